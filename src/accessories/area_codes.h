@@ -1,0 +1,5 @@
+#pragma once
+
+class App;
+
+void AreaCodes(App& app);

@@ -1,0 +1,7 @@
+#pragma once
+
+class App;
+
+void InsertEntry(App& app);
+void EditEntry(App& app);
+void EditNotes(App& app);

@@ -1,0 +1,6 @@
+#pragma once
+
+class App;
+
+void FindEntry(App& app);
+void SortEntries(App& app);

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+enum class DialMode { DirectoryEntry, Keypad, KeypadWithPrefix };
+
+// Program-wide state of the last dial and the call timer.
+struct DialState {
+  DialMode mode = DialMode::DirectoryEntry;
+  std::string typedNumber;
+  bool ignorePrefix = false;
+  std::string dialNumber;
+  std::string commandWord;
+  std::string callStartTime = "00:00:00";
+  double callStartInstant = 0;
+  std::string modemReply;
+  bool callTimerShown = false;
+  int nameColumn = 0;
+  bool forceHangup = false;
+};
+
+// The call log's line in progress.
+struct CallLogState {
+  bool pending = false;
+  bool newFile = false;
+};

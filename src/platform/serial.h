@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// One serial connection to the modem. Every failure (no device, lock refused, Clear To Send or
+// write time-out) is reported as false; the modem code turns it into "not responding".
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // port 1-4, speed in bits per second; raw 8N1, no wait for carrier.
+  virtual bool Open(int port, long speed) = 0;
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual bool HasChar() = 0;
+  virtual int ReadChar() = 0;         // -1 when nothing could be read
+  virtual void Close() = 0;           // drops DTR: the hang-up; closing a closed port does nothing
+  virtual bool IsOpen() const = 0;
+  virtual int WaitFd() const { return -1; }  // readable when a character arrives, -1 if none
+};

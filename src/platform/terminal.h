@@ -1,0 +1,46 @@
+#pragma once
+// The text display and keyboard as the program sees them: an 80x25 image of code page 437 cells
+// with PC attribute bytes, and keys as texts ("" none, one character, or "\0" + scan code).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+constexpr int kTermRows = 25;
+constexpr int kTermCols = 80;
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows the first 25 rows of an image that is `cols` cells wide (row-major), then the cursor:
+  // size 0 hides it; otherwise scan lines counted from the bottom of a cell of `cellHeight` lines.
+  virtual void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
+                    int cellHeight) = 0;
+
+  // The clock line is written straight to the display, outside the composed image. It stays over
+  // the image (also across later Show calls) until ClearDirect; row/col are 1-based.
+  virtual void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) = 0;
+  virtual void ClearDirect() = 0;
+
+  // Waits at most timeoutMs for a key; returns "" when none came. When wakeFd is not -1, readable
+  // input on it also ends the wait early (with "").
+  virtual std::string ReadKey(int timeoutMs, int wakeFd = -1) = 0;
+
+  virtual void Bell() = 0;
+
+  // Hands the terminal to another program (pager, shell) and takes it back, repainting.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+
+  // Plain console output while suspended (the shell's banner); `clear` clears the screen first.
+  virtual void WritePlain(std::string_view utf8, bool clear) = 0;
+
+  // True when colours cannot be shown (no colour support, or NO_COLOR).
+  virtual bool Monochrome() const = 0;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// Sixteen numbered text windows composed over a screen image. Printing only changes buffers;
+// WinRefresh composes the visible windows and hands the image to the terminal.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.h"
+
+std::uint8_t MakeAttr(int fg, int bg);
+
+class WindowLayer {
+ public:
+  static constexpr int kMaxWindows = 16;
+
+  explicit WindowLayer(Terminal* terminal = nullptr) : terminal_(terminal) {}
+  void SetTerminal(Terminal* terminal) { terminal_ = terminal; }
+
+  int WinInit(int rows, int cols);
+  // Returns the error (0 done); the window number goes to `w`.
+  int WinCreate(int bufRows, int bufCols, int top, int left, int bottom, int right, int& w);
+  void WinSetViewSize(int w, int rows, int cols);
+  void WinMove(int w, int row, int col);
+  void WinSetOrigin(int w, int row, int col);
+  void WinHide(int w, int flag);
+  void WinToTop(int w);
+  int WinTopmost() const;
+  void WinSetColor(int w, int fg, int bg);
+  void WinSetFrame(int w, int style, int fg, int bg);
+  void WinSetTitle(int w, std::string_view text, int fg, int bg);
+  void WinSetShadow(int w, std::string_view text, int fg, int bg);
+  void WinSetScroll(int w, int flag);
+  void WinLocate(int w, int row, int col);
+  void WinSetCursorSize(int w, int lines);
+  void WinClear(int w);
+  void WinPrint(int w, std::string_view text);
+  void WinPrintLine(int w, std::string_view text);
+  void WinRefresh();
+  void WinSetMono(int flag);
+  void WinSetSnow(int flag) { snow_ = flag != 0; }
+  void WinShutdown();
+  void WinGetCursor(int w, int& row, int& col) const;
+  int WinGetCursorSize(int w) const;
+  void WinGetViewSize(int w, int& rows, int& cols) const;
+  void WinGetOrigin(int w, int& row, int& col) const;
+  void WinGetBufferSize(int w, int& rows, int& cols) const;
+
+  // Inspection for the program and its tests.
+  bool Exists(int w) const;
+  bool Hidden(int w) const;
+  void WinGetPosition(int w, int& row, int& col) const;  // screen cell of the view's top-left
+  const Cell& BufferCell(int w, int row, int col) const;  // 1-based
+  const std::vector<Cell>& Image() const { return image_; }
+  int ScreenRows() const { return rows_; }
+  int ScreenCols() const { return cols_; }
+  int CellHeight() const { return cellHeight_; }
+  bool Mono() const { return !color_; }
+  std::uint8_t MapAttr(std::uint8_t attr) const;
+  void Compose();  // composes the image without showing it
+
+ private:
+  struct Window {
+    bool used = false;
+    int bufCols = 0, bufRows = 0;
+    std::uint8_t attr = 7;
+    int curRow = 0, curCol = 0;
+    int cursorSize = 0;
+    std::vector<Cell> buf;
+    int viewCols = 0, viewRows = 0;
+    int originRow = 0, originCol = 0;
+    int screenRow = 0, screenCol = 0;
+    int frameStyle = 0;
+    std::uint8_t frameAttr = 0;
+    std::string title;
+    std::uint8_t titleAttr = 0;
+    std::uint8_t shadowChar = 0;
+    std::uint8_t shadowAttr = 0;
+    bool hidden = false;
+    bool scroll = true;
+    bool control = true;
+  };
+
+  Window* Get(int w);
+  const Window* Get(int w) const;
+  void PutChar(Window& win, std::uint8_t c);
+  void NewLine(Window& win);
+  void Fill(Window& win);
+  void SetImage(int row, int col, Cell cell);  // 0-based, clipped
+
+  Terminal* terminal_;
+  int rows_ = 0, cols_ = 0;
+  bool color_ = true;
+  bool snow_ = false;
+  int cellHeight_ = 16;
+  std::array<Window, kMaxWindows> windows_{};
+  std::vector<int> stack_;
+  std::vector<Cell> image_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class App;
+
+// Help at app.state.helpTopic through the pager; returns when it ends. A missing pager or help
+// file ends in the notice box instead (and so in the command loop).
+void ShowHelp(App& app);
+// Shows app.state.noticeText for three seconds, then continues with the command loop: never
+// returns to its caller.
+[[noreturn]] void ShowNotice(App& app);
+// The disk-error recovery: the disk-error notice, then the command loop.
+[[noreturn]] void DiskError(App& app);
+void DosShell(App& app);
+// The exit path after the timer event has been stopped (no terminal shutdown: Run does that).
+void ExitProgram(App& app);
