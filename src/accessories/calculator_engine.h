@@ -16,7 +16,8 @@ inline constexpr std::string_view kErrorText = "SORRY, INVALID ANSWER!";
 inline constexpr std::string_view kPiText = "3.1415927";
 
 // Up to 16 significant digits, no leading zero before the point (".5", "-.25"), and the
-// exponent form with D ("1.5D+16") for what would need more than 16 digit places.
+// exponent form with D ("1.5D+16") for what would need more than 16 digit places. Not a number
+// or an infinity gives the error text; the keys refuse such results before they get here.
 std::string NumberText(double value);
 
 // The value of the number at the start of a text (leading blanks skipped, D or E exponent);
