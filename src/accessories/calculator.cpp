@@ -1,6 +1,5 @@
 #include "accessories/calculator.h"
 
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -122,11 +121,7 @@ void SetDragLimits(PopupParams& p) {
 
 }  // namespace
 
-calc::Tape& CalculatorTape(App& app) {
-  // App has no slot for accessory state; one tape per App instance.
-  static std::map<const App*, calc::Tape> tapes;
-  return tapes[&app];
-}
+calc::Tape& CalculatorTape(App& app) { return app.calculatorTape; }
 
 void Calculator(App& app) {
   PopupParams& p = app.state.popup;
