@@ -13,3 +13,11 @@ void ShowHelp(App& app);
 void DosShell(App& app);
 // The exit path after the timer event has been stopped (no terminal shutdown: Run does that).
 void ExitProgram(App& app);
+
+#include <string>
+#include <vector>
+
+// The pager (DOLVANE_VIEWER or less) as a full path, "" when it is not installed.
+std::string FindViewer(App& app);
+// Runs a program in the foreground with the terminal handed over to it.
+void RunExternal(App& app, const std::vector<std::string>& argv);

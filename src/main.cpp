@@ -1,0 +1,85 @@
+// dlv13: the telephone directory and modem dialer.
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/ncurses_terminal.h"
+#include "platform/printer_channel.h"
+#include "platform/process.h"
+#include "platform/termios_serial.h"
+#include "shell/app.h"
+#include "shell/command_line.h"
+
+#ifndef DOLVANE_VERSION
+#define DOLVANE_VERSION "1.3"
+#endif
+
+namespace {
+
+void OnTerminate(int) { App::RequestTerminate(); }
+
+std::string Env(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? v : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  const CommandLine cl = ParseCommandLine(line);
+  if (!cl.valid) {
+    if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+    std::fputs(UsageText().c_str(), stdout);
+    return 1;
+  }
+
+  std::setlocale(LC_ALL, "");
+  std::string error;
+  std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
+  if (!terminal) {
+    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
+    return 1;
+  }
+
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminate;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  SystemClock clock;
+  TermiosSerialPort serial;
+  std::string printerTarget = Env("DOLVANE_PRINTER");
+  PrinterChannel printer(printerTarget);
+  PosixProcessRunner process;
+  DiskFiles files;
+  std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+
+  App app(Platform{*terminal, clock, serial, printer, process, files,
+                   [&] { return uniform(rng); }, Env});
+  const int rc = app.Run(cl);
+  terminal.reset();
+  return rc;
+}

@@ -1,0 +1,115 @@
+#include "shell/help_notice_shell_exit.h"
+
+#include <string>
+
+#include "modem/call_log.h"
+#include "modem/modem_port.h"
+#include "shell/app.h"
+
+#ifndef DOLVANE_DATADIR
+#define DOLVANE_DATADIR "/usr/local/share/dolvane"
+#endif
+
+namespace {
+
+// Help topics are code page 437; the help file is UTF-8, and only the vertical bar is used.
+std::string TopicToUtf8(const std::string& topic) {
+  std::string out;
+  for (char c : topic) {
+    if (static_cast<unsigned char>(c) == 179)
+      out += "\u2502";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string FindHelpFile(App& app) {
+  for (const char* name : {"README.DOC", "readme.doc"})
+    if (app.platform.files.Exists(name)) return name;
+  std::string dir = app.platform.env("DOLVANE_DATADIR");
+  if (dir.empty()) dir = DOLVANE_DATADIR;
+  const std::string installed = dir + "/README.DOC";
+  return app.platform.files.Exists(installed) ? installed : "";
+}
+
+}  // namespace
+
+std::string FindViewer(App& app) {
+  std::string viewer = app.platform.env("DOLVANE_VIEWER");
+  if (viewer.empty()) viewer = "less";
+  return app.platform.process.Find(viewer);
+}
+
+void RunExternal(App& app, const std::vector<std::string>& argv) {
+  app.platform.terminal.Suspend();
+  app.platform.process.Run(argv);
+  app.platform.terminal.Resume();
+}
+
+void ShowHelp(App& app) {
+  const std::string viewer = FindViewer(app);
+  if (viewer.empty()) {
+    app.state.noticeText = kNoticeViewerMissing;
+    ShowNotice(app);
+  }
+  const std::string help = FindHelpFile(app);
+  if (help.empty()) {
+    app.state.noticeText = kNoticeHelpMissing;
+    ShowNotice(app);
+  }
+  RunExternal(app, {viewer, "+/" + TopicToUtf8(app.state.helpTopic), help});
+  app.Redraw();
+}
+
+void ShowNotice(App& app) {
+  PopupParams& p = app.state.popup;
+  p.window = 1;
+  p.column = 22;
+  p.row = 8;
+  p.width = 34;
+  p.height = 1;
+  p.frameColor = 7;
+  p.openTextColor = 15;
+  app.popups.PopupOpen();
+  app.win.WinPrint(1, app.state.noticeText);
+  app.Redraw();
+  app.Delay(3000);
+  app.popups.PopupsClose();
+  throw BackToCommandLoop{};
+}
+
+void DiskError(App& app) {
+  app.state.noticeText = kNoticeDiskError;
+  ShowNotice(app);
+}
+
+void DosShell(App& app) {
+  Files& files = app.platform.files;
+  const std::string dir = files.CurrentDir();
+  app.platform.terminal.Suspend();
+  app.platform.terminal.WritePlain(
+      "            Type EXIT And Press Enter To Return To Dolvane!\n", true);
+  std::string shell = app.platform.env("SHELL");
+  if (shell.empty() || app.platform.process.Run({shell}) < 0) app.platform.process.Run({"/bin/sh"});
+  if (!dir.empty()) files.ChangeDir(dir);
+  app.platform.terminal.Resume();
+  app.Redraw();
+}
+
+void ExitProgram(App& app) {
+  CompleteLogLine(app);
+  app.win.WinHide(1, 1);
+  app.win.WinSetColor(0, 15, 0);
+  app.win.WinClear(0);
+  app.platform.terminal.ClearDirect();
+  app.Redraw();
+  if (!app.state.noModem) {
+    try {
+      ResetModemAtExit(app);
+    } catch (const ModemNotRespondingError&) {
+      // a port failure at exit is ignored
+    }
+  }
+  app.win.WinShutdown();
+}

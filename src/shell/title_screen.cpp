@@ -1,0 +1,156 @@
+#include "shell/title_screen.h"
+
+#include <array>
+#include <string>
+
+#include "screen/services.h"
+#include "shell/app.h"
+
+namespace {
+
+// Block letters, five rows each: '#' full block, '[' left half block, ']' right half block.
+struct Glyph {
+  char letter;
+  std::array<const char*, 5> rows;
+};
+
+constexpr Glyph kGlyphs[] = {
+    {'D', {"#####[ ", "##  ]##", "##   ##", "##  ]##", "#####[ "}},
+    {'O', {"]#####[", "##   ##", "##   ##", "##   ##", "]#####["}},
+    {'L', {"##     ", "##     ", "##     ", "##     ", "#######"}},
+    {'V', {"##   ##", "##   ##", "]#[ ]#[", " ]# #[ ", "  ]#[  "}},
+    {'A', {"]#####[", "##   ##", "#######", "##   ##", "##   ##"}},
+    {'N', {"##[  ##", "###[ ##", "##]#[##", "## ]###", "##   ##"}},
+    {'E', {"#######", "##     ", "#####  ", "##     ", "#######"}},
+};
+
+std::string BlockRow(const std::string& word, int row) {
+  std::string out;
+  for (char letter : word) {
+    for (const Glyph& g : kGlyphs) {
+      if (g.letter != letter) continue;
+      if (!out.empty()) out += ' ';
+      for (const char* p = g.rows[static_cast<size_t>(row)]; *p; ++p)
+        out += *p == '#' ? '\xDB' : *p == '[' ? '\xDD' : *p == ']' ? '\xDE' : ' ';
+    }
+  }
+  return out;
+}
+
+void PrintBlockWord(App& app, const std::string& word, int firstLine) {
+  for (int r = 0; r < 5; ++r) {
+    const std::string row = BlockRow(word, r);
+    const int col = 2 + (58 - static_cast<int>(row.size())) / 2;
+    app.win.WinLocate(1, firstLine + r, col);
+    app.win.WinPrint(1, row);
+  }
+}
+
+void DrawKeyCaps(App& app) {
+  const std::string cap = "\xDA\xC4\xC4\xC4\xC4\xC4\xBF";
+  const std::string side = "\xB3     \xB3";
+  const std::string base = "\xC0\xC4\xC4\xC4\xC4\xC4\xD9";
+  app.win.WinSetColor(2, 7, 0);
+  for (int band = 0; band < 4; ++band) {
+    const int top = band * 4 + 1;
+    const std::string* rows[4] = {&cap, &side, &side, &base};
+    for (int r = 0; r < 4; ++r) {
+      app.win.WinLocate(2, top + r, 2);
+      app.win.WinPrint(2, *rows[r] + " " + *rows[r] + " " + *rows[r]);
+    }
+  }
+  struct Label {
+    int row, col;
+    const char* text;
+  };
+  static constexpr Label kLabels[] = {
+      {2, 12, "ABC"}, {2, 20, "DEF"}, {3, 5, "1"},    {3, 13, "2"},   {3, 21, "3"},
+      {6, 4, "GHI"},  {6, 12, "JKL"}, {6, 20, "MNO"}, {7, 5, "4"},    {7, 13, "5"},
+      {7, 21, "6"},   {10, 4, "PRS"}, {10, 12, "TUV"}, {10, 20, "WXY"}, {11, 5, "7"},
+      {11, 13, "8"},  {11, 21, "9"},  {14, 12, "OPR"}, {15, 5, "*"},  {15, 13, "0"},
+      {15, 21, "#"},
+  };
+  app.win.WinSetColor(2, 15, 0);
+  for (const Label& l : kLabels) {
+    app.win.WinLocate(2, l.row, l.col);
+    app.win.WinPrint(2, l.text);
+  }
+}
+
+}  // namespace
+
+void TitleScreen(App& app) {
+  WindowLayer& win = app.win;
+  PopupParams& p = app.state.popup;
+
+  win.WinSetColor(0, 11, 0);
+  win.WinLocate(0, 1, 1);
+  win.WinPrint(0, std::string(2000, '\xB1'));
+
+  win.WinHide(1, 0);
+  win.WinSetColor(1, 15, 1);
+  win.WinClear(1);
+  PrintBlockWord(app, "DOL", 1);
+  PrintBlockWord(app, "VANE", 7);
+  win.WinSetColor(1, 11, 1);
+  win.WinLocate(1, 12, 48);
+  win.WinPrint(1, "Version 1.3");
+  win.WinSetFrame(1, 2, 15, 1);
+  win.WinSetShadow(1, "\xFF", 8, 0);
+  app.popups.SlideIn(1, 2, 17);
+
+  p.window = 2;
+  p.column = 2;
+  p.row = 27;
+  p.placeTextColor = 7;
+  app.popups.PopupPlace();
+  win.WinHide(2, 0);
+  win.WinSetFrame(2, 2, 15, 0);
+  DrawKeyCaps(app);
+  app.popups.SlideIn(2, 8, 3);
+
+  p.window = 3;
+  p.column = 32;
+  p.row = 27;
+  p.placeTextColor = 11;
+  app.popups.PopupPlace();
+  win.WinHide(3, 0);
+  win.WinSetFrame(3, 2, 14, 0);
+  win.WinSetColor(3, 15, 0);
+  win.WinLocate(3, 1, 2);
+  win.WinPrintLine(3, "Load Toggles: /M(Mono) /C(Color) /N(No Modem)");
+  win.WinLocate(3, 2, 1);
+  win.WinPrint(3, " /S(Remove Snow) /300 /1200 /2400 /9600(BPS).");
+  app.popups.SlideIn(3, 15, 32);
+
+  p.window = 4;
+  p.column = 5;
+  p.row = 27;
+  p.placeTextColor = 14;
+  app.popups.PopupPlace();
+  win.WinSetFrame(4, 2, 12, 0);
+  win.WinLocate(4, 1, 1);
+  win.WinPrint(4, " PRESS   TO CONTINUE");
+  int code = static_cast<int>(app.platform.random() * 25) + 66;
+  if (code < 66 || code > 90) code = 66;  // a generator that returns 1.0 must not give "["
+  const char letter = static_cast<char>(code);
+  win.WinLocate(4, 1, 8);
+  win.WinSetColor(4, 31, 0);
+  win.WinPrint(4, std::string(1, letter));
+
+  app.Delay(6000);
+  win.WinHide(4, 0);
+  app.popups.SlideIn(4, 16, 5);
+
+  for (;;) {
+    const std::string key = app.ReadKey();
+    if (key.size() == 1 && UpperAscii(key)[0] == letter) break;
+  }
+
+  for (int w : {4, 3, 2, 1}) {
+    win.WinClear(w);
+    win.WinHide(w, 1);
+    app.Redraw();
+  }
+  app.Redraw();
+}
