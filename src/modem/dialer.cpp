@@ -144,9 +144,9 @@ void WatchDial(App& app) {
     app.PollKey();
     const std::string key = app.state.lastKey;
     quickEmptyWake = key.empty() && app.wakeFd != -1 &&
-                     SecondsSinceDial(before, clock.SecondsSinceMidnight()) < 0.002;
+                     SecondsBetween(before, clock.SecondsSinceMidnight()) < 0.002;
 
-    if (SecondsSinceDial(app.dial.callStartInstant, clock.SecondsSinceMidnight()) >=
+    if (SecondsBetween(app.dial.callStartInstant, clock.SecondsSinceMidnight()) >=
         app.config.hangupWaitSeconds) {
       EndDial(app);
       return;
@@ -296,8 +296,8 @@ int NameColumn(std::string_view name) {
 
 // Past midnight the seconds-since-midnight reading starts again from 0; adding a day keeps the
 // automatic hang-up working for a call dialled just before midnight.
-double SecondsSinceDial(double startInstant, double now) {
-  double d = now - startInstant;
+double SecondsBetween(double earlier, double later) {
+  double d = later - earlier;
   if (d < 0) d += 86400.0;
   return d;
 }

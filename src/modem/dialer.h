@@ -27,6 +27,6 @@ DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view 
 // Column of the "Ready to Dial:" and "Now Dialing:" lines for an entry's 21-character name.
 int NameColumn(std::string_view name);
 
-// Seconds since the dial, from two readings of a seconds-since-midnight clock; a call that has
-// run past midnight keeps counting.
-double SecondsSinceDial(double startInstant, double now);
+// Seconds between two readings of a seconds-since-midnight clock, the later one possibly past
+// midnight (so a call dialled before midnight keeps counting towards its hang-up).
+double SecondsBetween(double earlier, double later);

@@ -117,8 +117,7 @@ char KeypadLetterDigit(char c) {
 
 bool KeypadNumber::Press(char key) {
   if (const char d = KeypadLetterDigit(key)) key = d;
-  if (std::string_view("0123456789*#,").find(key) == std::string_view::npos || key == '\0')
-    return false;
+  if (std::string_view("0123456789*#,").find(key) == std::string_view::npos) return false;
   // The counter stops counting at the limit; it has no other use.
   if (keyCount_ < kMaxLength + 1) ++keyCount_;
   if (keyCount_ > kMaxLength) return false;

@@ -75,9 +75,9 @@ TEST(DialLine, NameColumnCentresTheTrimmedName) {
 }
 
 TEST(DialLine, WaitKeepsCountingPastMidnight) {
-  EXPECT_DOUBLE_EQ(SecondsSinceDial(100.0, 112.5), 12.5);
-  EXPECT_DOUBLE_EQ(SecondsSinceDial(86395.0, 5.0), 10.0);  // 23:59:55 to 00:00:05
-  EXPECT_DOUBLE_EQ(SecondsSinceDial(42.0, 42.0), 0.0);
+  EXPECT_DOUBLE_EQ(SecondsBetween(100.0, 112.5), 12.5);
+  EXPECT_DOUBLE_EQ(SecondsBetween(86395.0, 5.0), 10.0);  // 23:59:55 to 00:00:05
+  EXPECT_DOUBLE_EQ(SecondsBetween(42.0, 42.0), 0.0);
 }
 
 }  // namespace
