@@ -277,6 +277,26 @@ TEST(Dialer, HelpFromBothScreens) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
+TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
+  Scenario s;
+  s.Directory({kAnn});
+  bool message = false;
+  s.clock.onSleep = [&](int ms) { message = message || ms == 3000; };
+  s.PassTitle()
+      .Key("\r")
+      .Key("\r")
+      .Then([&] { s.serial.failWriteAfter = static_cast<int>(s.serial.writes.size()); })
+      .Key("q")
+      .Then([&] {
+        EXPECT_FALSE(s.serial.IsOpen());  // closing is what hangs the modem up
+        EXPECT_FALSE(message);
+        EXPECT_TRUE(s.app->win.Hidden(1));
+        EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
 TEST(Dialer, PortFailureStartsNoLogLine) {
   Scenario s;
   s.Directory({kAnn});
