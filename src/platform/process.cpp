@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -101,9 +102,11 @@ std::string PosixProcessRunner::Find(const std::string& program) {
   size_t start = 0;
   for (;;) {
     const size_t end = path.find(':', start);
-    std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";  // an empty PATH element is the current directory
-    const std::string candidate = dir + "/" + program;
+    const std::string_view dir =
+        std::string_view(path).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string candidate(dir.empty() ? std::string_view(".") : dir);  // empty: the current directory
+    candidate += '/';
+    candidate += program;
     if (IsExecutableFile(candidate)) return candidate;
     if (end == std::string::npos) return "";
     start = end + 1;
