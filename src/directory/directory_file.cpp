@@ -66,7 +66,7 @@ bool ParseDirectory(std::string_view data, DirectoryTable& table, int& count) {
     count = i;
     pos = std::min(data.size(), pos + kLineBytes);
   }
-  for (int i = count + 1; i <= kTableSlots; ++i) table.At(i) = BlankEntry();
+  for (int i = count + 1; i <= kTableSlots; ++i) table.At(i).assign(kEntryLength, ' ');
   return whole;
 }
 
