@@ -167,18 +167,18 @@ void DCAL(std::vector<std::uint16_t>& image, std::string_view date, std::string_
   DATER2A(pm, pd, py, first - 1);
   const int previousLength = pd;
 
-  int cell = 0;
-  auto put = [&](int day, std::uint8_t attr) {
+  // Cells in reading order: week k = cell / 7, weekday l = cell % 7 (Sunday first).
+  auto put = [&](int cell, int day, std::uint8_t attr) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%3d ", day);
     PutCells(image, buf, 10 + 2 * (cell / 7), 44 + 5 * (cell % 7), attr);
-    ++cell;
   };
   const int lead = static_cast<int>(first % 7);
-  for (int i = 0; i < lead; ++i) put(previousLength - lead + 1 + i, neighbour);
+  int cell = 0;
+  for (int i = 0; i < lead; ++i) put(cell++, previousLength - lead + 1 + i, neighbour);
   for (int d = 1; d <= length; ++d) {
     const int l = cell % 7;
-    put(d, d == todayDay ? todayAttr : (l == 0 || l == 6) ? weekend : weekday);
+    put(cell++, d, d == todayDay ? todayAttr : (l == 0 || l == 6) ? weekend : weekday);
   }
-  for (int d = 1; cell < 42; ++d) put(d, neighbour);
+  for (int d = 1; cell < 42; ++d) put(cell++, d, neighbour);
 }
