@@ -8,5 +8,5 @@ bool TermiosSerialPort::Write(std::string_view) { return false; }
 bool TermiosSerialPort::HasChar() { return false; }
 int TermiosSerialPort::ReadChar() { return -1; }
 void TermiosSerialPort::Close() {}
-bool TermiosSerialPort::IsOpen() const { return false; }
+bool TermiosSerialPort::IsOpen() const { return fd_ >= 0; }
 int TermiosSerialPort::WaitFd() const { return -1; }
