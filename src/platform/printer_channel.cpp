@@ -80,9 +80,10 @@ std::string PrinterChannel::DefaultTarget(std::string_view path) {
   while (start <= path.size()) {
     size_t end = path.find(':', start);
     if (end == std::string_view::npos) end = path.size();
-    std::string dir(path.substr(start, end - start));
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/lp";
+    const std::string_view dir = end > start ? path.substr(start, end - start) : ".";
+    std::string candidate;
+    candidate.reserve(dir.size() + 3);
+    candidate.append(dir).append("/lp");
     struct stat st {};
     if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         access(candidate.c_str(), X_OK) == 0)

@@ -32,7 +32,7 @@ TEST(MemoPad, TypingStopsAtTheLastCellAndInsertPushesTextOut) {
   pad.Home();
   pad.insertMode = true;
   pad.Type("#");
-  EXPECT_EQ(pad.Text(), "#" + Letters(154));
+  EXPECT_EQ(pad.Text(), std::string("#").append(Letters(154)));
   EXPECT_EQ(pad.Cursor(), 1);
 
   // An extended key is two characters: overwrite puts both in place of one.
