@@ -35,8 +35,8 @@ std::string Visible(std::string_view s) {
   return out;
 }
 
-}  // namespace
-
+// Removes entry `selection` of `count`, closing the gap. The last entry is not removed but
+// blanked, so the count then stays as it was.
 void RemoveEntry(DirectoryTable& table, int& count, int selection) {
   if (selection < 1 || selection > count) return;
   --count;
@@ -48,6 +48,8 @@ void RemoveEntry(DirectoryTable& table, int& count, int selection) {
   for (int i = selection; i <= count; ++i) std::swap(table.At(i), table.At(i + 1));
   table.At(count + 1) = BlankEntry();
 }
+
+}  // namespace
 
 void DeleteEntry(App& app) {
   const int selection = app.state.selection;
