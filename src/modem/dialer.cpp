@@ -87,16 +87,20 @@ void PrintAt(App& app, int row, int col, std::string_view text) {
   app.win.WinPrint(1, text);
 }
 
-// Sets the port as the key reader's second wake-up source for as long as a dial is watched.
+// The key reader also wakes for the port while a dial is watched; never after it.
 class WakeOnPort {
  public:
-  explicit WakeOnPort(App& app) : app_(app) { app_.wakeFd = app_.platform.serial.WaitFd(); }
+  explicit WakeOnPort(App& app) : app_(app) {}
   ~WakeOnPort() { app_.wakeFd = -1; }
   WakeOnPort(const WakeOnPort&) = delete;
   WakeOnPort& operator=(const WakeOnPort&) = delete;
+  // Asked on every pass: the port stops offering its descriptor once its line has gone down.
+  void Refresh() { app_.wakeFd = enabled_ ? app_.platform.serial.WaitFd() : -1; }
+  void Disable() { enabled_ = false; }
 
  private:
   App& app_;
+  bool enabled_ = true;
 };
 
 void EndDial(App& app) {
@@ -110,7 +114,7 @@ void WatchDial(App& app) {
   SerialPort& port = app.platform.serial;
   WakeOnPort wake(app);
   // A port that reports itself readable but yields nothing (a vanished device) would wake the key
-  // reader at once on every pass; after a few such wake-ups it is no longer waited on.
+  // reader at once on every pass; after a few such wake-ups in a row it is no longer waited on.
   bool quickEmptyWake = false;
   int idleWakes = 0;
   for (;;) {
@@ -135,11 +139,14 @@ void WatchDial(App& app) {
         win.WinSetColor(1, 15, 0);
         PrintAt(app, 14, 14, reply);
       }
-    } else if (quickEmptyWake && ++idleWakes >= 3) {
-      app.wakeFd = -1;
+    } else if (quickEmptyWake) {
+      if (++idleWakes >= 3) wake.Disable();
+    } else {
+      idleWakes = 0;
     }
 
     app.Redraw();
+    wake.Refresh();
     const double before = clock.SecondsSinceMidnight();
     app.PollKey();
     const std::string key = app.state.lastKey;

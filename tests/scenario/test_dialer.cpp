@@ -297,6 +297,50 @@ TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
+// A port offering a descriptor to wait on, as the real one does.
+class PortWithFd : public FakeSerial {
+ public:
+  using FakeSerial::FakeSerial;
+  int fd = 42;
+  int WaitFd() const override { return IsOpen() ? fd : -1; }
+};
+
+void UsePort(Scenario& s, SerialPort& port) {
+  s.app = std::make_unique<App>(Platform{s.term, s.clock, port, s.printer, s.process, s.files,
+                                         [] { return 0.0; },
+                                         [](const std::string&) { return std::string(); }});
+}
+
+TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
+  Scenario s;
+  PortWithFd port(s.clock);
+  UsePort(s, port);
+  s.Directory({kAnn});
+  s.PassTitle()
+      .Key("\r")
+      .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); })  // the Ready screen does not watch the port
+      .Key("\r")
+      .Wait(1500)
+      .Then([&] { EXPECT_EQ(s.app->wakeFd, 42); })
+      .Key("q")
+      .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, PortThatWakesWithNothingToReadIsNoLongerWaitedOn) {
+  Scenario s;
+  PortWithFd port(s.clock);
+  UsePort(s, port);
+  s.Directory({kAnn});
+  s.PassTitle().Key("\r").Key("\r").Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
+  // Wake-ups that come back at once with neither a key nor a character.
+  for (int i = 0; i < 4; ++i) s.term.Wait(0.5);
+  s.term.Then([&] { EXPECT_EQ(s.app->wakeFd, -1); }).Key("q");
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
 TEST(Dialer, PortFailureStartsNoLogLine) {
   Scenario s;
   s.Directory({kAnn});
