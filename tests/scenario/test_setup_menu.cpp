@@ -209,7 +209,6 @@ TEST(SetupMenu, UseSetsTheModemUpWithTheNewSettings) {
 }
 
 TEST(SetupMenu, SaveSetsTheModemUpThenWritesTheFile) {
-  if (FormatConfig(AppConfig{}).empty()) GTEST_SKIP() << "the configuration file is not built yet";
   for (const char* commandLine : {"", "/N"}) {
     Scenario s;
     s.Directory(Numbered(3));
