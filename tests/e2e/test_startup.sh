@@ -13,6 +13,14 @@ e2e_phonelis "$E2E_DATA/phonelis" \
 cp "$E2E_DATA/phonelis" "$E2E_WORK/phonelis.orig"
 [[ $(wc -c <"$E2E_DATA/phonelis") -eq $((1 + 2 + 3 * 91)) ]] || e2e_fail "fixture has the wrong size"
 
+# Terminals the program cannot use: a clear message and status 1, nothing left behind.
+out="$("$E2E_DLV" /N </dev/null 2>&1)" && e2e_fail "started without a terminal"
+[[ "$out" == *"must be a terminal"* ]] || e2e_fail "no message without a terminal: '$out'"
+e2e_start TERM=no-such-terminal -- /N
+[[ "$(e2e_wait_exit)" == "1" ]] || e2e_fail "an unknown TERM did not end with status 1"
+e2e_wait_text 'dlv13: unknown terminal type "no-such-terminal"'
+e2e_check_restored
+
 e2e_start -- /N
 e2e_past_title
 e2e_settle
