@@ -60,7 +60,7 @@ e2e_start() {
   while [[ $# -gt 0 && "$1" != "--" ]]; do envs+=("$1"); shift; done
   [[ "${1:-}" == "--" ]] && shift
   args=("$@")
-  rm -f "$E2E_WORK/status" "$E2E_WORK/stty.before" "$E2E_WORK/stty.after"
+  rm -f "$E2E_WORK/status" "$E2E_WORK/stty.before" "$E2E_WORK/stty.after" "$E2E_WORK/pid"
   local term
   term="$(e2e_pick_term tmux-256color screen-256color xterm-256color)" || exit 1
   {
@@ -71,7 +71,8 @@ e2e_start() {
     echo 'unset NO_COLOR LC_ALL'
     for e in "${envs[@]}"; do printf 'export %q\n' "$e"; done
     printf 'stty -g >%q\n' "$E2E_WORK/stty.before"
-    printf '%q' "$E2E_DLV"
+    # The program keeps the pid of the shell that records it and then becomes it.
+    printf 'bash -c %q _ %q %q' 'echo $$ >"$1"; shift; exec "$@"' "$E2E_WORK/pid" "$E2E_DLV"
     for a in "${args[@]}"; do printf ' %q' "$a"; done
     echo
     printf 'rc=$?\nstty -g >%q\n' "$E2E_WORK/stty.after"
@@ -86,6 +87,15 @@ e2e_start() {
   local size
   size="$(e2e_tmux display -p -t e2e '#{pane_width}x#{pane_height}')"
   [[ "$size" == "80x25" ]] || e2e_fail "pane is $size, not 80x25"
+}
+
+# e2e_pid: the process id of the running program.
+e2e_pid() {
+  local deadline
+  deadline=$(($(date +%s%N) + E2E_TIMEOUT * 1000000000))
+  while [[ ! -s "$E2E_WORK/pid" ]] && (($(date +%s%N) < deadline)); do sleep 0.05; done
+  [[ -s "$E2E_WORK/pid" ]] || e2e_fail "the program's pid was not recorded"
+  cat "$E2E_WORK/pid"
 }
 
 # e2e_keys KEY...: tmux key names (Escape, Down, Enter, F1) or literal characters.

@@ -21,6 +21,15 @@ e2e_start TERM=no-such-terminal -- /N
 e2e_wait_text 'dlv13: unknown terminal type "no-such-terminal"'
 e2e_check_restored
 
+# A crash or an interrupt from outside still leaves the terminal usable.
+for sig in SEGV INT; do
+  e2e_start -- /N
+  e2e_wait_text "Version 1.3"
+  kill -s "$sig" "$(e2e_pid)"
+  [[ "$(e2e_wait_exit)" != "0" ]] || e2e_fail "SIG$sig ended the program with status 0"
+  e2e_check_restored
+done
+
 e2e_start -- /N
 e2e_past_title
 e2e_settle
