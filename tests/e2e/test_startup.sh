@@ -30,7 +30,7 @@ for sig in SEGV INT; do
   e2e_check_restored
 done
 
-e2e_start -- /N
+e2e_start SHELL=/bin/sh -- /N
 e2e_past_title
 e2e_settle
 
@@ -76,6 +76,18 @@ e2e_tmux resize-window -t e2e -x 80 -y 25
 e2e_wait_gone "Dolvane needs a terminal"
 e2e_settle
 [[ "$(e2e_screen | sed -n 1,24p)" == "$before" ]] || e2e_fail "the screen after the resize differs from before"
+
+# The shell gets a plain terminal and gives the screen back as it was.
+e2e_type d
+e2e_wait_text "Type EXIT And Press Enter To Return To Dolvane!"
+e2e_type 'echo shell-$((6 * 7))'
+e2e_keys Enter
+e2e_wait_text "shell-42"
+e2e_type exit
+e2e_keys Enter
+e2e_wait_text " Dolvane V1.3 "
+e2e_settle
+[[ "$(e2e_screen | sed -n 1,24p)" == "$before" ]] || e2e_fail "the screen after the shell differs"
 
 e2e_keys Escape
 status="$(e2e_wait_exit)"
