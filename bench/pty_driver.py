@@ -23,6 +23,7 @@ ROWS, COLS = 25, 80
 SHADE = "\u2592".encode()  # code 177, the title screen's background
 # What an xterm sends with the keypad switched to application mode, as ncurses asks it to.
 DOWN, PGDN, ESC = b"\x1bOB", b"\x1b[6~", b"\x1b"
+IGNORED = b"\x1bOR"  # F3
 
 
 class Program:
@@ -87,6 +88,13 @@ class Program:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime + stime
 
+    def cpu_ns(self):
+        try:
+            with open(f"/proc/{self.proc.pid}/schedstat") as f:
+                return int(f.read().split()[0])
+        except OSError:
+            return -1
+
     def status(self, key):
         with open(f"/proc/{self.proc.pid}/status") as f:
             for line in f:
@@ -118,14 +126,18 @@ def pass_title(p):
 
 
 def key_bytes(p, key, runs):
-    """Bytes written for one key, median of runs. Each key goes out just after a clock tick (or
-    after a quiet second when nothing ticks), so the clock line is not counted with it."""
+    """Bytes written for one key, median of runs. Each key goes out some way into a second, after
+    the clock line has been brought up to date, so the clock is not counted with it."""
     counts = []
     for _ in range(runs):
         p.quiet(0.2)
         tick = p.read(1.2)  # the next tick, if the clock line runs
         if tick:
-            p.quiet(0.03)
+            p.quiet(0.3, limit=0.3)
+        # A key the directory screen ignores first: a clock update that is due goes out with it,
+        # not with the key measured.
+        p.send(IGNORED)
+        p.quiet(0.1)
         p.send(key)
         counts.append(len(p.quiet(0.15, limit=0.7)))
     return int(statistics.median(counts)), counts
@@ -155,13 +167,15 @@ def session(dlv, datadir):
     print(f"pgdn_key_bytes {pgdn} bytes (runs: {pgdns})", flush=True)
     p.quiet(0.5)
     hz = os.sysconf("SC_CLK_TCK")
-    before, t0 = p.cpu_ticks(), time.monotonic()
+    before, ns_before, t0 = p.cpu_ticks(), p.cpu_ns(), time.monotonic()
     idle_bytes = 0
     while time.monotonic() - t0 < 10.0:
         idle_bytes += len(p.read(10.0 - (time.monotonic() - t0)))
-    ticks, secs = p.cpu_ticks() - before, time.monotonic() - t0
+    ticks, ns, secs = p.cpu_ticks() - before, p.cpu_ns() - ns_before, time.monotonic() - t0
+    precise = f"; {100.0 * ns / 1e9 / secs:.3f} % by schedstat" if ns_before >= 0 else ""
     print(f"idle_cpu_percent {100.0 * ticks / hz / secs:.2f} % "
-          f"({ticks} ticks of 1/{hz} s in {secs:.1f} s; {idle_bytes} bytes written meanwhile)")
+          f"({ticks} ticks of 1/{hz} s in {secs:.1f} s{precise}; "
+          f"{idle_bytes} bytes written meanwhile)", flush=True)
     print(f"peak_rss_kb {p.status('VmHWM')} kB", flush=True)
     rc = p.finish()
     print(f"exit_status {rc}", flush=True)
