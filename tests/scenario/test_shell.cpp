@@ -250,3 +250,16 @@ TEST(Shell, InsertLockTogglesOnEveryIns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Exit, TerminateSignalLeavesThroughTheExitPath) {
+  Scenario s;
+  s.Directory({Entry("Ann")});
+  s.PassTitle().Then([] { App::RequestTerminate(); }).Type("Q");
+  EXPECT_EQ(s.Run("/N"), 0);
+  EXPECT_EQ(s.term.Row(4), std::string(80, ' '));
+  EXPECT_EQ(s.term.Row(25), std::string(80, ' '));
+}
+
+}  // namespace
