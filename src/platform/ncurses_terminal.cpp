@@ -127,6 +127,14 @@ bool HasCapability(const char* name) {
   return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
 }
 
+// A name from the environment, safe to print in a message: no control characters, not endless.
+std::string Printable(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0' && out.size() < 64; ++p)
+    out += (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) ? '?' : *p;
+  return out;
+}
+
 class NcursesTerminal final : public Terminal {
  public:
   ~NcursesTerminal() override;
@@ -216,20 +224,20 @@ bool NcursesTerminal::Open(std::string& error) {
   // Look the type up quietly first: ncurses would otherwise print its own message.
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    error = std::string("unknown terminal type \"") + term + "\"";
+    error = "unknown terminal type \"" + Printable(term) + "\"";
     return false;
   }
   const bool addressable = HasCapability("cup");
   del_curterm(cur_term);
   if (!addressable) {
-    error = std::string("terminal type \"") + term + "\" cannot position the cursor";
+    error = "terminal type \"" + Printable(term) + "\" cannot position the cursor";
     return false;
   }
 
   gRestore.haveSaved = tcgetattr(STDIN_FILENO, &gRestore.saved) == 0;
   screen_ = newterm(term, stdout, stdin);
   if (screen_ == nullptr) {
-    error = std::string("cannot open terminal type \"") + term + "\"";
+    error = "cannot open terminal type \"" + Printable(term) + "\"";
     return false;
   }
   set_term(screen_);
@@ -298,8 +306,9 @@ void NcursesTerminal::SetUpGlyphs() {
     const Cp437Fallback fb = Cp437ToFallback(code);
     const char32_t u = Cp437ToUnicode(code);
     // A glyph the locale thinks wide or unprintable would shift the rest of the row.
+    const auto glyph = static_cast<wchar_t>(u);
     wide_[static_cast<std::size_t>(c)] =
-        wcwidth(static_cast<wchar_t>(u)) == 1 ? static_cast<wchar_t>(u) : static_cast<wchar_t>(fb.ascii);
+        wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fb.ascii);
     chtype n = static_cast<chtype>(static_cast<unsigned char>(fb.ascii));
     if (fb.acs != 0 && haveAcs && std::strchr(acsc, fb.acs) != nullptr)
       n = NCURSES_ACS(fb.acs);

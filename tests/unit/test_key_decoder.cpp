@@ -121,7 +121,8 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
   };
   for (const Case& c : cases) {
     std::string shown;
-    for (const TermInput& in : c.following) shown += in.isKeyCode ? '#' : static_cast<char>(in.value);
+    for (const TermInput& in : c.following)
+      shown += in.isKeyCode ? '#' : static_cast<char>(in.value);
     SCOPED_TRACE(shown);
     const EscapeSequence seq = DecodeEscapeSequence(c.following);
     EXPECT_EQ(seq.length, c.length);
