@@ -6,6 +6,8 @@ E2E_DLV=""
 E2E_WORK=""
 E2E_DATA=""
 E2E_SOCKET=""
+E2E_SOCKET_BASE=""
+E2E_STARTS=0
 E2E_TIMEOUT="${E2E_TIMEOUT:-15}"
 
 e2e_fail() {
@@ -21,7 +23,11 @@ e2e_fail() {
 e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 
 e2e_cleanup() {
-  if [[ -n "$E2E_SOCKET" ]]; then tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; fi
+  local n
+  for ((n = 1; n <= E2E_STARTS; n++)); do
+    tmux -L "$E2E_SOCKET_BASE-$n" kill-server 2>/dev/null || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET_BASE-$n"
+  done
   if [[ -n "$E2E_WORK" && -d "$E2E_WORK" ]]; then rm -rf "$E2E_WORK"; fi
 }
 
@@ -35,7 +41,7 @@ e2e_init() {
   E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/dlv-e2e.XXXXXX")"
   E2E_DATA="$E2E_WORK/data"
   mkdir -p "$E2E_DATA"
-  E2E_SOCKET="dlv-e2e-$$-$RANDOM"
+  E2E_SOCKET_BASE="dlv-e2e-$$-$RANDOM"
   trap e2e_cleanup EXIT
   trap 'exit 130' INT TERM HUP
   printf 'set -g status off\nset -g default-terminal tmux-256color\nset -g history-limit 0\n' \
@@ -81,7 +87,10 @@ e2e_start() {
     echo 'read -r _'
   } >"$E2E_WORK/run.sh"
   chmod +x "$E2E_WORK/run.sh"
-  e2e_tmux -f "$E2E_WORK/tmux.conf" kill-session -t e2e 2>/dev/null || true
+  # A server of its own for every start: a previous one may still be shutting down.
+  if [[ -n "$E2E_SOCKET" ]]; then e2e_tmux kill-server 2>/dev/null || true; fi
+  E2E_STARTS=$((E2E_STARTS + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_STARTS"
   LANG=C.UTF-8 e2e_tmux -u -f "$E2E_WORK/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
     "$E2E_WORK/run.sh" || e2e_fail "tmux could not start"
   local size

@@ -54,6 +54,9 @@ expect_at 7 1 "║                     │                 │                  
 expect_at 18 1 "╟─────────────────────┴"
 expect_at 25 1 "╚═══"
 
+# No cursor on the directory screen.
+[[ "$(e2e_tmux display -p -t e2e '#{cursor_flag}')" == "0" ]] || e2e_fail "cursor shown on the list"
+
 # Colours reach the terminal: the highlighted first entry is drawn differently from the second.
 colours="$(e2e_screen_colours)"
 grep -q $'\e\\[[0-9;]*[34][0-7]m' <<<"$colours" || e2e_fail "no colours on a colour terminal"
