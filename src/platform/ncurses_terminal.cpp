@@ -1,7 +1,608 @@
 #include "platform/ncurses_terminal.h"
 
-// Not built yet.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#if __has_include(<ncursesw/curses.h>)
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#else
+#include <curses.h>
+#include <term.h>
+#endif
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <bitset>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+// curses.h defines these as macros over stdscr; they collide with ordinary names.
+#undef clear
+#undef erase
+#undef move
+#undef refresh
+#undef timeout
+
+namespace {
+
+constexpr int kCells = kTermRows * kTermCols;
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, white) in curses numbers.
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// How bright each base colour looks on a monochrome screen.
+constexpr int kBrightness[8] = {0, 1, 3, 6, 2, 4, 5, 7};
+
+// ---- leaving the terminal usable from a fatal signal ----
+// Everything the handler needs is prepared while the terminal is opened, so the handler itself
+// only calls write() and tcsetattr(), both async-signal-safe.
+struct EmergencyRestore {
+  volatile std::sig_atomic_t armed = 0;
+  termios saved{};
+  bool haveSaved = false;
+  char sequence[512] = {};
+  std::size_t length = 0;
+};
+EmergencyRestore gRestore;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
+struct sigaction gPrevious[std::size(kFatalSignals)];
+bool gHandlersInstalled = false;
+
+void RestoreTerminalNow() {
+  if (!gRestore.armed) return;
+  gRestore.armed = 0;
+  std::size_t done = 0;
+  while (done < gRestore.length) {
+    const ssize_t n = write(STDOUT_FILENO, gRestore.sequence + done, gRestore.length - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (gRestore.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.saved);
+}
+
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
+  const int saved = errno;
+  RestoreTerminalNow();
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    if (kFatalSignals[i] == sig) sigaction(sig, &gPrevious[i], nullptr);
+  errno = saved;
+  // A fault repeats when the instruction runs again and reaches the previous handler; a signal
+  // sent by someone has to be raised again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGINT || sig == SIGQUIT) raise(sig);
+}
+
+void InstallFatalHandlers() {
+  if (gHandlersInstalled) return;
+  gHandlersInstalled = true;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnFatalSignal;
+    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
+    // Keep an ignored SIGINT ignored.
+    if (gPrevious[i].sa_handler == SIG_IGN) sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
+  }
+  std::atexit(RestoreTerminalNow);
+}
+
+// Appends a terminfo string without its padding marks ("$<2>"), which are not to be sent.
+void AppendCapability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    if (gRestore.length + 1 >= sizeof gRestore.sequence) return;
+    gRestore.sequence[gRestore.length++] = *p;
+  }
+}
+
+bool HasCapability(const char* name) {
+  char* s = tigetstr(name);
+  return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+}
+
+class NcursesTerminal final : public Terminal {
+ public:
+  ~NcursesTerminal() override;
+  bool Open(std::string& error);
+
+  void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
+            int cellHeight) override;
+  void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
+  void ClearDirect() override;
+  std::string ReadKey(int timeoutMs, int wakeFd) override;
+  void Bell() override;
+  void Suspend() override;
+  void Resume() override;
+  void WritePlain(std::string_view utf8, bool clear) override;
+  bool Monochrome() const override { return mono_; }
+
+ private:
+  struct Style {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    bool blank = false;  // foreground on its own background: nothing to see but the cell
+  };
+  Style StyleOf(std::uint8_t attr) const;
+  void SetUpColours();
+  void SetUpGlyphs();
+  void Paint();
+  void PaintTooSmall();
+  void PlaceCursor();
+  void SetCursorVisibility(int vis);
+  void Repaint();  // everything again, the terminal's contents are unknown
+  void FollowWindowSize();
+
+  std::optional<TermInput> NextInput();   // non-blocking
+  std::optional<TermInput> FetchInput();  // queued input first, then non-blocking
+  std::string Decode(TermInput in);
+  void LoseTerminal();
+  static void WaitOn(int fd, int timeoutMs);
+
+  SCREEN* screen_ = nullptr;
+  bool utf8_ = false;
+  bool mono_ = false;
+  int palette_ = 0;        // colours per pair table row: 16, or 8 with bold for the bright half
+  bool tightPairs_ = false;  // only pairs 1-63 exist: black on black shares another pair
+  bool suspended_ = false;
+  bool tooSmall_ = false;
+  bool lost_ = false;
+  int emptyReads_ = 0;
+  int cursorVis_ = -1;
+
+  std::array<Cell, kCells> image_{};
+  std::array<Cell, kCells> overlay_{};
+  std::bitset<kCells> overlaid_;
+  std::array<Cell, kCells> drawn_{};
+  bool drawnValid_ = false;
+  int cursorRow_ = 0, cursorCol_ = 0, cursorSize_ = 0, cellHeight_ = 16;
+
+  std::array<wchar_t, 256> wide_{};  // glyph per code, UTF-8 terminals
+  std::array<chtype, 256> narrow_{}; // glyph per code, other terminals
+  std::deque<TermInput> queued_;
+};
+
+NcursesTerminal::~NcursesTerminal() {
+  if (screen_ == nullptr) return;
+  if (!suspended_) {
+    SetCursorVisibility(1);
+    endwin();
+  }
+  gRestore.armed = 0;
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+bool NcursesTerminal::Open(std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "TERM is not set; set it to your terminal's type (for example TERM=xterm-256color)";
+    return false;
+  }
+  // Look the type up quietly first: ncurses would otherwise print its own message.
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    error = std::string("unknown terminal type \"") + term + "\"";
+    return false;
+  }
+  const bool addressable = HasCapability("cup");
+  del_curterm(cur_term);
+  if (!addressable) {
+    error = std::string("terminal type \"") + term + "\" cannot position the cursor";
+    return false;
+  }
+
+  gRestore.haveSaved = tcgetattr(STDIN_FILENO, &gRestore.saved) == 0;
+  screen_ = newterm(term, stdout, stdin);
+  if (screen_ == nullptr) {
+    error = std::string("cannot open terminal type \"") + term + "\"";
+    return false;
+  }
+  set_term(screen_);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  // Finish every update even with keys waiting: a key that draws nothing must not leave a
+  // half-painted screen behind.
+  typeahead(-1);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, TRUE);
+
+  gRestore.length = 0;
+  AppendCapability("sgr0");
+  AppendCapability("rmkx");
+  AppendCapability("cnorm");
+  AppendCapability("rmcup");
+  gRestore.armed = 1;
+  InstallFatalHandlers();
+
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  SetUpColours();
+  SetUpGlyphs();
+  SetCursorVisibility(0);
+  Repaint();
+  return true;
+}
+
+void NcursesTerminal::SetUpColours() {
+  const char* noColor = std::getenv("NO_COLOR");
+  mono_ = (noColor != nullptr && *noColor != '\0') || !has_colors();
+  if (!mono_ && start_color() != OK) mono_ = true;
+  if (!mono_) {
+    if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
+      palette_ = 16;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
+      palette_ = 8;
+      tightPairs_ = COLOR_PAIRS == 8 * 8;
+    } else {
+      mono_ = true;
+    }
+  }
+  if (mono_) return;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < palette_; ++fg) {
+      const int index = bg * palette_ + fg;
+      const int pair = tightPairs_ ? index : index + 1;
+      if (pair == 0) continue;
+      const short cf = static_cast<short>(kPcToCurses[fg & 7] + (fg & 8));
+      init_pair(static_cast<short>(pair), cf, kPcToCurses[bg]);
+    }
+  }
+}
+
+void NcursesTerminal::SetUpGlyphs() {
+  const char* acsc = tigetstr("acsc");
+  const bool haveAcs = acsc != nullptr && acsc != reinterpret_cast<char*>(-1);
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<std::uint8_t>(c);
+    const Cp437Fallback fb = Cp437ToFallback(code);
+    const char32_t u = Cp437ToUnicode(code);
+    // A glyph the locale thinks wide or unprintable would shift the rest of the row.
+    wide_[static_cast<std::size_t>(c)] =
+        wcwidth(static_cast<wchar_t>(u)) == 1 ? static_cast<wchar_t>(u) : static_cast<wchar_t>(fb.ascii);
+    chtype n = static_cast<chtype>(static_cast<unsigned char>(fb.ascii));
+    if (fb.acs != 0 && haveAcs && std::strchr(acsc, fb.acs) != nullptr)
+      n = NCURSES_ACS(fb.acs);
+    narrow_[static_cast<std::size_t>(c)] = n;
+  }
+}
+
+NcursesTerminal::Style NcursesTerminal::StyleOf(std::uint8_t attr) const {
+  Style s;
+  const int fg = attr & 15, bg = (attr >> 4) & 7;
+  if (attr & 128) s.attrs |= A_BLINK;
+  if (mono_) {
+    const int f = kBrightness[fg & 7], b = kBrightness[bg];
+    if (f == b) {
+      s.blank = true;
+      s.attrs = A_NORMAL;
+      return s;
+    }
+    if (b > f) s.attrs |= A_REVERSE;
+    if (fg & 8) s.attrs |= A_BOLD;
+    return s;
+  }
+  int f = fg;
+  if (palette_ == 8) {
+    if (fg & 8) s.attrs |= A_BOLD;
+    f = fg & 7;
+  }
+  const int index = bg * palette_ + f;
+  if (!tightPairs_) {
+    s.pair = static_cast<short>(index + 1);
+  } else if (index != 0) {
+    s.pair = static_cast<short>(index);
+  } else {
+    // Black on black has no pair of its own: white on black, as blanks or dimmed (dark grey).
+    s.pair = 7;
+    if (s.attrs & A_BOLD) {
+      s.attrs = (s.attrs & ~A_BOLD) | A_DIM;
+    } else {
+      s.blank = true;
+    }
+  }
+  return s;
+}
+
+void NcursesTerminal::Show(const Cell* image, int cols, int cursorRow, int cursorCol,
+                           int cursorSize, int cellHeight) {
+  if (image != nullptr && cols > 0) {
+    const int width = cols < kTermCols ? cols : kTermCols;
+    for (int r = 0; r < kTermRows; ++r) {
+      for (int c = 0; c < kTermCols; ++c)
+        image_[static_cast<std::size_t>(r * kTermCols + c)] =
+            c < width ? image[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
+                              static_cast<std::size_t>(c)]
+                      : Cell{};
+    }
+  }
+  cursorRow_ = cursorRow;
+  cursorCol_ = cursorCol;
+  cursorSize_ = cursorSize;
+  cellHeight_ = cellHeight > 0 ? cellHeight : 16;
+  Paint();
+}
+
+void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) {
+  if (row < 1 || row > kTermRows || col < 1) return;
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const int c = col - 1 + static_cast<int>(i);
+    if (c >= kTermCols) break;
+    const auto at = static_cast<std::size_t>((row - 1) * kTermCols + c);
+    overlay_[at] = Cell{static_cast<std::uint8_t>(cp437[i]), attr};
+    overlaid_.set(at);
+  }
+  Paint();
+}
+
+void NcursesTerminal::ClearDirect() {
+  if (overlaid_.none()) return;
+  overlaid_.reset();
+  Paint();
+}
+
+void NcursesTerminal::Paint() {
+  if (screen_ == nullptr || suspended_) return;
+  if (LINES < kTermRows || COLS < kTermCols) {
+    PaintTooSmall();
+    return;
+  }
+  if (tooSmall_) {
+    tooSmall_ = false;
+    werase(stdscr);
+    drawnValid_ = false;
+  }
+  std::array<Cell, kCells> want;
+  for (int i = 0; i < kCells; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    want[at] = overlaid_[at] ? overlay_[at] : image_[at];
+  }
+  std::array<cchar_t, kTermCols> wideRun{};
+  std::array<chtype, kTermCols> narrowRun{};
+  for (int r = 0; r < kTermRows; ++r) {
+    const std::size_t rowStart = static_cast<std::size_t>(r) * kTermCols;
+    int c = 0;
+    while (c < kTermCols) {
+      const auto changed = [&](int col) {
+        const std::size_t at = rowStart + static_cast<std::size_t>(col);
+        return !drawnValid_ || !(drawn_[at] == want[at]);
+      };
+      if (!changed(c)) {
+        ++c;
+        continue;
+      }
+      // A run of changed cells goes out in one call.
+      const int start = c;
+      int n = 0;
+      for (; c < kTermCols && changed(c); ++c, ++n) {
+        const std::size_t at = rowStart + static_cast<std::size_t>(c);
+        const Cell cell = want[at];
+        drawn_[at] = cell;
+        const Style s = StyleOf(cell.attr);
+        if (utf8_) {
+          wchar_t text[2] = {s.blank ? L' ' : wide_[cell.ch], L'\0'};
+          setcchar(&wideRun[static_cast<std::size_t>(n)], text, s.attrs, s.pair, nullptr);
+        } else {
+          const chtype glyph = s.blank ? static_cast<chtype>(' ') : narrow_[cell.ch];
+          narrowRun[static_cast<std::size_t>(n)] =
+              glyph | s.attrs | static_cast<chtype>(COLOR_PAIR(s.pair));
+        }
+      }
+      // These calls neither wrap nor move the cursor, so the bottom-right cell is safe too.
+      if (utf8_)
+        mvwadd_wchnstr(stdscr, r, start, wideRun.data(), n);
+      else
+        mvwaddchnstr(stdscr, r, start, narrowRun.data(), n);
+    }
+  }
+  drawnValid_ = true;
+  PlaceCursor();
+  wrefresh(stdscr);
+}
+
+void NcursesTerminal::PaintTooSmall() {
+  tooSmall_ = true;
+  drawnValid_ = false;
+  werase(stdscr);
+  const std::string message = "Dolvane needs a terminal of at least 80x25 (now " +
+                              std::to_string(COLS) + "x" + std::to_string(LINES) + ").";
+  mvwaddnstr(stdscr, 0, 0, message.c_str(), COLS > 0 ? COLS : 0);
+  SetCursorVisibility(0);
+  leaveok(stdscr, TRUE);
+  wrefresh(stdscr);
+}
+
+void NcursesTerminal::PlaceCursor() {
+  if (cursorSize_ <= 0 || cursorRow_ < 1 || cursorRow_ > kTermRows || cursorCol_ < 1 ||
+      cursorCol_ > kTermCols) {
+    SetCursorVisibility(0);
+    leaveok(stdscr, TRUE);
+    return;
+  }
+  // The size counts scan lines up from the bottom of the cell: half or more reads as a block.
+  SetCursorVisibility(cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
+  leaveok(stdscr, FALSE);
+  wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
+}
+
+void NcursesTerminal::SetCursorVisibility(int vis) {
+  if (vis == cursorVis_) return;
+  cursorVis_ = vis;
+  // A terminal without the exact shape gets the nearest one it has.
+  if (curs_set(vis) == ERR && vis == 2) curs_set(1);
+}
+
+void NcursesTerminal::Repaint() {
+  clearok(curscr, TRUE);
+  drawnValid_ = false;
+  Paint();
+}
+
+void NcursesTerminal::FollowWindowSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS))
+    resize_term(ws.ws_row, ws.ws_col);
+}
+
+void NcursesTerminal::Bell() {
+  if (screen_ != nullptr && !suspended_) beep();
+}
+
+void NcursesTerminal::Suspend() {
+  if (screen_ == nullptr || suspended_) return;
+  suspended_ = true;
+  endwin();
+}
+
+void NcursesTerminal::Resume() {
+  if (screen_ == nullptr || !suspended_) return;
+  suspended_ = false;
+  // The other program may have seen the window change size.
+  FollowWindowSize();
+  cursorVis_ = -1;
+  Repaint();
+}
+
+void NcursesTerminal::WritePlain(std::string_view utf8, bool clear) {
+  if (!suspended_) return;  // would only scribble over the screen ncurses keeps
+  std::string out;
+  if (clear) out = "\033[H\033[2J";
+  out.append(utf8);
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::optional<TermInput> NcursesTerminal::NextInput() {
+  if (lost_ || suspended_) return std::nullopt;
+  wint_t wc = 0;
+  const int r = wget_wch(stdscr, &wc);
+  if (r == ERR) return std::nullopt;
+  if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
+    // ncurses has taken the new size already; what was on the terminal is gone.
+    Repaint();
+    return std::nullopt;
+  }
+  return TermInput{r == KEY_CODE_YES, static_cast<std::uint32_t>(wc)};
+}
+
+std::optional<TermInput> NcursesTerminal::FetchInput() {
+  if (!queued_.empty()) {
+    const TermInput in = queued_.front();
+    queued_.pop_front();
+    return in;
+  }
+  return NextInput();
+}
+
+std::string NcursesTerminal::Decode(TermInput in) {
+  if (in.isKeyCode || in.value != 27) return DecodeTerminalKey(in);
+  // An Escape with more input right behind it is the start of a sequence the terminal
+  // description did not know (Ctrl+Up, Alt+X): dropped whole, so it neither exits nor types.
+  std::vector<TermInput> following;
+  while (following.size() < 32) {
+    std::optional<TermInput> next = FetchInput();
+    if (!next) break;
+    following.push_back(*next);
+  }
+  const std::size_t drop = EscapeSequenceLength(following);
+  for (std::size_t i = following.size(); i > drop; --i) queued_.push_front(following[i - 1]);
+  return drop == 0 ? std::string("\x1b") : std::string();
+}
+
+void NcursesTerminal::WaitOn(int fd, int timeoutMs) {
+  if (timeoutMs <= 0) return;
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, fd >= 0 ? 1 : 0, timeoutMs);
+}
+
+void NcursesTerminal::LoseTerminal() {
+  if (lost_) return;
+  lost_ = true;
+  // The terminal has gone away; the program leaves through its hang-up path.
+  raise(SIGHUP);
+}
+
+std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
+  if (suspended_ || lost_ || screen_ == nullptr) {
+    WaitOn(wakeFd, timeoutMs);
+    return "";
+  }
+  std::optional<TermInput> in = FetchInput();
+  if (!in) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
+    if (ready == 0) {
+      emptyReads_ = 0;
+      return "";
+    }
+    if (ready < 0) {
+      // A signal: a window-size change shows up as KEY_RESIZE now.
+      if (errno == EINTR) in = NextInput();
+      if (!in) return "";
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      LoseTerminal();
+      return "";
+    } else if (!(fds[0].revents & POLLIN)) {
+      return "";  // only the wake descriptor
+    } else {
+      in = NextInput();
+      if (!in) {
+        // Readable but nothing to read, again and again: the end of the input.
+        if (++emptyReads_ > 200) LoseTerminal();
+        return "";
+      }
+    }
+  }
+  emptyReads_ = 0;
+  return Decode(*in);
+}
+
+}  // namespace
+
 std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error) {
-  error = "the terminal layer is not built yet";
-  return nullptr;
+  auto terminal = std::make_unique<NcursesTerminal>();
+  if (!terminal->Open(error)) return nullptr;
+  return terminal;
 }

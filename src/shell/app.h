@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "accessories/calculator_engine.h"
 #include "config/app_config.h"
 #include "directory/phone_entry.h"
 #include "modem/dial_state.h"
@@ -49,6 +50,7 @@ class App : public KeySource {
   DirectoryTable directory;
   DialState dial;
   CallLogState callLog;
+  calc::Tape calculatorTape;  // the calculator's tape lives as long as the program
   WindowLayer win;
   Popups popups;
   Platform platform;

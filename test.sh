@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit, scenario and end-to-end, then the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
+  libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang libclang-rt-14-dev
+jobs="$(nproc)"
+
+cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$here/build-test" -j"$jobs"
+ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs"
+
+cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOLVANE_SANITIZE=ON >/dev/null
+cmake --build "$here/build-asan" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
+
+# A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh).
+fuzz_seconds="${FUZZ_SECONDS:-15}"
+CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDOLVANE_FUZZ=ON -DDOLVANE_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$here/build-fuzz" -j"$jobs"
+fuzz_fail=0
+for target in "$here"/build-fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name="$(basename "$target")"
+  corpus="$(mktemp -d)"
+  [ -d "$here/tests/fuzz/corpus/$name" ] && cp -r "$here/tests/fuzz/corpus/$name/." "$corpus/"
+  if (cd "$corpus" && "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1); then
+    echo "fuzz $name: $(grep -m1 stat::number_of_executed_units "$corpus.log" | awk '{print $2}') runs, no failure"
+  else
+    echo "fuzz $name FAILED:"; tail -40 "$corpus.log"; fuzz_fail=1
+  fi
+  rm -rf "$corpus" "$corpus.log"
+done
+[ "$fuzz_fail" -eq 0 ] || exit 1
+echo "all tests passed"

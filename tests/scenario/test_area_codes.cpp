@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/services.h"
+#include "screen/windows.h"
+#include "support/scenario.h"
+
+namespace {
+
+// The finder's window opens with its top-left cell at screen row 2, column 24.
+constexpr int kTop = 2, kLeft = 24;
+constexpr int kListRow = kTop + 10;  // first list row on screen
+constexpr int kRegionCol = kLeft + 2, kCodeCol = kLeft + 50, kBarCol = kLeft + 45;
+constexpr int kTextRow = kTop + 6, kTextCol = kLeft + 9;  // the search text inside its box
+
+struct Finder {
+  Scenario s;
+
+  Finder() {
+    s.Directory({Entry("Ann Smith", "555-1234", "friend")});
+    s.PassTitle().Type("a");
+  }
+  FakeTerminal& term() { return s.term; }
+  std::string Region(int i) const {  // list row i, 0-based
+    std::string t = s.term.Text(kListRow + i, kRegionCol, 43);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+  }
+  std::string Code(int i) const { return s.term.Text(kListRow + i, kCodeCol, 3); }
+  std::vector<std::string> Regions() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < 13 && !Region(i).empty(); ++i) out.push_back(Region(i));
+    return out;
+  }
+  // Every row of the list below `from` is the blank template with its column bar.
+  void ExpectBlankFrom(int from) const {
+    for (int i = from; i < 13; ++i) {
+      EXPECT_EQ(s.term.Text(kListRow + i, kLeft + 1, 54),
+                std::string(44, ' ') + '\xB3' + std::string(9, ' '))
+          << "row " << i << "\n" << s.term.Dump();
+    }
+  }
+};
+
+TEST(AreaCodes, OpensWithInstructionsHeadingsAndTheFirstGroup) {
+  Finder f;
+  f.term().Then([&] {
+    const FakeTerminal& t = f.s.term;
+    // Double frame just outside the window, no shadow.
+    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201) << t.Dump();
+    EXPECT_EQ(t.Char(kTop - 1, kLeft + 56), 187);
+    EXPECT_EQ(t.Attr(kTop - 1, kLeft), MakeAttr(14, 0));
+    EXPECT_EQ(t.Text(kTop, kLeft + 5, 49), "Type the first few characters of the city, state,");
+    EXPECT_EQ(t.Text(kTop + 4, kLeft + 5, 49),
+              "to scroll the listing.  Escape to exit.          ");
+    EXPECT_EQ(t.Attr(kTop, kLeft + 5), MakeAttr(15, 0));
+    EXPECT_EQ(t.Text(kTop + 5, kLeft + 7, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
+    EXPECT_EQ(t.Attr(kTop + 5, kLeft + 7), MakeAttr(7, 0));
+    EXPECT_EQ(t.Text(kTop + 8, kLeft + 7, 48), "     CITY, STATE OR PROVINCE           AREA CODE");
+    EXPECT_EQ(t.Attr(kTop + 8, kLeft + 12), MakeAttr(11, 0));
+    EXPECT_EQ(t.Text(kTop + 9, kLeft, 56),
+              std::string(45, '\xC4') + '\xC2' + std::string(10, '\xC4'));
+    EXPECT_EQ(t.Char(kListRow, kBarCol), 179);
+    // The blinking input cursor waits in the box.
+    EXPECT_EQ(t.Char(kTextRow, kTextCol), '_');
+    EXPECT_EQ(t.Attr(kTextRow, kTextCol), MakeAttr(31, 0));
+
+    EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALABAMA (Birmingham, Mobile, Huntsville)"});
+    EXPECT_EQ(f.Code(0), "205");
+    EXPECT_EQ(t.Attr(kListRow, kRegionCol), MakeAttr(15, 0));
+    EXPECT_EQ(t.Attr(kListRow + 1, kRegionCol), MakeAttr(14, 0));
+    f.ExpectBlankFrom(1);
+    // The directory still shows around the window.
+    EXPECT_EQ(t.Text(4, 2, 9), "Ann Smith");
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(AreaCodes, BrowsesOneStateAtATimeAndStopsAtBothEnds) {
+  Finder f;
+  auto first = [&](const char* region) {
+    return [&f, region] { EXPECT_EQ(f.Region(0), region) << f.s.term.Dump(); };
+  };
+  f.term()
+      .Ext(key::Down)
+      .Then(first("ALASKA (Fairbanks, Anchorage)"))
+      .Ext(key::Up)
+      .Ext(key::Up)  // already at the first group
+      .Then(first("ALABAMA (Birmingham, Mobile, Huntsville)"))
+      .Ext(key::End)
+      .Then(first("YUKON (Whitehorse)"))
+      .Ext(key::PgDn)
+      .Then([&] {
+        EXPECT_EQ(f.Regions(), std::vector<std::string>{"YUKON (Whitehorse)"});
+        EXPECT_EQ(f.Code(0), "403");
+      })
+      .Ext(key::PgUp)
+      .Then([&] {
+        EXPECT_EQ(f.Regions(), (std::vector<std::string>{"WYOMING (Casper, Cheyenne)"}));
+      })
+      .Ext(key::Home)
+      .Then(first("ALABAMA (Birmingham, Mobile, Huntsville)"));
+  for (int i = 0; i < 7; ++i) f.term().Ext(key::Down);
+  f.term().Then([&] {
+    // California fills every row; the next state's rows are cleared when it shows.
+    const auto rows = f.Regions();
+    ASSERT_EQ(rows.size(), 13u) << f.s.term.Dump();
+    EXPECT_EQ(rows.front(), "CALIFORNIA (Anaheim)");
+    EXPECT_EQ(rows.back(), "CALIFORNIA (Santa Rosa)");
+    EXPECT_EQ(f.Code(12), "707");
+  });
+  f.term().Ext(key::Down).Then([&] {
+    EXPECT_EQ(f.Regions(), std::vector<std::string>{"CARIBBEAN ISLANDS"});
+    f.ExpectBlankFrom(1);
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(AreaCodes, TypedTextFiltersTheList) {
+  Finder f;
+  f.term()
+      .Type("san")
+      .Then([&] {
+        const FakeTerminal& t = f.s.term;
+        EXPECT_EQ(t.Text(kTextRow, kTextCol, 4), "SAN_");
+        EXPECT_EQ(t.Attr(kTextRow, kTextCol), MakeAttr(15, 0));
+        EXPECT_EQ(t.Attr(kTextRow, kTextCol + 3), MakeAttr(31, 0));
+        const auto rows = f.Regions();
+        ASSERT_EQ(rows.size(), 10u) << t.Dump();
+        EXPECT_EQ(rows.front(), "CALIFORNIA (Bakersfield, Santa Barbara)");
+        EXPECT_EQ(rows[5], "NEW MEXICO (Albuquerque, Santa Fe)");
+        EXPECT_EQ(rows.back(), "TEXAS (Austin, San Antonio, Corpus Christi)");
+        EXPECT_EQ(f.Code(9), "512");
+        f.ExpectBlankFrom(10);
+      })
+      // Backspace to empty: the text goes, the list of the last search ("S") stays.
+      .Type("\b\b\b")
+      .Then([&] {
+        EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 2), "_ ");
+        const auto rows = f.Regions();
+        ASSERT_EQ(rows.size(), 13u);
+        EXPECT_EQ(rows[1], "ALASKA (Fairbanks, Anchorage)");
+      })
+      .Type("\b")  // nothing left to remove
+      .Type("New")
+      .Then([&] {
+        // Seventeen match; the rows run out one entry before Staten Island.
+        const auto rows = f.Regions();
+        ASSERT_EQ(rows.size(), 13u) << f.s.term.Dump();
+        EXPECT_EQ(rows.front(), "LOUISIANA (Baton Rouge, New Orleans)");
+        EXPECT_EQ(rows.back(), "NEW YORK (NYC: Bronx, Brooklyn, Queens)");
+        EXPECT_FALSE(f.s.term.Contains("Staten"));
+      })
+      .Type("\b\b\b")
+      .Type("718")
+      .Then([&] {
+        EXPECT_EQ(f.Regions(), (std::vector<std::string>{"NEW YORK (NYC: Bronx, Brooklyn, Queens)",
+                                                         "NEW YORK (NYC: Staten Island)"}));
+        f.ExpectBlankFrom(2);
+      })
+      .Type("9")
+      .Then([&] {
+        EXPECT_TRUE(f.Regions().empty()) << f.s.term.Dump();
+        f.ExpectBlankFrom(0);
+      });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(AreaCodes, SearchTextStopsAt29AndIgnoresOtherKeys) {
+  Finder f;
+  f.term().Type(std::string(29, 'x')).Type("YZ").Type("[{~\r\t").Then([&] {
+    const FakeTerminal& t = f.s.term;
+    EXPECT_EQ(t.Text(kTextRow, kTextCol, 30), std::string(29, 'X') + '_') << t.Dump();
+    EXPECT_EQ(t.Char(kTextRow, kTextCol + 30), 186);  // the box edge is untouched
+    EXPECT_TRUE(f.Regions().empty());
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(AreaCodes, GroupKeysContinueFromTheGroupBeforeTheSearch) {
+  Finder f;
+  f.term().Ext(key::Down).Type("NEW").Ext(key::Down).Then([&] {
+    EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALBERTA (Edmonton, Calgary)"});
+    // The search text stays in its box.
+    EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 4), "NEW_");
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(AreaCodes, ArrowsDragTheWindowWithinItsLimits) {
+  Finder f;
+  auto column = [&] {
+    int row = 0, col = 0;
+    f.s.app->win.WinGetPosition(1, row, col);
+    EXPECT_EQ(row, kTop);
+    return col;
+  };
+  f.term().Ext(key::Right).Then([&] { EXPECT_EQ(column(), kLeft); });
+  f.term().Ext(key::Left).Then([&] {
+    EXPECT_EQ(column(), kLeft - 1);
+    EXPECT_EQ(f.s.term.Text(kListRow, kRegionCol - 1, 7), "ALABAMA");
+  });
+  for (int i = 0; i < 30; ++i) f.term().Ext(key::Left);
+  f.term().Then([&] { EXPECT_EQ(column(), 2); });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(AreaCodes, HelpAtItsTopicThenBackInTheFinder) {
+  Finder f;
+  WriteFileBytes("README.DOC", "help\n");
+  f.term().Ext(key::F1).Type("ohio").Then([&] {
+    ASSERT_EQ(f.s.process.runs.size(), 1u);
+    EXPECT_EQ(f.s.process.runs[0][1], "+/A - Area");
+    EXPECT_EQ(f.Regions().size(), 4u) << f.s.term.Dump();
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(AreaCodes, EscapeReturnsToTheDirectoryAndTheNextVisitStartsAfresh) {
+  Finder f;
+  f.term()
+      .Ext(key::End)
+      .Type("SAN")
+      .Key("\x1b")
+      .Then([&] {
+        const FakeTerminal& t = f.s.term;
+        EXPECT_TRUE(f.s.app->win.Hidden(1));
+        EXPECT_EQ(t.Row(2),
+                  "\xBA         Name        \xB3  Phone Number   \xB3                  Notes               \xBA")
+            << t.Dump();
+        EXPECT_FALSE(t.Contains("CALIFORNIA"));
+      })
+      .Type("A")
+      .Then([&] {
+        EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALABAMA (Birmingham, Mobile, Huntsville)"});
+        EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 2), "_ ");
+      })
+      .Key("\x1b")
+      .Type("T")  // the command loop takes the next accessory
+      .Then([&] { EXPECT_TRUE(f.s.term.Contains("CITY NAME")) << f.s.term.Dump(); });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "accessories/calculator.h"
+#include "screen/services.h"
+#include "screen/windows.h"
+#include "support/scenario.h"
+
+namespace {
+
+// Window 1 sits at screen row 2, column 41 until dragged: window (r, c) is screen (r + 1, c + 40).
+constexpr int kTop = 2, kLeft = 41;
+// The display's inside, window columns 8 to 33.
+constexpr int kDisplayCol = kLeft + 7;
+
+const std::string kErr(calc::kErrorText);
+
+// A display row as the user sees it: the text against the right edge of 26 blanks.
+std::string Right(const std::string& text) { return std::string(26 - text.size(), ' ') + text; }
+
+std::string DisplayRow(const Scenario& s, int windowRow, int left = kLeft) {
+  return s.term.Text(windowRow + kTop - 1, left + 7, 26);
+}
+
+class CalculatorScreen : public ::testing::Test {
+ protected:
+  CalculatorScreen() {
+    s.Directory({Entry("Ann Smith", "555-1234", "friend")});
+    // The tape is kept per App; an earlier test's App may have lived at this address.
+    CalculatorTape(s.MakeApp()) = {};
+    s.PassTitle();
+  }
+  Scenario s;
+};
+
+TEST_F(CalculatorScreen, OpensOverTheDirectoryRunsASessionAndEscapeReturns) {
+  std::string header;
+  s.term.Then([&] { header = s.term.Row(2); }).Type("c").Then([&] {
+    const FakeTerminal& t = s.term;
+    // Double frame in yellow, no shadow.
+    EXPECT_EQ(t.Text(1, kLeft - 1, 41), "\xC9" + std::string(39, '\xCD') + "\xBB") << t.Dump();
+    EXPECT_EQ(t.Attr(1, kLeft - 1), MakeAttr(14, 0));
+    EXPECT_EQ(t.Char(24, kLeft - 1), 186);
+    // Display box.
+    EXPECT_EQ(t.Text(2, kLeft + 6, 28), "\xC9" + std::string(26, '\xCD') + "\xBB");
+    EXPECT_EQ(t.Text(5, kLeft + 6, 28), "\xBA" + std::string(26, ' ') + "\xBA");
+    EXPECT_EQ(t.Text(9, kLeft + 6, 28), "\xC8" + std::string(26, '\xCD') + "\xBC");
+    EXPECT_EQ(t.Attr(2, kLeft + 6), MakeAttr(7, 0));
+    // Function keys: labels bright white, boxes white.
+    EXPECT_EQ(t.Text(10, kLeft + 2, 35),
+              "\xDA\xC4\xC4\xC4\xC4\xBF  \xDA\xC4\xC4\xC4\xC4\xBF  \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF"
+              "  \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+    EXPECT_EQ(t.Text(11, kLeft + 2, 35), "\xB3P(\xE3)\xB3  \xB3R(\xFB)\xB3  \xB3S(+/-)\xB3  \xB3N(RND#)\xB3");
+    EXPECT_EQ(t.Text(12, kLeft + 2, 35),
+              "\xC0\xC4\xC4\xC4\xC4\xD9  \xC0\xC4\xC4\xC4\xC4\xD9  \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9"
+              "  \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+    EXPECT_EQ(t.Attr(11, kLeft + 2), MakeAttr(7, 0));
+    EXPECT_EQ(t.Attr(11, kLeft + 3), MakeAttr(15, 0));
+    // Keypad: four rows of five keys.
+    const std::string top = "\xDA\xC4\xC4\xC4\xBF", bottom = "\xC0\xC4\xC4\xC4\xD9";
+    EXPECT_EQ(t.Text(13, kLeft + 3, 33), top + "  " + top + "  " + top + "  " + top + "  " + top);
+    EXPECT_EQ(t.Text(24, kLeft + 3, 33),
+              bottom + "  " + bottom + "  " + bottom + "  " + bottom + "  " + bottom);
+    const char* rows[] = {"\xB3 7 \xB3  \xB3 8 \xB3  \xB3 9 \xB3  \xB3 ! \xB3  \xB3 C \xB3",
+                          "\xB3 4 \xB3  \xB3 5 \xB3  \xB3 6 \xB3  \xB3 X \xB3  \xB3 / \xB3",
+                          "\xB3 1 \xB3  \xB3 2 \xB3  \xB3 3 \xB3  \xB3 + \xB3  \xB3 - \xB3",
+                          "\xB3 0 \xB3  \xB3 . \xB3  \xB3 ^ \xB3  \xB3 = \xB3  \xB3 M \xB3"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(t.Text(14 + 3 * i, kLeft + 3, 33), rows[i]) << i;
+    EXPECT_EQ(t.Attr(23, kLeft + 5), MakeAttr(15, 0));
+    // An empty tape and the entry "0" in light green.
+    for (int r = 2; r <= 6; ++r) EXPECT_EQ(DisplayRow(s, r), std::string(26, ' ')) << r;
+    EXPECT_EQ(DisplayRow(s, 7), Right("0"));
+    EXPECT_EQ(t.Attr(8, kDisplayCol + 25), MakeAttr(10, 0));
+  });
+  s.term.Type("5+3=").Then([&] {
+    EXPECT_EQ(DisplayRow(s, 5), Right("5")) << s.term.Dump();
+    EXPECT_EQ(DisplayRow(s, 6), Right("8"));
+    EXPECT_EQ(DisplayRow(s, 7), Right("0"));
+    EXPECT_EQ(s.term.Attr(7, kDisplayCol + 25), MakeAttr(10, 0));
+  });
+  s.term.Type("4r").Then([&] {
+    EXPECT_EQ(DisplayRow(s, 4), Right("5"));
+    EXPECT_EQ(DisplayRow(s, 5), Right("8"));
+    EXPECT_EQ(DisplayRow(s, 6), Right("2"));
+    EXPECT_EQ(DisplayRow(s, 7), Right("2"));
+  });
+  s.term.Type("m").Then([&] {
+    EXPECT_EQ(s.term.Text(2, kLeft + 2, 3), "\xDA\xC4\xBF");
+    EXPECT_EQ(s.term.Text(3, kLeft + 2, 3), "\xB3M\xB3");
+    EXPECT_EQ(s.term.Text(4, kLeft + 2, 3), "\xC0\xC4\xD9");
+    EXPECT_EQ(s.term.Attr(3, kLeft + 3), MakeAttr(10, 0));
+  });
+  s.term.Type("/.=").Then([&] {
+    EXPECT_EQ(DisplayRow(s, 5), Right("2"));
+    EXPECT_EQ(DisplayRow(s, 6), Right(kErr));
+    EXPECT_EQ(DisplayRow(s, 7), Right("0"));
+    EXPECT_EQ(s.term.Text(3, kLeft + 2, 3), "\xB3M\xB3");  // the error keeps the memory
+  });
+  s.term.Type("CC").Then([&] {
+    for (int r = 2; r <= 4; ++r) EXPECT_EQ(s.term.Text(r, kLeft + 2, 3), "   ") << r;
+    EXPECT_EQ(DisplayRow(s, 6), Right(kErr));
+  });
+  s.term.Key("\x1B").Then([&] {
+    EXPECT_EQ(s.term.Row(2), header) << s.term.Dump();
+    EXPECT_EQ(s.term.Text(4, 2, 9), "Ann Smith");
+    EXPECT_TRUE(s.app->win.Hidden(1));
+    EXPECT_FALSE(s.term.Contains(kErr));
+  });
+  s.term.Ext(key::Down);  // the command loop has the keys again
+  EXPECT_EQ(s.Run("/N"), -1);
+  EXPECT_TRUE(s.term.ScriptEmpty());
+  EXPECT_EQ(s.app->state.selection, 1);  // one entry: Down wraps to it
+}
+
+TEST_F(CalculatorScreen, TapeStaysOffScreenOnTheNextVisitUntilItMoves) {
+  s.term.Type("C7*6=").Key("\x1B").Type("c").Then([&] {
+    for (int r = 2; r <= 6; ++r) EXPECT_EQ(DisplayRow(s, r), std::string(26, ' ')) << s.term.Dump();
+    EXPECT_EQ(DisplayRow(s, 7), Right("0"));
+  });
+  s.term.Type("=").Then([&] {  // no operator in this visit: nothing happens
+    EXPECT_EQ(DisplayRow(s, 6), std::string(26, ' '));
+  });
+  s.term.Type("2+").Then([&] {
+    EXPECT_EQ(DisplayRow(s, 4), Right("7"));
+    EXPECT_EQ(DisplayRow(s, 5), Right("42"));
+    EXPECT_EQ(DisplayRow(s, 6), Right("2"));
+    EXPECT_EQ(DisplayRow(s, 7), Right("0"));
+  });
+  s.term.Type("CCC").Then([&] {
+    for (int r = 2; r <= 7; ++r) EXPECT_EQ(DisplayRow(s, r), r < 7 ? std::string(26, ' ') : Right("0"));
+    EXPECT_EQ(CalculatorTape(*s.app), calc::Tape{});
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST_F(CalculatorScreen, ArrowsDragAlongTheTopRowOnlyAndF1IsNoHelp) {
+  WriteFileBytes("README.DOC", "help\n");
+  s.term.Type("c");
+  for (int i = 0; i < 45; ++i) s.term.Ext(key::Left);
+  s.term.Ext(key::Down).Ext(key::F1).Ext(key::F10).Then([&] {
+    // Stopped at screen column 2 (frame in column 1) and still on row 2.
+    EXPECT_EQ(s.term.Char(1, 1), 201) << s.term.Dump();
+    EXPECT_EQ(s.term.Text(2, 2 + 6, 28), "\xC9" + std::string(26, '\xCD') + "\xBB");
+    EXPECT_EQ(DisplayRow(s, 7, 2), Right("0"));
+  });
+  s.term.Ext(key::Right).Ext(key::Up).Type("9").Then([&] {
+    EXPECT_EQ(DisplayRow(s, 7, 3), Right("9"));
+    EXPECT_EQ(s.app->state.popup.column, 3);
+    EXPECT_EQ(s.app->state.popup.row, 2);
+  });
+  for (int i = 0; i < 45; ++i) s.term.Ext(key::Right);
+  s.term.Then([&] { EXPECT_EQ(s.app->state.popup.column, 41); });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+  EXPECT_TRUE(s.process.runs.empty());
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screen/services.h"
+#include "screen/windows.h"
+#include "support/scenario.h"
+
+namespace {
+
+// The finder's window opens with its top-left cell at screen row 2, column 41.
+constexpr int kTop = 2, kLeft = 41;
+constexpr int kListRow = kTop + 10;
+constexpr int kCityCol = kLeft + 1, kZoneCol = kLeft + 27;
+constexpr int kPrefixRow = kTop + 5, kPrefixCol = kLeft + 5;
+
+using Listing = std::vector<std::pair<std::string, std::string>>;
+
+struct Finder {
+  Scenario s;
+
+  Finder() {
+    s.Directory({Entry("Ann Smith", "555-1234", "friend")});
+    s.PassTitle().Type("t");
+  }
+  FakeTerminal& term() { return s.term; }
+  // The list as shown: city and zone of every filled row.
+  Listing Rows() const {
+    Listing out;
+    for (int i = 0; i < 13; ++i) {
+      std::string city = s.term.Text(kListRow + i, kCityCol, 25);
+      city = city.substr(0, city.find_last_not_of(' ') + 1);
+      if (city.empty()) break;
+      out.emplace_back(city, s.term.Text(kListRow + i, kZoneCol, 11));
+    }
+    return out;
+  }
+  void ExpectBlankFrom(int from) const {
+    for (int i = from; i < 13; ++i)
+      EXPECT_EQ(s.term.Text(kListRow + i, kCityCol, 38), std::string(38, ' ')) << i;
+  }
+};
+
+TEST(TimeZones, OpensWithItsLegend) {
+  Finder f;
+  f.term().Then([&] {
+    const FakeTerminal& t = f.s.term;
+    struct Text {
+      int row, col;
+      const char* text;
+      int color;
+    };
+    const Text legend[] = {
+        {1, 3, "Type in the first few characters of", 15},
+        {2, 3, "the city name you are searching for.", 15},
+        {3, 11, "Press", 15},
+        {3, 17, "Escape", 11},
+        {3, 24, "to exit.", 15},
+        {8, 29, "TIME ZONE ", 11},
+        {9, 9, "CITY NAME          +/- EASTERN", 11},
+        {6, 6, "_", 31},
+    };
+    for (const Text& l : legend) {
+      const int row = kTop + l.row - 1, col = kLeft + l.col - 1;
+      EXPECT_EQ(t.Text(row, col, static_cast<int>(std::string(l.text).size())), l.text)
+          << t.Dump();
+      EXPECT_EQ(t.Attr(row, col), MakeAttr(l.color, 0)) << l.text;
+    }
+    EXPECT_EQ(t.Text(kTop + 9, kLeft, 39), std::string(39, '\xC4'));
+    EXPECT_EQ(t.Attr(kTop + 9, kLeft), MakeAttr(14, 0));
+    EXPECT_EQ(t.Text(kTop + 4, kLeft + 3, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
+    EXPECT_EQ(t.Text(kTop + 5, kLeft + 3, 3), "\xBA _");
+    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201);  // double frame around the window
+    EXPECT_EQ(t.Char(kTop + 23, kLeft + 39), 188);
+    EXPECT_TRUE(f.Rows().empty());
+    EXPECT_EQ(t.Text(4, 2, 9), "Ann Smith");
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(TimeZones, ListsCitiesByPrefixWithTheirZones) {
+  Finder f;
+  f.term()
+      .Type("san")
+      .Then([&] {
+        EXPECT_EQ(f.Rows(), (Listing{{"SAN ANTONIO, TX", "CENTRAL  -1"},
+                                     {"SAN BERNADINO, CA", "PACIFIC  -3"},
+                                     {"SAN DIEGO, CA", "PACIFIC  -3"},
+                                     {"SAN FRANCISCO, CA", "PACIFIC  -3"},
+                                     {"SAN JOSE, CA", "PACIFIC  -3"},
+                                     {"SAN JUAN, PR", "ATLANTIC +1"},
+                                     {"SANTA BARBARA, CA", "PACIFIC  -3"},
+                                     {"SANTA FE, NM", "MOUNTAIN -2"}}))
+            << f.s.term.Dump();
+        EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 4), "SAN_");
+        EXPECT_EQ(f.s.term.Attr(kPrefixRow, kPrefixCol), MakeAttr(15, 0));
+        EXPECT_EQ(f.s.term.Attr(kPrefixRow, kPrefixCol + 3), MakeAttr(31, 0));
+        EXPECT_EQ(f.s.term.Attr(kListRow, kZoneCol), MakeAttr(15, 0));
+        f.ExpectBlankFrom(8);
+      })
+      // Narrowing clears the rows the longer list used.
+      .Type("TA ")
+      .Then([&] {
+        EXPECT_EQ(f.Rows(), (Listing{{"SANTA BARBARA, CA", "PACIFIC  -3"},
+                                     {"SANTA FE, NM", "MOUNTAIN -2"}}));
+        f.ExpectBlankFrom(2);
+      })
+      // Backspace to empty: the prefix goes, the list of the last search ("S") stays.
+      .Type("\b\b\b\b\b\b")
+      .Then([&] {
+        EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 3), "_  ");
+        const Listing rows = f.Rows();
+        ASSERT_EQ(rows.size(), 13u);
+        EXPECT_EQ(rows.front().first, "SACRAMENTO, CA");
+      })
+      .Type("NEW ")
+      .Then([&] {
+        const Listing rows = f.Rows();
+        ASSERT_EQ(rows.size(), 5u) << f.s.term.Dump();
+        EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"NEW CASTLE, NEW BRUNSWICK",
+                                                                "ATLANTIC +1"}));
+        EXPECT_EQ(rows[4].first, "NEW YORK, NY");
+        EXPECT_FALSE(f.s.term.Contains("NEWARK"));
+        EXPECT_FALSE(f.s.term.Contains("NEWPORT"));
+      })
+      .Type("\b\b\b\b")
+      .Type("m")
+      .Then([&] {
+        const Listing rows = f.Rows();
+        ASSERT_EQ(rows.size(), 13u) << f.s.term.Dump();
+        EXPECT_EQ(rows.front().first, "MACON, GA");
+        EXPECT_EQ(rows.back().first, "MISSOULA, MT");
+      });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(TimeZones, DigitsAndPunctuationNeverReachThePrefix) {
+  Finder f;
+  f.term().Type("MIA1,.-'MI").Then([&] {
+    EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 6), "MIAMI_") << f.s.term.Dump();
+    // Table order, not sorted order.
+    EXPECT_EQ(f.Rows(), (Listing{{"MIAMI BEACH, FL", "EASTERN    "}, {"MIAMI, FL", "EASTERN    "}}));
+  });
+  f.term().Type(std::string(30, 'q')).Then([&] {
+    EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 30), "MIAMI" + std::string(24, 'Q') + "_");
+    EXPECT_EQ(f.s.term.Char(kPrefixRow, kPrefixCol + 30), 186);  // the box edge is untouched
+    f.ExpectBlankFrom(0);
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(TimeZones, ExtendedKeysDragTheWindowAndHelpUsesItsTopic) {
+  Finder f;
+  WriteFileBytes("README.DOC", "help\n");
+  auto column = [&] {
+    int row = 0, col = 0;
+    f.s.app->win.WinGetPosition(1, row, col);
+    EXPECT_EQ(row, kTop);
+    return col;
+  };
+  f.term().Ext(key::F1).Type("hon").Then([&] {
+    ASSERT_EQ(f.s.process.runs.size(), 1u);
+    EXPECT_EQ(f.s.process.runs[0][1], "+/T - Time");
+    EXPECT_EQ(f.Rows(), (Listing{{"HONOLULU, HI", "HAWAII   -5"}})) << f.s.term.Dump();
+  });
+  f.term().Ext(key::Down).Ext(key::Right).Then([&] { EXPECT_EQ(column(), kLeft); });
+  for (int i = 0; i < 45; ++i) f.term().Ext(key::Left);
+  f.term().Then([&] {
+    EXPECT_EQ(column(), 2);
+    EXPECT_EQ(f.s.term.Text(kListRow, 3, 12), "HONOLULU, HI");
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+TEST(TimeZones, EscapeReturnsToTheDirectoryAndTheNextVisitStartsEmpty) {
+  Finder f;
+  f.term()
+      .Type("SAN")
+      .Key("\x1b")
+      .Then([&] {
+        EXPECT_TRUE(f.s.app->win.Hidden(1));
+        EXPECT_FALSE(f.s.term.Contains("SAN ANTONIO")) << f.s.term.Dump();
+        EXPECT_EQ(f.s.term.Row(2),
+                  "\xBA         Name        \xB3  Phone Number   \xB3                  Notes               \xBA");
+      })
+      .Type("T")
+      .Then([&] {
+        EXPECT_TRUE(f.Rows().empty()) << f.s.term.Dump();
+        EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 2), "_ ");
+      })
+      .Type("a")  // a new prefix, not "SANA"
+      .Then([&] { EXPECT_EQ(f.Rows().front().first, "ABILENE, TX"); });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+}  // namespace

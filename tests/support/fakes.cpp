@@ -1,0 +1,235 @@
+#include "support/fakes.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+int TwoDigits(const std::string& s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+
+}  // namespace
+
+FakeClock::FakeClock(const std::string& hhmmss, const std::string& mmddyyyy) { Set(hhmmss, mmddyyyy); }
+
+void FakeClock::Set(const std::string& hhmmss, const std::string& mmddyyyy) {
+  ms_ = (TwoDigits(hhmmss, 0) * 3600 + TwoDigits(hhmmss, 3) * 60 + TwoDigits(hhmmss, 6)) * 1000.0;
+  month_ = TwoDigits(mmddyyyy, 0);
+  day_ = TwoDigits(mmddyyyy, 3);
+  year_ = std::stoi(mmddyyyy.substr(6, 4));
+}
+
+void FakeClock::Advance(double ms) {
+  if (ms > 0) ms_ += ms;
+}
+
+double FakeClock::SecondsSinceMidnight() { return std::fmod(ms_, 86400000.0) / 1000.0; }
+
+std::string FakeClock::TimeText() {
+  const auto s = static_cast<int>(SecondsSinceMidnight()) % 86400;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60);
+  return buf;
+}
+
+std::string FakeClock::DateText() {
+  using namespace std::chrono;
+  const auto days = static_cast<int>(std::floor(ms_ / 86400000.0));
+  const year_month_day ymd{sys_days{year{year_} / month{static_cast<unsigned>(month_)} /
+                                    day{static_cast<unsigned>(day_)}} +
+                           std::chrono::days{days}};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+  return buf;
+}
+
+FakeTerminal& FakeTerminal::Key(const std::string& key) {
+  script_.push_back({Step::KeyStep, key, 0, {}});
+  return *this;
+}
+
+FakeTerminal& FakeTerminal::Type(const std::string& text) {
+  for (char c : text) Key(std::string(1, c));
+  return *this;
+}
+
+FakeTerminal& FakeTerminal::Ext(int scanCode) {
+  std::string k(1, '\0');
+  k += static_cast<char>(scanCode);
+  return Key(k);
+}
+
+FakeTerminal& FakeTerminal::Wait(double ms) {
+  script_.push_back({Step::WaitStep, "", ms, {}});
+  return *this;
+}
+
+FakeTerminal& FakeTerminal::Then(std::function<void()> fn) {
+  script_.push_back({Step::Callback, "", 0, std::move(fn)});
+  return *this;
+}
+
+std::string FakeTerminal::ReadKey(int timeoutMs, int) {
+  for (;;) {
+    if (script_.empty()) throw ScriptDone{};
+    Step& s = script_.front();
+    if (s.kind == Step::Callback) {
+      auto fn = std::move(s.fn);
+      script_.pop_front();
+      fn();
+      continue;
+    }
+    if (s.kind == Step::KeyStep) {
+      std::string k = s.key;
+      script_.pop_front();
+      return k;
+    }
+    const double step = std::min<double>(timeoutMs, s.ms);
+    clock_.Advance(step);
+    s.ms -= step;
+    if (s.ms <= 0) script_.pop_front();
+    return "";
+  }
+}
+
+void FakeTerminal::Show(const Cell* image, int cols, int row, int col, int size, int) {
+  ++showCount;
+  for (int r = 0; r < kTermRows; ++r)
+    for (int c = 0; c < kTermCols && c < cols; ++c) image_[r][c] = image[r * cols + c];
+  cursorRow = row;
+  cursorCol = col;
+  cursorSize = size;
+}
+
+void FakeTerminal::WriteDirect(int row, int col, std::string_view text, std::uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int c = col - 1 + static_cast<int>(i);
+    if (row < 1 || row > kTermRows || c < 0 || c >= kTermCols) continue;
+    overlay_[row - 1][c] = Cell{static_cast<std::uint8_t>(text[i]), attr};
+  }
+}
+
+void FakeTerminal::ClearDirect() {
+  for (auto& r : overlay_)
+    for (auto& c : r) c.reset();
+}
+
+void FakeTerminal::WritePlain(std::string_view utf8, bool clear) {
+  if (clear) plainOutput.clear();
+  plainOutput += utf8;
+}
+
+std::uint8_t FakeTerminal::Char(int row, int col) const {
+  const auto& o = overlay_[row - 1][col - 1];
+  return o ? o->ch : image_[row - 1][col - 1].ch;
+}
+
+std::uint8_t FakeTerminal::Attr(int row, int col) const {
+  const auto& o = overlay_[row - 1][col - 1];
+  return o ? o->attr : image_[row - 1][col - 1].attr;
+}
+
+std::string FakeTerminal::Row(int row) const { return Text(row, 1, kTermCols); }
+
+std::string FakeTerminal::Text(int row, int col, int len) const {
+  std::string s;
+  for (int c = col; c < col + len && c <= kTermCols; ++c) s += static_cast<char>(Char(row, c));
+  return s;
+}
+
+std::string FakeTerminal::Dump() const {
+  std::string s;
+  for (int r = 1; r <= kTermRows; ++r) {
+    for (char c : Row(r)) s += (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) ? c : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+bool FakeTerminal::Contains(const std::string& text) const {
+  for (int r = 1; r <= kTermRows; ++r)
+    if (Row(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+void FakeSerial::Reply(const std::string& bytes, double afterMs) {
+  for (char c : bytes) incoming_.push_back({clock_.NowMs() + afterMs, c});
+}
+
+std::string FakeSerial::AllWritten() const {
+  std::string s;
+  for (const auto& w : writes) s += w.bytes;
+  return s;
+}
+
+bool FakeSerial::Open(int port, long speed) {
+  ++opens;
+  lastPort = port;
+  lastSpeed = speed;
+  if (failOpen) return false;
+  open_ = true;
+  return true;
+}
+
+bool FakeSerial::Write(std::string_view bytes) {
+  if (!open_) return false;
+  const int n = static_cast<int>(writes.size());
+  if (failWriteAfter >= 0 && n >= failWriteAfter) return false;
+  writes.push_back({clock_.NowMs(), std::string(bytes)});
+  return true;
+}
+
+bool FakeSerial::HasChar() {
+  return open_ && !incoming_.empty() && incoming_.front().first <= clock_.NowMs();
+}
+
+int FakeSerial::ReadChar() {
+  if (!HasChar()) return -1;
+  const char c = incoming_.front().second;
+  incoming_.pop_front();
+  return static_cast<unsigned char>(c);
+}
+
+void FakeSerial::Close() {
+  if (open_) ++closes;
+  open_ = false;
+}
+
+bool FakePrinter::Write(std::string_view bytes) {
+  const int n = writes++;
+  if (failing || n == failWriteAt) return false;
+  for (char c : bytes) {
+    output += c;
+    if (c == '\r') output += '\n';
+  }
+  return true;
+}
+
+int FakeProcessRunner::Run(const std::vector<std::string>& argv) {
+  runs.push_back(argv);
+  if (onRun) onRun(argv);
+  return exitStatus;
+}
+
+std::string FakeProcessRunner::Find(const std::string& program) {
+  return installed.count(program) ? "/usr/bin/" + program : "";
+}
+
+std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {
+  if (failReads) return std::nullopt;
+  return DiskFiles::ReadAll(name);
+}
+
+bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
+  ++atomicWrites;
+  if (failWrites) return false;
+  return DiskFiles::WriteAtomic(name, data);
+}
+
+bool FaultyFiles::Append(const std::string& name, std::string_view data) {
+  ++appends;
+  if (failAppends) return false;
+  return DiskFiles::Append(name, data);
+}

@@ -1,0 +1,160 @@
+#pragma once
+// Fakes of the platform for tests: a terminal with scripted keys and a readable screen, a clock in
+// virtual time, a serial port, a printer, a process runner, and files with injectable failures.
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/process.h"
+#include "platform/serial.h"
+#include "platform/terminal.h"
+
+// Thrown by FakeTerminal::ReadKey when the script has run out: ends the scenario.
+struct ScriptDone {};
+
+class FakeClock : public Clock {
+ public:
+  // Virtual time starts at `hhmmss` on `mmddyyyy`.
+  explicit FakeClock(const std::string& hhmmss = "09:00:00", const std::string& mmddyyyy = "01-15-1994");
+  void Set(const std::string& hhmmss, const std::string& mmddyyyy);
+  std::string TimeText() override;
+  std::string DateText() override;
+  double SecondsSinceMidnight() override;
+  void SleepMs(int ms) override {
+    if (onSleep) onSleep(ms);
+    Advance(ms);
+  }
+  // Called at every sleep before time moves on: look at the screen during a pause.
+  std::function<void(int)> onSleep;
+  void Advance(double ms);
+  double NowMs() const { return ms_; }  // since midnight of the start day (grows past a day)
+
+ private:
+  double ms_ = 0;   // virtual milliseconds since midnight of day 0
+  int year_ = 1994, month_ = 1, day_ = 15;
+};
+
+class FakeTerminal : public Terminal {
+ public:
+  explicit FakeTerminal(FakeClock& clock) : clock_(clock) {}
+
+  // --- the script ---
+  FakeTerminal& Key(const std::string& key);   // one key text
+  FakeTerminal& Type(const std::string& text); // each character as a key
+  FakeTerminal& Ext(int scanCode);             // an extended key
+  FakeTerminal& Wait(double ms);               // no key for this long (virtual time)
+  // Runs `fn` when the script reaches this point (inspect the screen mid-scenario).
+  FakeTerminal& Then(std::function<void()> fn);
+  bool ScriptEmpty() const { return script_.empty(); }
+
+  // --- the screen as last shown (image plus the clock-line overlay) ---
+  std::string Row(int row) const;                    // 80 cp437 bytes, row 1-25
+  std::string Text(int row, int col, int len) const; // part of a row, 1-based
+  std::uint8_t Attr(int row, int col) const;
+  std::uint8_t Char(int row, int col) const;
+  std::string Dump() const;  // all 25 rows, for failure messages
+  bool Contains(const std::string& text) const;  // anywhere on the screen
+  int cursorRow = 0, cursorCol = 0, cursorSize = 0;
+  int showCount = 0, bellCount = 0;
+  bool suspended = false;
+  std::string plainOutput;
+  bool monochrome = false;
+
+  // Terminal
+  void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
+            int cellHeight) override;
+  void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
+  void ClearDirect() override;
+  std::string ReadKey(int timeoutMs, int wakeFd) override;
+  void Bell() override { ++bellCount; }
+  void Suspend() override { suspended = true; }
+  void Resume() override { suspended = false; }
+  void WritePlain(std::string_view utf8, bool clear) override;
+  bool Monochrome() const override { return monochrome; }
+
+ private:
+  struct Step {
+    enum Kind { KeyStep, WaitStep, Callback } kind;
+    std::string key;
+    double ms = 0;
+    std::function<void()> fn;
+  };
+  FakeClock& clock_;
+  std::deque<Step> script_;
+  Cell image_[kTermRows][kTermCols]{};
+  std::optional<Cell> overlay_[kTermRows][kTermCols]{};
+};
+
+class FakeSerial : public SerialPort {
+ public:
+  explicit FakeSerial(FakeClock& clock) : clock_(clock) {}
+  struct Sent {
+    double atMs;
+    std::string bytes;
+  };
+  // --- behaviour ---
+  bool failOpen = false;
+  int failWriteAfter = -1;  // the n-th write (0-based) fails, -1 never
+  // Bytes the "modem" sends, each available from a virtual time on.
+  void Reply(const std::string& bytes, double afterMs = 0);
+  // --- record ---
+  std::vector<Sent> writes;
+  int opens = 0, closes = 0;
+  long lastSpeed = 0;
+  int lastPort = 0;
+  std::string AllWritten() const;
+
+  bool Open(int port, long speed) override;
+  bool Write(std::string_view bytes) override;
+  bool HasChar() override;
+  int ReadChar() override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+
+ private:
+  FakeClock& clock_;
+  bool open_ = false;
+  std::deque<std::pair<double, char>> incoming_;
+};
+
+class FakePrinter : public Printer {
+ public:
+  std::string output;      // what reached the paper (CR already turned into CR LF)
+  bool failing = false;    // every write fails while set
+  int failWriteAt = -1;    // only the n-th write (0-based) fails
+  int writes = 0, finishes = 0;
+  bool Write(std::string_view bytes) override;
+  bool Finish() override {
+    ++finishes;
+    return !failing;
+  }
+};
+
+class FakeProcessRunner : public ProcessRunner {
+ public:
+  std::set<std::string> installed = {"less"};  // programs Find knows
+  std::vector<std::vector<std::string>> runs;
+  int exitStatus = 0;
+  std::function<void(const std::vector<std::string>&)> onRun;
+  int Run(const std::vector<std::string>& argv) override;
+  std::string Find(const std::string& program) override;
+};
+
+// Real files in the current directory, with failures on demand.
+class FaultyFiles : public DiskFiles {
+ public:
+  bool failWrites = false;
+  bool failAppends = false;
+  bool failReads = false;
+  int atomicWrites = 0, appends = 0;
+  std::optional<std::string> ReadAll(const std::string& name) override;
+  bool WriteAtomic(const std::string& name, std::string_view data) override;
+  bool Append(const std::string& name, std::string_view data) override;
+};

@@ -1,0 +1,90 @@
+#include "support/scenario.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "shell/command_line.h"
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "dolvane-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string Entry(const std::string& name, const std::string& number, const std::string& notes) {
+  auto pad = [](std::string s, size_t w) {
+    s.resize(w, ' ');
+    return s;
+  };
+  return pad(name, 21) + pad(number, 30) + pad(notes, 38);
+}
+
+std::string PhonelisBytes(const std::vector<std::string>& entries) {
+  std::string s = std::to_string(entries.size()) + "\r\n";
+  for (const auto& e : entries) s += e + "\r\n";
+  return s;
+}
+
+std::string ReadFileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool FileExists(const std::string& name) { return std::filesystem::exists(name); }
+
+Scenario::Scenario() = default;
+
+App& Scenario::MakeApp() {
+  if (!app) {
+    Platform p{term,
+               clock,
+               serial,
+               printer,
+               process,
+               files,
+               [this] { return randomValue; },
+               [this](const std::string& name) {
+                 auto it = env.find(name);
+                 return it == env.end() ? std::string() : it->second;
+               }};
+    app = std::make_unique<App>(p);
+  }
+  return *app;
+}
+
+void Scenario::Directory(const std::vector<std::string>& entries) {
+  WriteFileBytes("phonelis", PhonelisBytes(entries));
+}
+
+char Scenario::TitleLetter() const { return static_cast<char>(static_cast<int>(randomValue * 25) + 66); }
+
+FakeTerminal& Scenario::PassTitle() { return term.Key(std::string(1, TitleLetter())); }
+
+int Scenario::Run(const std::string& commandLine) {
+  App& a = MakeApp();
+  try {
+    return a.Run(ParseCommandLine(commandLine));
+  } catch (const ScriptDone&) {
+    return -1;
+  }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A whole App on fakes in a temporary working directory.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "support/fakes.h"
+
+// A fresh temporary directory that is the current directory while it lives.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// An 89-character entry from its three fields.
+std::string Entry(const std::string& name, const std::string& number = "",
+                  const std::string& notes = "");
+// A phonelis file's bytes for these entries.
+std::string PhonelisBytes(const std::vector<std::string>& entries);
+
+std::string ReadFileBytes(const std::string& name);
+void WriteFileBytes(const std::string& name, const std::string& bytes);
+bool FileExists(const std::string& name);
+
+class Scenario {
+ public:
+  Scenario();
+
+  TempDir dir;
+  FakeClock clock;
+  FakeTerminal term{clock};
+  FakeSerial serial{clock};
+  FakePrinter printer;
+  FakeProcessRunner process;
+  FaultyFiles files;
+  double randomValue = 0.0;  // the generator's value: 0.0 makes the title letter "B"
+  std::map<std::string, std::string> env;
+  std::unique_ptr<App> app;
+
+  // Builds the App (once); later calls return the same one.
+  App& MakeApp();
+  // Writes phonelis with these entries before the run.
+  void Directory(const std::vector<std::string>& entries);
+  // Scripts the title letter for randomValue ("B" for 0.0).
+  FakeTerminal& PassTitle();
+  // Runs the program with a command line until Esc ends it (returns its exit code) or the script
+  // runs out (returns -1, the App left as it was for inspection).
+  int Run(const std::string& commandLine = "/N");
+  char TitleLetter() const;
+};

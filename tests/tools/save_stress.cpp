@@ -1,0 +1,45 @@
+// Runs the whole program on a headless terminal with an endless stream of editing keys, so that
+// phonelis and confdat.dat are saved over and over, until it is killed. The crash-safety test kills it
+// at random moments and checks that each file is always one whole version.
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "shell/app.h"
+#include "support/fakes.h"
+
+namespace {
+
+class EndlessKeys : public FakeTerminal {
+ public:
+  using FakeTerminal::FakeTerminal;
+  std::string ReadKey(int timeoutMs, int wakeFd) override {
+    if (ScriptEmpty()) {
+      // Insert a blank entry and leave its three fields: a save with one entry more.
+      Ext(82).Key("\x1b").Key("\x1b").Key("\x1b");
+      // Delete it again: a save of the original directory.
+      Ext(83).Key("Y");
+      // A colour change saved from the setup menu: a new configuration file.
+      Key("X").Ext(60).Key("S");
+    }
+    return FakeTerminal::ReadKey(timeoutMs, wakeFd);
+  }
+};
+
+}  // namespace
+
+int main() {
+  FakeClock clock;
+  EndlessKeys term(clock);
+  FakeSerial serial(clock);
+  FakePrinter printer;
+  FakeProcessRunner process;
+  DiskFiles files;
+  term.Key("B");  // the title letter for a generator that returns 0
+  App app(Platform{term, clock, serial, printer, process, files, [] { return 0.0; },
+                   [](const std::string&) { return std::string(); }});
+  std::puts("running");
+  std::fflush(stdout);
+  app.Run(ParseCommandLine("/N"));
+  return 0;
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace {
+
+bool IsControl(char32_t u) { return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD; }
+
+}  // namespace
+
+TEST(Cp437, GlyphsOfChosenCodes) {
+  struct Case {
+    int code;
+    char32_t glyph;
+    char acs, ascii;
+  } cases[] = {
+      {0, U' ', 0, ' '},           // blank, not NUL
+      {1, U'\u263A', 0, '?'},      // smiling face
+      {7, U'\u2022', '~', '.'},    // bullet, not the bell
+      {13, U'\u266A', 0, '?'},     // note, not a carriage return
+      {24, U'\u2191', '-', '^'},   // the key help's arrows
+      {25, U'\u2193', '.', 'v'},
+      {27, U'\u2190', ',', '<'},   // not an escape
+      {65, U'A', 0, 'A'},
+      {127, U'\u2302', 0, '?'},    // house, not delete
+      {130, U'\u00E9', 0, '?'},
+      {176, U'\u2591', 'a', '#'},  // the three shades
+      {177, U'\u2592', 'a', '#'},
+      {178, U'\u2593', 'a', '#'},
+      {179, U'\u2502', 'x', '|'},
+      {186, U'\u2551', 'x', '|'},
+      {187, U'\u2557', 'k', '+'},
+      {188, U'\u255D', 'j', '+'},
+      {196, U'\u2500', 'q', '-'},
+      {197, U'\u253C', 'n', '+'},
+      {199, U'\u255F', 't', '+'},
+      {200, U'\u255A', 'm', '+'},
+      {201, U'\u2554', 'l', '+'},
+      {205, U'\u2550', 'q', '-'},
+      {209, U'\u2564', 'w', '+'},
+      {218, U'\u250C', 'l', '+'},
+      {219, U'\u2588', '0', '#'},  // full block
+      {221, U'\u258C', '0', '#'},
+      {227, U'\u03C0', '{', '?'},
+      {254, U'\u25A0', '0', '#'},
+      {255, U' ', 0, ' '},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto code = static_cast<std::uint8_t>(c.code);
+    EXPECT_EQ(Cp437ToUnicode(code), c.glyph);
+    const Cp437Fallback fb = Cp437ToFallback(code);
+    EXPECT_EQ(fb.acs, c.acs);
+    EXPECT_EQ(fb.ascii, c.ascii);
+  }
+}
+
+TEST(Cp437, NoCodeReachesTheTerminalAsControl) {
+  const std::string acsLetters = "`afghjklmnopqrstuvwxyz{|}~,+-.0";
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const auto code = static_cast<std::uint8_t>(c);
+    EXPECT_FALSE(IsControl(Cp437ToUnicode(code)));
+    const Cp437Fallback fb = Cp437ToFallback(code);
+    EXPECT_GE(fb.ascii, 0x20);
+    EXPECT_LT(fb.ascii, 0x7F);
+    if (fb.acs != 0) {
+      EXPECT_NE(acsLetters.find(fb.acs), std::string::npos);
+    }
+  }
+  // Every byte, the whole range at once, as UTF-8: no byte below 0x20 and no C1 code point.
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  const std::string utf8 = Cp437ToUtf8(all);
+  for (const char ch : utf8) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
+  EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "\u2554\u2550\u2557");
+  EXPECT_EQ(Cp437ToUtf8("Ab\x82"), "Ab\u00E9");
+}
+
+TEST(Cp437, UnicodeBackToCodes) {
+  // Each glyph names one code only, so every code but the blanks comes back.
+  std::set<char32_t> seen;
+  for (int c = 1; c < 255; ++c) {
+    const char32_t u = Cp437ToUnicode(static_cast<std::uint8_t>(c));
+    EXPECT_TRUE(seen.insert(u).second) << "glyph of " << c << " used twice";
+    EXPECT_EQ(UnicodeToCp437(u), c) << c;
+  }
+  struct Case {
+    char32_t u;
+    int code;
+  } cases[] = {
+      {U' ', 32},      {U'~', 126},     {U'\u00A0', 255}, {U'\u03B2', 225}, {U'\u00DF', 225},
+      {U'\u00F1', 164}, {U'\u20AC', -1}, {U'\u4E2D', -1},  {U'\x85', -1},    {0, -1},
+      {0x110000, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnicodeToCp437(c.u), c.code) << static_cast<unsigned>(c.u);
+}

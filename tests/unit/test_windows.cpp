@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "screen/vwsq.h"
+#include "screen/windows.h"
+#include "support/fakes.h"
+
+namespace {
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  FakeTerminal term{clock};
+  WindowLayer win{&term};
+  void SetUp() override { ASSERT_EQ(win.WinInit(50, 80), 0); }
+  int Create(int rows, int cols, int top, int left, int bottom, int right) {
+    int w = -1;
+    EXPECT_EQ(win.WinCreate(rows, cols, top, left, bottom, right, w), 0);
+    return w;
+  }
+  std::string BufRow(int w, int row, int from, int len) {
+    std::string s;
+    for (int c = from; c < from + len; ++c) s += static_cast<char>(win.BufferCell(w, row, c).ch);
+    return s;
+  }
+};
+
+TEST_F(WindowsTest, CreateTakesLowestFreeNumbersAndRejectsBadArguments) {
+  EXPECT_EQ(Create(25, 80, 1, 1, 24, 79), 1);
+  EXPECT_EQ(Create(5, 5, 1, 1, 5, 5), 2);
+  int w = -1;
+  EXPECT_EQ(win.WinCreate(0, 80, 1, 1, 5, 5, w), 2);
+  EXPECT_EQ(win.WinCreate(5, 5, 5, 1, 4, 5, w), 2);
+  EXPECT_EQ(win.WinCreate(255, 255, 1, 1, 5, 5, w), 4);
+  for (int i = 3; i <= 15; ++i) EXPECT_EQ(Create(1, 1, 1, 1, 1, 1), i);
+  EXPECT_EQ(win.WinCreate(1, 1, 1, 1, 1, 1, w), 1);
+  int err = 0;
+  ScreenOpen(win, 200, 200, err);
+  EXPECT_EQ(err, -1);
+}
+
+TEST_F(WindowsTest, ScrollFlagDecidesWhatHappensAtTheLastCell) {
+  const int w = Create(3, 4, 10, 10, 12, 13);
+  win.WinLocate(w, 1, 1);
+  win.WinPrint(w, "abcdefghijkl");  // fills all three rows; the last char scrolls
+  int r = 0, c = 0;
+  win.WinGetCursor(w, r, c);
+  EXPECT_EQ(r, 3);
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(BufRow(w, 1, 1, 4), "efgh");
+  EXPECT_EQ(BufRow(w, 3, 1, 4), "    ");
+
+  win.WinClear(w);
+  win.WinSetScroll(w, 0);
+  win.WinLocate(w, 1, 1);
+  win.WinPrint(w, "abcdefghijklX");
+  EXPECT_EQ(BufRow(w, 1, 1, 4), "abcd");
+  EXPECT_EQ(BufRow(w, 3, 1, 4), "Xjkl");
+}
+
+TEST_F(WindowsTest, ControlCharacters) {
+  const int w = Create(5, 20, 2, 2, 6, 21);
+  struct Case {
+    const char* text;
+    int row, col;  // cursor afterwards, 1-based
+  } cases[] = {
+      {"\t", 1, 9},       {"1234567\t", 1, 9}, {"ab\ncd", 2, 5}, {"abc\rX", 1, 2},
+      {"ab\b\bX", 1, 2},  {"\x07", 1, 1},      {"\x0B", 1, 1},
+  };
+  for (const Case& t : cases) {
+    win.WinClear(w);
+    win.WinLocate(w, 1, 1);
+    win.WinPrint(w, t.text);
+    int r = 0, c = 0;
+    win.WinGetCursor(w, r, c);
+    EXPECT_EQ(r, t.row) << t.text;
+    EXPECT_EQ(c, t.col) << t.text;
+  }
+  EXPECT_EQ(term.bellCount, 1);
+  // A tab at the last column only starts a new line.
+  win.WinLocate(w, 1, 20);
+  win.WinPrint(w, "\t");
+  int r = 0, c = 0;
+  win.WinGetCursor(w, r, c);
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(c, 1);
+  // Form feed clears and keeps the cursor; codes 0-6 are stored.
+  win.WinLocate(w, 3, 3);
+  win.WinPrint(w, std::string("\x01\x0C", 2));
+  win.WinGetCursor(w, r, c);
+  EXPECT_EQ(r, 3);
+  EXPECT_EQ(c, 4);
+  EXPECT_EQ(win.BufferCell(w, 3, 3).ch, ' ');
+}
+
+TEST_F(WindowsTest, LocateMoveAndOriginValidation) {
+  const int w = Create(25, 80, 1, 1, 24, 79);
+  win.WinSetViewSize(w, 12, 59);
+  win.WinLocate(w, 5, 7);
+  win.WinLocate(w, 6, 0);  // valid row, invalid column: row moves only
+  int r = 0, c = 0;
+  win.WinGetCursor(w, r, c);
+  EXPECT_EQ(r, 6);
+  EXPECT_EQ(c, 7);
+  win.WinLocate(w, 26, 1);  // invalid row: nothing
+  win.WinGetCursor(w, r, c);
+  EXPECT_EQ(r, 6);
+  win.WinMove(w, 39, 1);
+  win.WinGetPosition(w, r, c);
+  EXPECT_EQ(r, 39);
+  win.WinMove(w, 40, 1);
+  win.WinGetPosition(w, r, c);
+  EXPECT_EQ(r, 39);
+  win.WinSetViewSize(w, 24, 79);
+  win.WinMove(w, 27, 1);
+  win.WinGetPosition(w, r, c);
+  EXPECT_EQ(r, 27);
+  win.WinMove(w, 28, 1);
+  win.WinGetPosition(w, r, c);
+  EXPECT_EQ(r, 27);
+  win.WinMove(0, 5, 5);  // window 0 never moves
+  win.WinGetPosition(0, r, c);
+  EXPECT_EQ(r, 1);
+}
+
+TEST_F(WindowsTest, ComposeDrawsFrameShadowAndTitle) {
+  win.WinSetColor(0, 7, 1);
+  win.WinClear(0);
+  const int w = Create(25, 80, 1, 1, 24, 79);
+  win.WinSetViewSize(w, 2, 6);
+  win.WinMove(w, 3, 5);
+  win.WinSetColor(w, 15, 0);
+  win.WinClear(w);
+  win.WinPrint(w, "hello");
+  win.WinSetFrame(w, 2, 14, 0);
+  win.WinSetShadow(w, "\xFF", 8, 0);
+  win.WinSetTitle(w, "TITLE-TOO-LONG", 12, 0);
+  win.WinRefresh();
+  EXPECT_EQ(term.Text(2, 4, 8), "\xC9\xCDTITL\xCD\xBB");  // from the view's second column
+  EXPECT_EQ(term.Text(3, 4, 8), "\xBAhello \xBA");
+  EXPECT_EQ(term.Text(5, 4, 8), "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+  EXPECT_EQ(term.Attr(2, 6), MakeAttr(12, 0));
+  EXPECT_EQ(term.Attr(2, 4), MakeAttr(14, 0));
+  // Colour-only shadow: column two right of the view, and the row below the frame.
+  EXPECT_EQ(term.Attr(3, 12), MakeAttr(8, 0));
+  EXPECT_EQ(term.Char(3, 12), ' ');
+  EXPECT_EQ(term.Attr(6, 5), MakeAttr(8, 0));
+  EXPECT_EQ(term.Attr(6, 12), MakeAttr(8, 0));
+  EXPECT_EQ(term.Attr(6, 4), MakeAttr(7, 1));
+  EXPECT_EQ(term.Attr(2, 12), MakeAttr(7, 1));
+  // A view starting in row 1 gets neither frame nor title.
+  win.WinMove(w, 1, 5);
+  win.WinSetColor(0, 7, 1);
+  win.WinClear(0);
+  win.WinRefresh();
+  EXPECT_EQ(term.Text(1, 4, 8), " hello  ");
+  // Hidden windows are skipped.
+  win.WinHide(w, 1);
+  win.WinRefresh();
+  EXPECT_EQ(term.Text(1, 5, 5), "     ");
+}
+
+TEST_F(WindowsTest, TitleIsCutTo70AndToTheView) {
+  const int w = Create(25, 80, 1, 1, 24, 79);
+  win.WinSetTitle(w, std::string(80, 'T'), 15, 0);
+  win.WinSetViewSize(w, 1, 75);
+  win.WinMove(w, 3, 3);
+  win.WinRefresh();
+  EXPECT_EQ(term.Text(2, 4, 71), std::string(70, 'T') + " ");
+  win.WinSetViewSize(w, 1, 10);
+  win.WinSetColor(0, 7, 0);
+  win.WinClear(0);
+  win.WinRefresh();
+  EXPECT_EQ(term.Text(2, 4, 9), std::string(8, 'T') + " ");
+}
+
+TEST_F(WindowsTest, MonochromeMapping) {
+  win.WinSetMono(1);
+  struct Case {
+    int fg, bg;
+    std::uint8_t expected;
+  } cases[] = {{7, 1, 7}, {1, 7, 112}, {4, 4, 0}, {15, 0, 15}, {0, 7, 112}, {30, 1, 7 | 128 | 8}};
+  for (const Case& c : cases) EXPECT_EQ(win.MapAttr(MakeAttr(c.fg, c.bg)), c.expected) << c.fg << "," << c.bg;
+  win.WinSetColor(0, 7, 1);
+  win.WinLocate(0, 1, 1);
+  win.WinPrint(0, "x");
+  EXPECT_EQ(win.BufferCell(0, 1, 1).attr, 7);
+}
+
+TEST_F(WindowsTest, HardwareCursorFollowsTopmostWindow) {
+  const int w = Create(25, 80, 1, 1, 24, 79);
+  win.WinSetViewSize(w, 1, 10);
+  win.WinMove(w, 5, 20);
+  win.WinLocate(w, 1, 4);
+  win.WinRefresh();
+  EXPECT_EQ(term.cursorSize, 0);  // size 0 hides it
+  win.WinSetCursorSize(w, 20);
+  EXPECT_EQ(win.WinGetCursorSize(w), win.CellHeight());
+  win.WinRefresh();
+  EXPECT_EQ(term.cursorRow, 5);
+  EXPECT_EQ(term.cursorCol, 23);
+  win.WinLocate(w, 1, 15);  // outside the view
+  win.WinRefresh();
+  EXPECT_EQ(term.cursorSize, 0);
+}
+
+}  // namespace
