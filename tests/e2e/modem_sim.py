@@ -13,6 +13,9 @@ its wall-clock time, one per line:
     1734890000.300000 READY /dev/pts/7
 
 SIGTERM or SIGINT ends it; SIGUSR1 toggles silent mode. Standard library only.
+
+"modem_sim.py sessions LOG" prints what the program sent in each opening of the line that carried
+anything, one Python bytes literal per line, for test scripts to compare.
 """
 import argparse
 import errno
@@ -87,7 +90,33 @@ class Modem:
                 self.answer(b"\r\nOK\r\n")
 
 
+def print_sessions(log_path):
+    sessions = []
+    current = None
+    with open(log_path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) < 2:
+                continue
+            if parts[1] == "UP":
+                current = bytearray()
+                sessions.append(current)
+            elif parts[1] == "RX" and len(parts) == 3:
+                if current is None:
+                    current = bytearray()
+                    sessions.append(current)
+                current.append(int(parts[2], 16))
+            elif parts[1] == "HUP":
+                current = None
+    for s in sessions:
+        if s:  # an opening that sent nothing (a probe, a failed open) is not a conversation
+            print(repr(bytes(s)))
+    return 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "sessions":
+        return print_sessions(sys.argv[2])
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("path_file", help="file to receive the pty's slave path")
     ap.add_argument("--log", required=True, help="byte log with timestamps")
