@@ -1,6 +1,248 @@
 #include "accessories/calendar.h"
 
-#include "shell/app.h"
+#include <algorithm>
+#include <cstdio>
 
-// Not built yet: the key is ignored.
-void Calendar(App&) {}
+#include "accessories/dates.h"
+#include "screen/services.h"
+#include "shell/app.h"
+#include "shell/help_notice_shell_exit.h"
+
+namespace {
+
+// A pair of letters in the drawn title fixes the month's name text and where its year starts.
+struct TitlePair {
+  const char* pair;
+  const char* name;
+  int yearColumn;
+};
+constexpr TitlePair kTitlePairs[] = {
+    {"nu", "January, ", 62},
+    {"br", "February, ", 62},
+    {"rc", "March, ", 61},
+    {"ri", "April, ", 61},
+    {"ay", "May, ", 60},
+    {"ne", "June, ", 60},
+    {"ly", "July, ", 60},
+    {"gu", "August, ", 61},
+    {"pt", "September, ", 63},
+    {"to", "October, ", 62},
+    {"ve", "November, ", 62},
+    {"ce", "December, ", 62},
+};
+
+struct LegendRow {
+  int color, row, column;
+  const char* text;
+};
+constexpr LegendRow kLegend[] = {
+    {14, 4, 4, "SU   MO   TU   WE   TH   FR   SA"},
+    {14, 5, 1, " \xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2"
+               "\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xBF"},
+    {14, 17, 1, " \xC0\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1"
+                "\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xD9"},
+    {11, 19, 1, "+"},
+    {15, 19, 3, "- Next Month"},
+    {11, 19, 20, "Page Up"},
+    {15, 19, 28, "- Next Year"},
+    {11, 20, 1, "-"},
+    {15, 20, 3, "- Last Month"},
+    {11, 20, 18, "Page Down"},
+    {15, 20, 28, "- Last Year"},
+};
+
+constexpr int kWindow = 1;
+
+std::string Repeat(std::string_view unit, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+char CharAt(const std::vector<std::uint16_t>& image, int row, int col) {
+  const size_t i = static_cast<size_t>((row - 1) * 80 + col);
+  return i < image.size() ? static_cast<char>(image[i] & 0xFF) : ' ';
+}
+
+class CalendarScreen {
+ public:
+  explicit CalendarScreen(App& app) : app_(app), image_(kCellImageSize, 0) {}
+
+  void Run();
+
+ private:
+  void Draw();
+  void Step(int monthStep, int yearStep);
+
+  App& app_;
+  std::vector<std::uint16_t> image_;
+  int month_ = 1, year_ = 1994;
+  CalendarYears years_;
+  std::string dateText_;
+};
+
+void CalendarScreen::Run() {
+  PopupParams& p = app_.state.popup;
+  p.window = kWindow;
+  p.column = 41;
+  p.row = 2;
+  p.width = 38;
+  p.height = 20;
+  p.frameColor = 15;
+  p.openTextColor = 15;
+  app_.popups.PopupOpen();
+  app_.Redraw();
+
+  dateText_ = app_.platform.clock.DateText();
+  p.placeTextColor = 14;
+  app_.popups.PopupPlace();
+
+  // The first display is always the system month in its own year, whatever the century; the
+  // keys then move within BrowseYears of that year (1910-1999 for a date in that span).
+  const DateParts now = ParseDateText(dateText_);
+  month_ = std::clamp(now.month, 1, 12);
+  year_ = std::clamp(now.year, kDcalFirstYear, kDcalLastYear);
+  years_ = BrowseYears(year_);
+  Draw();
+
+  for (;;) {
+    app_.PollKey();
+    const std::string k = app_.state.lastKey;
+    if (k.empty()) continue;
+    if (app_.state.helpRequested) {
+      app_.state.helpTopic = "Z - Zip";
+      ShowHelp(app_);
+    }
+    if (k.size() == 2 && k[0] == '\0') {
+      const int code = KeyCodeAt(k, 2);
+      if (code == key::PgUp) {
+        Step(0, 1);
+      } else if (code == key::PgDn) {
+        Step(0, -1);
+      } else {
+        p.leftmost = 2;
+        p.rightmost = 41;
+        p.topmost = 2;
+        p.bottom = 4;
+        app_.popups.PopupDrag(code);
+      }
+      continue;
+    }
+    const char c = k[0];
+    if (c == key::Esc) break;
+    if (c == '-' || c == '_')
+      Step(-1, 0);
+    else if (c == '+' || c == '=')
+      Step(1, 0);
+  }
+  app_.popups.PopupsClose();
+}
+
+void CalendarScreen::Step(int monthStep, int yearStep) {
+  StepCalendar(month_, year_, monthStep, yearStep, years_);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-01-%04d", month_, year_);
+  dateText_ = text;
+  Draw();
+}
+
+void CalendarScreen::Draw() {
+  const bool timerWasOn = app_.TimerEnabled();
+  app_.SetTimerEnabled(false);
+
+  const std::string today = app_.platform.clock.DateText();
+  DCAL(image_, dateText_, today);
+  const CalendarPage page = ReadCalendarPage(image_);
+
+  WindowLayer& win = app_.win;
+  win.WinSetFrame(kWindow, 2, 15, 0);
+  // One title colour for every draw, so that stepping does not change it.
+  win.WinSetColor(kWindow, 14, 0);
+  const int titleLength = static_cast<int>(page.title.size());
+  win.WinLocate(kWindow, 1, std::max(1, (38 - titleLength) / 2 - 4));
+  win.WinPrint(kWindow, "      " + page.title + "      ");
+
+  win.WinSetColor(kWindow, 14, 0);
+  for (int r = 6; r <= 16; r += 2) {
+    win.WinLocate(kWindow, r, 2);
+    win.WinPrint(kWindow, "\xB3" + Repeat("    \xB3", 7));
+  }
+  for (int r = 7; r <= 15; r += 2) {
+    win.WinLocate(kWindow, r, 2);
+    win.WinPrint(kWindow, "\xC3" + Repeat("\xC4\xC4\xC4\xC4\xC5", 6) + "\xC4\xC4\xC4\xC4\xB4");
+  }
+  for (const LegendRow& row : kLegend) {
+    win.WinSetColor(kWindow, row.color, 0);
+    win.WinLocate(kWindow, row.row, row.column);
+    win.WinPrint(kWindow, row.text);
+  }
+
+  // Only the displayed month's own cell is today's: its days run from the first " 1" label to
+  // the next one, so a matching day among the neighbouring months stays plain.
+  const DateParts now = ParseDateText(today);
+  const bool todayShown = now.month == month_ && now.year == year_;
+  char todayLabel[16];
+  std::snprintf(todayLabel, sizeof todayLabel, "%2d", now.day);
+  bool inMonth = false;
+  for (int i = 0; i < 42; ++i) {
+    const std::string& label = page.labels[static_cast<size_t>(i)];
+    if (label == " 1") inMonth = !inMonth;
+    if (todayShown && inMonth && label == todayLabel)
+      win.WinSetColor(kWindow, 31, 1);
+    else
+      win.WinSetColor(kWindow, 15, 0);
+    win.WinLocate(kWindow, 6 + 2 * (i / 7), 4 + 5 * (i % 7));
+    win.WinPrint(kWindow, label);
+  }
+  app_.Redraw();
+  app_.SetTimerEnabled(timerWasOn);
+}
+
+}  // namespace
+
+CalendarPage ReadCalendarPage(const std::vector<std::uint16_t>& image) {
+  CalendarPage page;
+  for (int c = 53; c <= 60 && page.title.empty(); ++c) {
+    const char a = CharAt(image, 6, c), b = CharAt(image, 6, c + 1);
+    for (const TitlePair& t : kTitlePairs) {
+      if (t.pair[0] != a || t.pair[1] != b) continue;
+      page.title = t.name;
+      for (int i = 0; i < 4; ++i) page.title += CharAt(image, 6, t.yearColumn + i);
+      break;
+    }
+  }
+  for (int k = 0; k < 6; ++k) {
+    for (int l = 0; l < 7; ++l) {
+      std::string& label = page.labels[static_cast<size_t>(k * 7 + l)];
+      label += CharAt(image, 10 + 2 * k, 45 + 5 * l);
+      label += CharAt(image, 10 + 2 * k, 46 + 5 * l);
+    }
+  }
+  return page;
+}
+
+CalendarYears BrowseYears(int systemYear) {
+  // The 1900s span stays as it was; a later system date extends it to the end of its own
+  // century, so that today's month and its neighbours can be browsed with full years.
+  CalendarYears y;
+  y.first = std::min(1910, systemYear);
+  y.last = std::min(kDcalLastYear, std::max(1999, systemYear - systemYear % 100 + 99));
+  y.first = std::max(y.first, kDcalFirstYear);
+  return y;
+}
+
+void StepCalendar(int& month, int& year, int monthStep, int yearStep, CalendarYears years) {
+  month += monthStep;
+  year += yearStep;
+  if (month <= 0) {
+    month = 12;
+    --year;
+  } else if (month >= 13) {
+    month = 1;
+    ++year;
+  }
+  if (year >= years.last) year = years.last;
+  if (year <= years.first) year = years.first;
+}
+
+void Calendar(App& app) { CalendarScreen(app).Run(); }

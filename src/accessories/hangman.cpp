@@ -1,6 +1,254 @@
 #include "accessories/hangman.h"
 
-#include "shell/app.h"
+#include <cmath>
+#include <iterator>
 
-// Not built yet: the key is ignored.
-void Hangman(App&) {}
+#include "accessories/hangman_phrases.h"
+#include "screen/services.h"
+#include "shell/app.h"
+#include "shell/help_notice_shell_exit.h"
+
+namespace {
+
+// Figure parts, one per wrong guess: three characters for column 25 and a digit one greater
+// than the window row they go on.
+constexpr const char* kFigureParts[] = {
+    " O " "6",           // head
+    " \xB3 " "7",        // body
+    "\xDA\xB4 " "7",     // one arm
+    "\xDA\xC5\xBF" "7",  // both arms
+    "\xDA\xD9 " "8",     // one leg
+    "\xDA\xC1\xBF" "8",  // both legs
+};
+
+constexpr int kWindow = 1;
+
+// The table's shape is fixed: 100 records, topics in turn, short phrases of capitals, spaces
+// and apostrophes (the screen and the letter counts rely on it).
+constexpr bool PhraseTableIsSound() {
+  if (std::size(hangman::kPhrases) != 100) return false;
+  for (size_t k = 0; k < std::size(hangman::kPhrases); ++k) {
+    const hangman::Phrase& p = hangman::kPhrases[k];
+    if (p.topic != static_cast<int>(k % 5) + 1) return false;
+    size_t n = 0;
+    for (; p.text[n] != '\0'; ++n) {
+      const char c = p.text[n];
+      if (!(c >= 'A' && c <= 'Z') && c != ' ' && c != '\'') return false;
+      if (c == '\'' && p.topic == 1) return false;  // people's names: letters and spaces
+    }
+    if (n == 0 || n > 25) return false;
+  }
+  return true;
+}
+static_assert(PhraseTableIsSound());
+static_assert(std::size(hangman::kTopics) == 5);
+
+std::string Repeat(std::string_view unit, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+bool IsShownAtOnce(char c) { return c == ' ' || c == '\''; }
+
+class HangmanScreen {
+ public:
+  explicit HangmanScreen(App& app) : app_(app) {}
+  void Run();
+
+ private:
+  enum class Next { Continue, Leave };
+
+  void Print(int row, int col, int fg, int bg, std::string_view text);
+  void DrawGallows();
+  void NewPuzzle();
+  Next Play();
+  Next EndWait();
+  void Drag(int code);
+  void ShowPhrase();
+  int PhraseColumn(size_t i) const { return offset_ + static_cast<int>(i) + 3; }
+
+  App& app_;
+  HangmanPuzzle puzzle_;
+  int offset_ = 0;
+};
+
+void HangmanScreen::Print(int row, int col, int fg, int bg, std::string_view text) {
+  app_.win.WinSetColor(kWindow, fg, bg);
+  app_.win.WinLocate(kWindow, row, col);
+  app_.win.WinPrint(kWindow, text);
+}
+
+void HangmanScreen::Run() {
+  PopupParams& p = app_.state.popup;
+  p.window = kWindow;
+  p.column = 24;
+  p.row = 2;
+  p.width = 56;
+  p.height = 23;
+  p.frameColor = 0;
+  p.openTextColor = 14;
+  app_.popups.PopupOpen();
+  app_.win.WinSetFrame(kWindow, 2, 14, 0);
+  Print(1, 1, 15, 1, "                         HANGMAN                        ");
+  Print(2, 1, 14, 0, Repeat("\xC4", 56));
+  for (;;) {
+    DrawGallows();
+    NewPuzzle();
+    if (Play() == Next::Leave || EndWait() == Next::Leave) break;
+  }
+  app_.popups.PopupsClose();
+}
+
+void HangmanScreen::DrawGallows() {
+  Print(4, 26, 14, 0, "\xD5" + Repeat("\xCD", 5) + "\xBB");
+  // Rows 5-8 are rewritten whole, which also takes the figure off.
+  for (int r = 5; r <= 8; ++r) Print(r, 1, 14, 0, std::string(31, ' ') + "\xBA");
+  Print(9, 1, 14, 0, std::string(20, ' ') + "\xC9" + Repeat("\xCD", 10) + "\xCA" + Repeat("\xCD", 6) + "\xBB");
+  Print(10, 1, 14, 0, std::string(20, ' ') + "\xC8" + Repeat("\xCD", 17) + "\xBC");
+  Print(13, 1, 14, 0, Repeat("\xC4", 56));
+  Print(15, 1, 14, 0, Repeat("\xC4", 56));
+}
+
+void HangmanScreen::NewPuzzle() {
+  for (int r = 16; r <= 23; ++r) Print(r, 2, 14, 0, std::string(55, ' '));
+  Print(20, 1, 14, 0, "\xC4" + Repeat("\xC2\xC4", 27) + "\xC4");
+  Print(21, 1, 14, 0, " " + Repeat("\xB3 ", 27) + " ");
+  Print(22, 1, 14, 0, "\xC4" + Repeat("\xC1\xC4", 27) + "\xC4");
+  Print(23, 3, 11, 0, "Escape");
+  Print(23, 9, 15, 0, " - Exit      ");
+  Print(23, 22, 11, 0, "Enter");
+  Print(23, 27, 15, 0, " - Solve And Go To Next Puzzle");
+
+  const int n = PickPuzzle(app_.platform.random ? app_.platform.random() : 0.0);
+  const hangman::Phrase& record = hangman::kPhrases[n - 1];
+  const std::string name = hangman::kTopics[record.topic - 1];
+  const int topicOffset = (55 - static_cast<int>(name.size() + 7)) / 2;
+  Print(14, 3, 15, 0, std::string(32, ' '));
+  Print(14, topicOffset + 3, 11, 0, "TOPIC: ");
+  Print(14, topicOffset + 10, 15, 0, name + std::string(8, ' '));
+
+  StartPuzzle(puzzle_, record.text);
+  offset_ = (55 - static_cast<int>(puzzle_.phrase.size())) / 2;
+  for (size_t i = 0; i < puzzle_.phrase.size(); ++i) {
+    const char c = puzzle_.phrase[i];
+    if (c != ' ') Print(18, PhraseColumn(i), 15, 0, "-");
+    if (IsShownAtOnce(c)) Print(17, PhraseColumn(i), 11, 0, std::string(1, c));
+  }
+  app_.Redraw();
+}
+
+void HangmanScreen::ShowPhrase() { Print(17, offset_ + 3, 11, 0, puzzle_.phrase); }
+
+void HangmanScreen::Drag(int code) {
+  PopupParams& p = app_.state.popup;
+  p.leftmost = 2;
+  p.rightmost = 24;
+  p.topmost = 2;
+  p.bottom = 2;
+  app_.popups.PopupDrag(code);
+}
+
+HangmanScreen::Next HangmanScreen::Play() {
+  for (;;) {
+    app_.PollKey();
+    const std::string k = app_.state.lastKey;
+    if (k.empty()) continue;
+    if (app_.state.helpRequested) {
+      app_.state.helpTopic = "G - Hangman";
+      ShowHelp(app_);
+      continue;
+    }
+    if (k.size() == 2 && k[0] == '\0') {
+      Drag(KeyCodeAt(k, 2));
+      continue;
+    }
+    if (k.size() != 1) continue;
+    const char c = UpperAscii(k)[0];
+    if (c == key::Enter) {
+      ShowPhrase();
+      return Next::Continue;
+    }
+    if (c == key::Esc) return Next::Leave;
+
+    const GuessResult result = Guess(puzzle_, c);
+    if (result == GuessResult::Ignored) continue;
+    const std::string letter(1, c);
+    Print(21, 2 * static_cast<unsigned char>(c) - 127, 11, 0, letter);
+    for (size_t i = 0; i < puzzle_.phrase.size(); ++i)
+      if (puzzle_.phrase[i] == c) Print(17, PhraseColumn(i), 11, 0, letter);
+    if (result == GuessResult::Miss || result == GuessResult::Lost) {
+      const std::string_view part = kFigureParts[puzzle_.wrong - 1];
+      Print(part[3] - '0' - 1, 25, 15, 0, part.substr(0, 3));
+    }
+    if (result == GuessResult::Lost) {
+      Print(19, 19, 12, 0, "Sorry, You Didn't Win!");
+      ShowPhrase();
+      return Next::Continue;
+    }
+    if (result == GuessResult::Won) {
+      Print(19, 21, 12, 0, "We've Got A Winner!");
+      return Next::Continue;
+    }
+    app_.Redraw();
+  }
+}
+
+HangmanScreen::Next HangmanScreen::EndWait() {
+  app_.win.WinSetColor(kWindow, 14, 0);
+  app_.Redraw();
+  for (;;) {
+    app_.PollKey();
+    const std::string k = app_.state.lastKey;
+    if (k.empty()) continue;
+    if (app_.state.helpRequested) {
+      app_.state.helpTopic = "G - Hangman";
+      ShowHelp(app_);
+      continue;
+    }
+    if (k.size() == 2 && k[0] == '\0') {
+      Drag(KeyCodeAt(k, 2));
+      continue;
+    }
+    if (k == "\r") return Next::Continue;
+    if (k == "\x1B") return Next::Leave;
+  }
+}
+
+}  // namespace
+
+void StartPuzzle(HangmanPuzzle& puzzle, std::string_view phrase) {
+  puzzle = HangmanPuzzle{};
+  puzzle.phrase = phrase;
+  for (char c : phrase)
+    if (!IsShownAtOnce(c)) ++puzzle.toFind;
+}
+
+bool PuzzleOver(const HangmanPuzzle& puzzle) {
+  return puzzle.wrong >= kHangmanMaxWrong || puzzle.found >= puzzle.toFind;
+}
+
+GuessResult Guess(HangmanPuzzle& puzzle, char letter) {
+  if (letter < 'A' || letter > 'Z' || PuzzleOver(puzzle)) return GuessResult::Ignored;
+  bool& flag = puzzle.guessed[static_cast<size_t>(letter - 'A')];
+  if (flag) return GuessResult::Ignored;
+  flag = true;
+  int hits = 0;
+  for (char c : puzzle.phrase)
+    if (c == letter) ++hits;
+  puzzle.found += hits;
+  if (hits == 0) {
+    ++puzzle.wrong;
+    return puzzle.wrong >= kHangmanMaxWrong ? GuessResult::Lost : GuessResult::Miss;
+  }
+  return puzzle.found >= puzzle.toFind ? GuessResult::Won : GuessResult::Hit;
+}
+
+int PickPuzzle(double fraction) {
+  // A generator that strays outside [0, 1) must still land on a record.
+  if (!(fraction >= 0.0)) fraction = 0.0;
+  if (fraction >= 1.0) fraction = std::nextafter(1.0, 0.0);
+  return static_cast<int>(std::floor(fraction * 100.0)) + 1;
+}
+
+void Hangman(App& app) { HangmanScreen(app).Run(); }

@@ -1,9 +1,199 @@
 #include "config/config_file.h"
 
-#include "shell/app.h"
+#include <cstdint>
+#include <limits>
+#include <optional>
 
-// Not built yet: defaults are used and nothing is written.
-std::string FormatConfig(const AppConfig&) { return {}; }
-bool ParseConfig(std::string_view, AppConfig&, long&) { return false; }
-void LoadConfig(App&) {}
-void SaveConfig(App&) {}
+#include "shell/app.h"
+#include "shell/help_notice_shell_exit.h"
+
+namespace {
+
+constexpr const char* kConfigFile = "confdat.dat";
+// Older copies were written under the name the messages use; read one only when the
+// lower-case file is absent. Saves always go to the lower-case name.
+constexpr const char* kConfigFileUpper = "CONFDAT.DAT";
+constexpr int kZone = 14;
+
+bool AllowedSpeed(long speed) { return speed == 300 || speed == 1200 || speed == 2400 || speed == 9600; }
+
+class Writer {
+ public:
+  void Number(long value) {
+    Put(value < 0 ? "-" : " ");
+    Put(Digits(value));
+    Put(" ");
+    Put(std::string(static_cast<size_t>(kZone - column_ % kZone), ' '));
+  }
+  void Text(const std::string& text) {
+    Put(text.empty() ? "none" : text);
+    Put("\r");
+    column_ = 0;
+    Put(std::string(kZone, ' '));
+  }
+  void Speed(long value) {
+    Put(value < 0 ? "-" : " ");
+    Put(Digits(value));
+    Put(" \r\n");
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  static std::string Digits(long value) {
+    // Through unsigned so the most negative value has a magnitude too.
+    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    return std::to_string(magnitude);
+  }
+  void Put(const std::string& s) {
+    out_ += s;
+    column_ += static_cast<long>(s.size());
+  }
+  std::string out_;
+  long column_ = 0;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view data) : data_(data) {}
+
+  // A whole number ending at a blank, comma or CR (or, for the last field, the end of the file)
+  // that fits in `bits` bits.
+  std::optional<long> Number(int bits) {
+    SkipBlanks();
+    const size_t start = pos_;
+    while (pos_ < data_.size() && data_[pos_] != ' ' && data_[pos_] != ',' && data_[pos_] != '\r') ++pos_;
+    const std::optional<long> value = ParseNumber(data_.substr(start, pos_ - start), bits);
+    SkipBlanks();
+    if (pos_ < data_.size() && data_[pos_] == ',')
+      ++pos_;
+    else
+      SkipLineEnd();
+    return value;
+  }
+
+  // Text up to a CR; the CR (and an LF right after it) ends it. A text without its CR means the
+  // file was cut short.
+  std::optional<std::string> Text() {
+    SkipBlanks();
+    const size_t end = data_.find('\r', pos_);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string text(data_.substr(pos_, end - pos_));
+    pos_ = end;
+    SkipLineEnd();
+    return text;
+  }
+
+ private:
+  static std::optional<long> ParseNumber(std::string_view s, int bits) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    if (i == s.size()) return std::nullopt;
+    const long limit = bits == 16 ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
+    long magnitude = 0;
+    for (; i < s.size(); ++i) {
+      if (s[i] < '0' || s[i] > '9') return std::nullopt;
+      magnitude = magnitude * 10 + (s[i] - '0');
+      if (magnitude > limit + 1) return std::nullopt;
+    }
+    if (!negative && magnitude > limit) return std::nullopt;
+    return negative ? -magnitude : magnitude;
+  }
+  void SkipBlanks() {
+    while (pos_ < data_.size() && data_[pos_] == ' ') ++pos_;
+  }
+  void SkipLineEnd() {
+    if (pos_ < data_.size() && data_[pos_] == '\r') {
+      ++pos_;
+      if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+    }
+  }
+  std::string_view data_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string FormatConfig(const AppConfig& c) {
+  Writer w;
+  for (int v : {c.screenLinesColor, c.screenBackColor, c.titleTextColor, c.titleBackColor, c.normalTextColor,
+                c.normalBackColor, c.highlightTextColor, c.highlightBackColor, c.comPort, c.logCalls,
+                c.dialMethod, c.hangupWaitSeconds})
+    w.Number(v);
+  w.Text(c.dialPrefix);
+  w.Text(c.modemSetup);
+  w.Number(c.commandDelay);
+  w.Number(c.speakerVolume);
+  w.Speed(c.modemSpeed);
+  return w.Take();
+}
+
+bool ParseConfig(std::string_view data, AppConfig& config, long& speed) {
+  Reader r(data);
+  AppConfig read = config;
+  bool ok = true;
+  auto number16 = [&](int& field) {
+    if (!ok) return;
+    const std::optional<long> v = r.Number(16);
+    if (v)
+      field = static_cast<int>(*v);
+    else
+      ok = false;
+  };
+  auto text = [&](std::string& field) {
+    if (!ok) return;
+    std::optional<std::string> t = r.Text();
+    if (t)
+      field = std::move(*t);
+    else
+      ok = false;
+  };
+  for (int* f : {&read.screenLinesColor, &read.screenBackColor, &read.titleTextColor, &read.titleBackColor,
+                 &read.normalTextColor, &read.normalBackColor, &read.highlightTextColor, &read.highlightBackColor,
+                 &read.comPort, &read.logCalls, &read.dialMethod, &read.hangupWaitSeconds})
+    number16(*f);
+  text(read.dialPrefix);
+  text(read.modemSetup);
+  number16(read.commandDelay);
+  number16(read.speakerVolume);
+  std::optional<long> s;
+  if (ok) s = r.Number(32);
+  if (!ok || !s) return false;
+  // Only a complete record reaches the configuration.
+  const long keepSpeed = config.modemSpeed;
+  config = read;
+  config.modemSpeed = keepSpeed;
+  speed = *s;
+  return true;
+}
+
+void LoadConfig(App& app) {
+  Files& files = app.platform.files;
+  std::optional<std::string> data;
+  if (files.Exists(kConfigFile))
+    data = files.ReadAll(kConfigFile);
+  else if (files.Exists(kConfigFileUpper))
+    data = files.ReadAll(kConfigFileUpper);
+
+  long speed = 0;
+  AppConfig read = app.config;
+  if (data && ParseConfig(*data, read, speed)) {
+    if (!app.state.speedFromCommandLine) read.modemSpeed = speed;
+    if (!AllowedSpeed(read.modemSpeed)) read.modemSpeed = 300;
+    if (read.dialPrefix == "none") read.dialPrefix.clear();
+    if (read.modemSetup == "none") read.modemSetup.clear();
+    app.config = read;
+  } else {
+    // Missing, unreadable or cut short: every field goes back to its default, silently; the
+    // speed stays as start-up set it.
+    AppConfig defaults;
+    defaults.modemSpeed = AllowedSpeed(app.config.modemSpeed) ? app.config.modemSpeed : 300;
+    app.config = defaults;
+  }
+  // The modem set-up runs on the command loop's first pass.
+}
+
+void SaveConfig(App& app) {
+  // The configuration in memory is never touched: "none" exists only in the file.
+  if (!app.platform.files.WriteAtomic(kConfigFile, FormatConfig(app.config))) DiskError(app);
+}

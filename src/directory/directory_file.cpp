@@ -1,47 +1,91 @@
 #include "directory/directory_file.h"
 
+#include <algorithm>
+
 #include "shell/app.h"
 #include "shell/directory_screen.h"
 #include "shell/help_notice_shell_exit.h"
 
-// Interim directory file; replaced by the full implementation.
+namespace {
+
+constexpr const char* kDirectoryFile = "phonelis";
+constexpr size_t kLineBytes = kEntryLength + 2;  // the entry and its CR LF
+
+PhoneEntry SampleEntry() {
+  return PadField("Dolvane Sample Entry", kNameWidth) + PadField("555-0100", kNumberWidth) +
+         PadField("Press Del to remove me, Ins to add", kNotesWidth);
+}
+
+// Skips the rest of the count line and its end: CR, LF or CR LF, whichever comes first.
+size_t SkipLine(std::string_view data, size_t pos) {
+  const size_t end = data.find_first_of("\r\n", pos);
+  if (end == std::string_view::npos) return data.size();
+  if (data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') return end + 2;
+  return end + 1;
+}
+
+}  // namespace
+
 std::string FormatDirectory(const DirectoryTable& table, int count) {
+  count = std::clamp(count, 0, kMaxEntries);
   std::string s = std::to_string(count) + "\r\n";
-  for (int i = 1; i <= count; ++i) s += table.At(i) + "\r\n";
+  s.reserve(s.size() + kLineBytes * static_cast<size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    const PhoneEntry& e = table.At(i);
+    // A malformed entry must not shift every later line of the file.
+    if (e.size() == static_cast<size_t>(kEntryLength))
+      s += e;
+    else
+      s += PadField(e, kEntryLength);
+    s += "\r\n";
+  }
   return s;
 }
 
 bool ParseDirectory(std::string_view data, DirectoryTable& table, int& count) {
   count = 0;
-  size_t pos = 0;
-  while (pos < data.size() && data[pos] == ' ') ++pos;
-  long n = 0;
-  while (pos < data.size() && data[pos] >= '0' && data[pos] <= '9' && n <= kMaxEntries)
-    n = n * 10 + (data[pos++] - '0');
-  while (pos < data.size() && data[pos] >= '0' && data[pos] <= '9') ++pos;
-  if (n > kMaxEntries) n = kMaxEntries;
-  const size_t eol = data.find('\n', pos);
-  pos = eol == std::string_view::npos ? data.size() : eol + 1;
-  for (int i = 1; i <= n; ++i) {
-    if (pos + 91 > data.size() && pos + 89 > data.size()) return false;
-    table.At(i) = std::string(data.substr(pos, 89));
-    count = i;
-    pos += 91;
+  size_t pos = data.find_first_not_of(' ');
+  if (pos == std::string_view::npos) pos = data.size();
+  long announced = 0;
+  while (pos < data.size() && data[pos] >= '0' && data[pos] <= '9') {
+    announced = std::min<long>(announced * 10 + (data[pos] - '0'), kMaxEntries + 1);
+    ++pos;
   }
-  return true;
+  announced = std::min<long>(announced, kMaxEntries);  // and no digits at all is an empty table
+  pos = SkipLine(data, pos);
+
+  bool whole = true;
+  for (int i = 1; i <= announced; ++i) {
+    // Entries are fixed 91-byte records; line ends are not looked for. A last entry that lacks
+    // only its line end is still whole.
+    if (data.size() - pos < static_cast<size_t>(kEntryLength)) {
+      whole = false;
+      break;
+    }
+    table.At(i).assign(data.substr(pos, kEntryLength));
+    count = i;
+    pos = std::min(data.size(), pos + kLineBytes);
+  }
+  for (int i = count + 1; i <= kTableSlots; ++i) table.At(i).assign(kEntryLength, ' ');
+  return whole;
 }
 
 void LoadDirectory(App& app) {
   app.state.entryCount = 0;
-  if (!app.platform.files.Exists("phonelis")) {
-    DirectoryTable t;
-    t.At(1) = PadField("Sample Entry", 21) + PadField("555-0100", 30) + PadField("Delete me", 38);
-    if (!app.platform.files.WriteAtomic("phonelis", FormatDirectory(t, 1))) DiskError(app);
+  Files& files = app.platform.files;
+  if (!files.Exists(kDirectoryFile)) {
+    DirectoryTable first;
+    first.At(1) = SampleEntry();
+    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(first, 1))) DiskError(app);
   }
-  auto data = app.platform.files.ReadAll("phonelis");
-  if (!data) DiskError(app);
+  const std::optional<std::string> data = files.ReadAll(kDirectoryFile);
+  if (!data) {
+    for (PhoneEntry& e : app.directory.slots) e = BlankEntry();
+    DiskError(app);
+  }
   int count = 0;
   const bool whole = ParseDirectory(*data, app.directory, count);
+  // A load that failed part-way keeps the entries read before the failure, and counts them.
   app.state.entryCount = count;
   if (!whole) DiskError(app);
 }
@@ -59,8 +103,10 @@ void SaveDirectory(App& app) {
   app.popups.PopupOpen();
   app.win.WinPrint(1, " Please Wait While I Update The Entries.");
   app.Redraw();
-  if (app.state.entryCount > kMaxEntries) app.state.entryCount = kMaxEntries;
-  if (!app.platform.files.WriteAtomic("phonelis", FormatDirectory(app.directory, app.state.entryCount)))
+  app.state.entryCount = std::clamp(app.state.entryCount, 0, kMaxEntries);
+  // The rewrite goes to a temporary file renamed over the old one: a failed save leaves the
+  // previous directory file whole.
+  if (!app.platform.files.WriteAtomic(kDirectoryFile, FormatDirectory(app.directory, app.state.entryCount)))
     DiskError(app);
   app.popups.PopupsClose();
   ShowList(app);

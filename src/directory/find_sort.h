@@ -1,6 +1,24 @@
 #pragma once
+#include <string_view>
+
+#include "directory/phone_entry.h"
 
 class App;
 
+// F: the incremental find window. S: sorts the directory and rewrites the file when anything moved.
 void FindEntry(App& app);
 void SortEntries(App& app);
+
+// The longest search text the find window accepts.
+constexpr int kFindTextMax = 21;
+
+// First entry from `start` to `count` (1-based) whose whole 89-character text contains `text`,
+// letters a-z matched without regard to case; 0 when there is none. An empty text matches the
+// entry at `start`.
+int FindText(const DirectoryTable& table, int count, int start, std::string_view text);
+
+// True when no entry of 1..count is greater than the one after it (bytes compared unsigned).
+bool EntriesInOrder(const DirectoryTable& table, int count);
+
+// Sorts entries 1..count in place by Shell's method, halving the gap from count / 2 down to 1.
+void ShellSortEntries(DirectoryTable& table, int count);

@@ -1,6 +1,7 @@
 #include "directory/phone_entry.h"
 
 std::string PadField(std::string_view text, int width) {
+  if (width <= 0) return {};
   std::string s(text.substr(0, static_cast<size_t>(width)));
   s.resize(static_cast<size_t>(width), ' ');
   return s;

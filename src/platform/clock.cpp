@@ -1,33 +1,56 @@
 #include "platform/clock.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
-#include <thread>
-#include <chrono>
 
-// Interim clock; replaced by the full implementation.
-std::string SystemClock::TimeText() {
-  std::time_t t = std::time(nullptr);
+namespace {
+
+struct LocalNow {
   std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return buf;
-}
-std::string SystemClock::DateText() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
-  return buf;
-}
-double SystemClock::SecondsSinceMidnight() {
+  long nanos = 0;
+};
+
+// One reading of the wall clock, in local time, so the texts and the timer agree.
+LocalNow Now() {
+  LocalNow now;
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
-  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec / 1e9;
+  localtime_r(&ts.tv_sec, &now.tm);
+  now.nanos = ts.tv_nsec;
+  return now;
 }
+
+}  // namespace
+
+std::string SystemClock::TimeText() {
+  const LocalNow now = Now();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", now.tm.tm_hour, now.tm.tm_min,
+                now.tm.tm_sec % 60);  // a leap second shows as :00, keeping the text 8 wide
+  return buf;
+}
+
+std::string SystemClock::DateText() {
+  const LocalNow now = Now();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", now.tm.tm_mon + 1, now.tm.tm_mday,
+                now.tm.tm_year + 1900);
+  return buf;
+}
+
+double SystemClock::SecondsSinceMidnight() {
+  const LocalNow now = Now();
+  return now.tm.tm_hour * 3600.0 + now.tm.tm_min * 60.0 + now.tm.tm_sec + now.nanos / 1e9;
+}
+
 void SystemClock::SleepMs(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms <= 0) return;
+  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  timespec rest{};
+  // A signal (a resize, SIGTERM) cuts the sleep short; sleep on for what is left.
+  while (nanosleep(&left, &rest) != 0 && errno == EINTR) {
+    if (rest.tv_sec == 0 && rest.tv_nsec == 0) return;
+    left = rest;
+  }
 }

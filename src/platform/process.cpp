@@ -1,38 +1,114 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
-// Interim process runner; replaced by the full implementation.
-int PosixProcessRunner::Run(const std::vector<std::string>& argv) {
-  if (argv.empty()) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
+
+// In the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void ExecChild(char* const* args, int errorFd) {
+  // Ignored signals survive exec; the program run here must start with the defaults (the
+  // program itself ignores SIGPIPE, and SIGINT/SIGQUIT while it waits).
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  ::execvp(args[0], args);
+  const int err = errno;
+  ssize_t unused = ::write(errorFd, &err, sizeof err);
+  (void)unused;
+  ::_exit(127);
+}
+
+}  // namespace
+
+int PosixProcessRunner::Run(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; a successful exec closes it unwritten.
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+
+  // Like system(): Ctrl-C and Ctrl-\ belong to the program in the foreground while it runs.
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  auto restore = [&] {
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  };
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    restore();
+    return -1;
+  }
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    ExecChild(args.data(), pipeFds[1]);
+  }
+  ::close(pipeFds[1]);
+
+  int childErr = 0;
+  ssize_t got;
+  do {
+    got = ::read(pipeFds[0], &childErr, sizeof childErr);
+  } while (got < 0 && errno == EINTR);
+  ::close(pipeFds[0]);
+  const bool started = got == 0;  // closed by exec, nothing written
+
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  restore();
+
+  if (!started || waited != pid) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);  // as a shell reports it
+  return -1;
+}
+
 std::string PosixProcessRunner::Find(const std::string& program) {
-  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : "";
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "/usr/bin:/bin";
+  if (program.empty()) return "";
+  if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? program : "";
+  const char* envPath = std::getenv("PATH");
+  const std::string path = envPath ? envPath : "/usr/local/bin:/usr/bin:/bin";
   size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    std::string cand = p.substr(start, end - start) + "/" + program;
-    if (access(cand.c_str(), X_OK) == 0) return cand;
+  for (;;) {
+    const size_t end = path.find(':', start);
+    const std::string_view dir =
+        std::string_view(path).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string candidate(dir.empty() ? std::string_view(".") : dir);  // empty: the current directory
+    candidate += '/';
+    candidate += program;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (end == std::string::npos) return "";
     start = end + 1;
   }
-  return "";
 }

@@ -1,0 +1,27 @@
+// libFuzzer target for the directory file reader: any bytes, no crash, and the table's rules hold.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "directory/directory_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  static DirectoryTable table;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  int count = -1;
+  const bool whole = ParseDirectory(bytes, table, count);
+  if (count < 0 || count > kMaxEntries) std::abort();
+  for (int i = 1; i <= kTableSlots; ++i) {
+    if (table.At(i).size() != static_cast<size_t>(kEntryLength)) std::abort();
+    if (i > count && table.At(i) != BlankEntry()) std::abort();
+  }
+  // What was read is written back and read again unchanged.
+  if (whole) {
+    static DirectoryTable again;
+    int count2 = -1;
+    if (!ParseDirectory(FormatDirectory(table, count), again, count2) || count2 != count) std::abort();
+    for (int i = 1; i <= count; ++i)
+      if (again.At(i) != table.At(i)) std::abort();
+  }
+  return 0;
+}

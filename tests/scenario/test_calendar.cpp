@@ -1,0 +1,301 @@
+// The calendar opened from the directory screen with Z.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/services.h"
+#include "screen/windows.h"
+#include "support/scenario.h"
+
+namespace {
+
+// Window 1 shows its view from screen row 2, column 41 until it is dragged.
+constexpr int kTop = 2, kLeft = 41;
+
+// Screen text with the single-line box characters shown as | - +.
+std::string Readable(const FakeTerminal& t, int row, int col, int len) {
+  std::string s;
+  for (unsigned char c : t.Text(row, col, len)) {
+    switch (c) {
+      case 179: s += '|'; break;
+      case 196: s += '-'; break;
+      case 218: case 191: case 192: case 217: case 195: case 180: case 194: case 193: case 197:
+        s += '+';
+        break;
+      default: s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string Title(const FakeTerminal& t) { return Trim(t.Text(kTop, kLeft, 38)); }
+
+// Label (k, l) of the window's grid, on the screen.
+std::string Label(const FakeTerminal& t, int k, int l) { return t.Text(kTop + 5 + 2 * k, kLeft + 3 + 5 * l, 2); }
+std::uint8_t LabelAttr(const FakeTerminal& t, int k, int l) { return t.Attr(kTop + 5 + 2 * k, kLeft + 3 + 5 * l); }
+
+std::vector<std::string> WeekRow(const FakeTerminal& t, int k) {
+  std::vector<std::string> labels;
+  for (int l = 0; l < 7; ++l) labels.push_back(Label(t, k, l));
+  return labels;
+}
+
+// Cells (k * 7 + l) drawn as today's.
+std::vector<int> TodayCells(const FakeTerminal& t) {
+  std::vector<int> cells;
+  for (int k = 0; k < 6; ++k)
+    for (int l = 0; l < 7; ++l)
+      if (LabelAttr(t, k, l) == MakeAttr(31, 1)) cells.push_back(k * 7 + l);
+  return cells;
+}
+
+// Rows 1-24 with their colours: the directory screen as it is shown.
+std::vector<Cell> Snapshot(const FakeTerminal& t) {
+  std::vector<Cell> cells;
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
+  return cells;
+}
+
+void Directory(Scenario& s) {
+  s.Directory({Entry("Ann Smith", "555-1234", "friend"), Entry("Bob Jones", "555-9876", "work")});
+}
+
+}  // namespace
+
+TEST(CalendarScreen, OpensOnJanuary1994FromTheFakeClock) {
+  Scenario s;
+  s.clock.Set("09:00:00", "01-15-1994");
+  Directory(s);
+  s.PassTitle().Type("Z").Then([&] {
+    const FakeTerminal& t = s.term;
+    // The window's view, 38 x 20, exactly as laid out.
+    const std::vector<std::string> want = {
+        "             January, 1994            ",
+        "                                      ",
+        "                                      ",
+        "   SU   MO   TU   WE   TH   FR   SA   ",
+        " +----+----+----+----+----+----+----+ ",
+        " | 26 | 27 | 28 | 29 | 30 | 31 |  1 | ",
+        " +----+----+----+----+----+----+----+ ",
+        " |  2 |  3 |  4 |  5 |  6 |  7 |  8 | ",
+        " +----+----+----+----+----+----+----+ ",
+        " |  9 | 10 | 11 | 12 | 13 | 14 | 15 | ",
+        " +----+----+----+----+----+----+----+ ",
+        " | 16 | 17 | 18 | 19 | 20 | 21 | 22 | ",
+        " +----+----+----+----+----+----+----+ ",
+        " | 23 | 24 | 25 | 26 | 27 | 28 | 29 | ",
+        " +----+----+----+----+----+----+----+ ",
+        " | 30 | 31 |  1 |  2 |  3 |  4 |  5 | ",
+        " +----+----+----+----+----+----+----+ ",
+        "                                      ",
+        "+ - Next Month     Page Up - Next Year",
+        "- - Last Month   Page Down - Last Year",
+    };
+    for (int r = 0; r < 20; ++r)
+      EXPECT_EQ(Readable(t, kTop + r, kLeft, 38), want[static_cast<size_t>(r)])
+          << "window row " << r + 1 << "\n" << t.Dump();
+    // Double frame around the view; the directory screen stays visible beside it.
+    EXPECT_EQ(t.Char(1, 40), 201);
+    EXPECT_EQ(t.Char(1, 79), 187);
+    EXPECT_EQ(t.Char(22, 40), 200);
+    EXPECT_EQ(t.Attr(1, 40), MakeAttr(15, 0));
+    EXPECT_EQ(t.Text(1, 16, 14), " Dolvane V1.3 ");
+    // Colours: title and grid yellow, labels white, key names light cyan, today blinking on blue.
+    EXPECT_EQ(t.Attr(kTop, kLeft + 13), MakeAttr(14, 0));
+    EXPECT_EQ(t.Attr(kTop + 3, kLeft + 3), MakeAttr(14, 0));
+    EXPECT_EQ(t.Attr(kTop + 5, kLeft + 1), MakeAttr(14, 0));
+    EXPECT_EQ(LabelAttr(t, 0, 0), MakeAttr(15, 0));
+    EXPECT_EQ(t.Attr(kTop + 18, kLeft), MakeAttr(11, 0));
+    EXPECT_EQ(t.Attr(kTop + 18, kLeft + 2), MakeAttr(15, 0));
+    EXPECT_EQ(t.Attr(kTop + 18, kLeft + 19), MakeAttr(11, 0));
+    EXPECT_EQ(TodayCells(t), std::vector<int>{20});
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, MonthAndYearKeys) {
+  Scenario s;
+  s.clock.Set("09:00:00", "01-15-1994");
+  Directory(s);
+  s.PassTitle().Type("z");
+  struct Step {
+    std::string key;
+    const char* title;
+  };
+  const std::vector<Step> steps = {
+      {"+", "February, 1994"},        {"=", "March, 1994"},
+      {"-", "February, 1994"},        {"_", "January, 1994"},
+      {"-", "December, 1993"},        {ExtendedKey(key::PgUp), "December, 1994"},
+      {ExtendedKey(key::PgDn), "December, 1993"}, {"+", "January, 1994"},
+      {"=", "February, 1994"},        {"-", "January, 1994"},
+  };
+  for (const Step& st : steps)
+    s.term.Key(st.key).Then([&s, st] { EXPECT_EQ(Title(s.term), st.title) << s.term.Dump(); });
+  // February 1994 begins on a Tuesday, no day of it is today.
+  s.term.Type("+").Then([&] {
+    EXPECT_EQ(WeekRow(s.term, 0), (std::vector<std::string>{"30", "31", " 1", " 2", " 3", " 4", " 5"}));
+    EXPECT_TRUE(TodayCells(s.term).empty());
+  });
+  // A long title is replaced whole by a short one.
+  for (int i = 0; i < 7; ++i) s.term.Type("+");
+  s.term.Then([&] { EXPECT_EQ(Title(s.term), "September, 1994"); })
+      .Ext(key::PgDn)
+      .Type("-------")  // back to February 1993, then on to May
+      .Type("+++")
+      .Then([&] { EXPECT_EQ(Title(s.term), "May, 1993"); });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, OtherKeysChangeNothing) {
+  Scenario s;
+  Directory(s);
+  std::vector<Cell> before;
+  s.PassTitle().Type("Z").Then([&] { before = Snapshot(s.term); });
+  s.term.Type("aZ5 !.,/").Key("\r").Key("\b").Key("\t");
+  s.term.Then([&] { EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump(); });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, LimitsOfTheBrowsingYears) {
+  Scenario s;
+  s.clock.Set("09:00:00", "01-15-1994");
+  Directory(s);
+  s.PassTitle().Type("Z");
+  for (int i = 0; i < 84; ++i) s.term.Ext(key::PgDn);
+  s.term.Then([&] { EXPECT_EQ(Title(s.term), "January, 1910"); })
+      .Ext(key::PgDn)
+      .Then([&] { EXPECT_EQ(Title(s.term), "January, 1910"); })
+      .Type("-")
+      .Then([&] { EXPECT_EQ(Title(s.term), "December, 1910"); });
+  for (int i = 0; i < 89; ++i) s.term.Ext(key::PgUp);
+  s.term.Then([&] { EXPECT_EQ(Title(s.term), "December, 1999"); })
+      .Type("+")
+      .Then([&] { EXPECT_EQ(Title(s.term), "January, 1999"); })
+      .Ext(key::PgUp)
+      .Then([&] { EXPECT_EQ(Title(s.term), "January, 1999"); });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, TodayOnlyInTheDisplayedMonthsOwnCell) {
+  Scenario s;
+  s.clock.Set("09:00:00", "01-30-1994");
+  Directory(s);
+  s.PassTitle().Type("Z").Then([&] {
+    // 30 appears for December (first row) and January (last row): only January's is today.
+    EXPECT_EQ(Label(s.term, 0, 4), "30");
+    EXPECT_EQ(TodayCells(s.term), std::vector<int>{35});
+  });
+  s.term.Type("+").Then([&] {
+    EXPECT_EQ(Label(s.term, 0, 0), "30");  // 30 January among February's neighbours
+    EXPECT_TRUE(TodayCells(s.term).empty());
+  });
+  s.term.Type("-").Then([&] { EXPECT_EQ(TodayCells(s.term), std::vector<int>{35}); });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, SystemDateIn2026BrowsesFullYears) {
+  Scenario s;
+  s.clock.Set("09:00:00", "02-10-2026");
+  Directory(s);
+  s.PassTitle().Type("Z").Then([&] {
+    // February 2026 begins on a Sunday; the 10th is a Tuesday.
+    EXPECT_EQ(Title(s.term), "February, 2026") << s.term.Dump();
+    EXPECT_EQ(WeekRow(s.term, 0), (std::vector<std::string>{" 1", " 2", " 3", " 4", " 5", " 6", " 7"}));
+    EXPECT_EQ(WeekRow(s.term, 5), (std::vector<std::string>{" 8", " 9", "10", "11", "12", "13", "14"}));
+    EXPECT_EQ(TodayCells(s.term), std::vector<int>{9});
+  });
+  s.term.Type("+").Then([&] {
+    EXPECT_EQ(Title(s.term), "March, 2026");
+    EXPECT_TRUE(TodayCells(s.term).empty());
+  });
+  s.term.Type("--").Then([&] {
+    EXPECT_EQ(Title(s.term), "January, 2026");
+    EXPECT_EQ(WeekRow(s.term, 0), (std::vector<std::string>{"28", "29", "30", "31", " 1", " 2", " 3"}));
+  });
+  s.term.Type("-").Then([&] { EXPECT_EQ(Title(s.term), "December, 2025"); });
+  s.term.Type("++").Ext(key::PgUp).Then([&] { EXPECT_EQ(Title(s.term), "February, 2027"); });
+  // A hundred years back is February 1926, which is not today's month.
+  for (int i = 0; i < 101; ++i) s.term.Ext(key::PgDn);
+  s.term.Then([&] {
+    EXPECT_EQ(Title(s.term), "February, 1926");
+    EXPECT_TRUE(TodayCells(s.term).empty());
+  });
+  for (int i = 0; i < 200; ++i) s.term.Ext(key::PgUp);
+  s.term.Then([&] { EXPECT_EQ(Title(s.term), "February, 2099"); })
+      .Type("+")
+      .Ext(key::PgDn)
+      .Then([&] { EXPECT_EQ(Title(s.term), "March, 2098"); });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, ArrowsDragTheWindowWithinItsLimits) {
+  Scenario s;
+  Directory(s);
+  auto frameAt = [&](int row, int col) {
+    EXPECT_EQ(s.term.Char(row - 1, col - 1), 201) << s.term.Dump();
+    EXPECT_EQ(s.app->state.popup.row, row);
+    EXPECT_EQ(s.app->state.popup.column, col);
+  };
+  s.PassTitle().Type("Z");
+  s.term.Ext(key::Right).Ext(key::Up).Then([&] { frameAt(2, 41); });
+  s.term.Ext(key::Left).Ext(key::Left).Ext(key::Down).Then([&] { frameAt(3, 39); });
+  s.term.Ext(key::Down).Ext(key::Down).Ext(key::Down).Then([&] { frameAt(4, 39); });
+  for (int i = 0; i < 45; ++i) s.term.Ext(key::Left);
+  s.term.Then([&] { frameAt(4, 2); })
+      .Type("+")  // a new month is drawn where the window now is
+      .Then([&] {
+        EXPECT_EQ(Trim(s.term.Text(4, 2, 38)), "February, 1994");
+        EXPECT_EQ(s.term.Text(7, 5, 32), "SU   MO   TU   WE   TH   FR   SA");
+      });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, HelpAndTheClockLineWhileWaiting) {
+  Scenario s;
+  s.clock.Set("10:20:30", "01-15-1994");
+  Directory(s);
+  WriteFileBytes("README.DOC", "help\n");
+  s.PassTitle().Type("Z").Ext(key::F1).Then([&] {
+    ASSERT_EQ(s.process.runs.size(), 1u);
+    EXPECT_EQ(s.process.runs[0][1], "+/Z - Zip");
+    EXPECT_EQ(Title(s.term), "January, 1994");
+  });
+  s.term.Type("+").Then([&] { EXPECT_EQ(Title(s.term), "February, 1994"); });
+  s.term.Wait(2500).Then([&] {
+    EXPECT_EQ(s.term.Text(25, 27, 25), " Current Time:  " + s.app->platform.clock.TimeText() + " ");
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CalendarScreen, EscapeReturnsToTheDirectoryScreenIntact) {
+  Scenario s;
+  Directory(s);
+  std::vector<Cell> before;
+  s.PassTitle().Ext(key::Down).Then([&] { before = Snapshot(s.term); });
+  s.term.Type("Z+").Ext(key::PgUp).Ext(key::Left).Key("\x1b").Then([&] {
+    EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+    EXPECT_TRUE(s.app->win.Hidden(1));
+    EXPECT_EQ(s.app->state.selection, 2);
+  });
+  // The command loop has the keys again, and a new visit starts at the current month.
+  s.term.Ext(key::Up).Then([&] { EXPECT_EQ(s.app->state.selection, 1); });
+  s.term.Type("Z").Then([&] { EXPECT_EQ(Title(s.term), "January, 1994"); });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}

@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "screen/services.h"
+#include "screen/windows.h"
+#include "support/scenario.h"
+
+namespace {
+
+std::vector<std::string> Numbered(int n) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= n; ++i)
+    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i)));
+  return entries;
+}
+
+// Row 3 of the find window (screen row 21 while it sits at its opening place): the typed text,
+// then the blinking block.
+std::string InputLine(const Scenario& s, int len) { return s.term.Text(21, 10, len); }
+
+TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
+  Scenario s;
+  std::vector<std::string> entries = Numbered(20);
+  entries[4] = Entry("John Smith", "555-0005");
+  entries[11] = Entry("Zed", "555-0012", "blacksmith");
+  entries[16] = Entry("SMITHERS", "555-0017");
+  s.Directory(entries);
+  auto selection = [&] { return s.app->state.selection; };
+  s.PassTitle().Type("f").Then([&] {
+    EXPECT_EQ(s.term.Text(19, 9, 65),
+              " Type The Letters To Search For.  'F2' To Continue.  'Esc' Exits ")
+        << s.term.Dump();
+    EXPECT_EQ(s.term.Text(20, 9, 65), std::string(65, '\xC4'));
+    EXPECT_EQ(s.term.Text(21, 9, 2), " \xDB");
+    EXPECT_EQ(s.term.Attr(21, 10), MakeAttr(31, 0));
+    EXPECT_EQ(s.term.Char(18, 8), 201);  // frame
+  });
+  s.term.Type("s").Type("m").Type("I").Then([&] {
+    EXPECT_EQ(selection(), 5);
+    EXPECT_EQ(InputLine(s, 4), "smI\xDB");
+    EXPECT_EQ(s.term.Attr(21, 10), MakeAttr(15, 0));
+    EXPECT_EQ(s.term.Attr(21, 13), MakeAttr(31, 0));
+    EXPECT_EQ(s.term.Text(8, 2, 10), "John Smith");
+    EXPECT_EQ(s.term.Attr(8, 2), MakeAttr(0, 7));  // highlighted while the window stays open
+  });
+  s.term.Type("t").Type("h").Type("e").Then([&] {
+    EXPECT_EQ(selection(), 17);  // the search restarts at entry 1 on every key
+    EXPECT_EQ(s.term.Text(6, 2, 8), "SMITHERS");
+    EXPECT_EQ(s.term.Attr(6, 2), MakeAttr(0, 7));
+  });
+  s.term.Key("\b").Then([&] {
+    EXPECT_EQ(selection(), 5);
+    EXPECT_EQ(InputLine(s, 7), "smIth\xDB ");  // the old last character is wiped
+  });
+  for (int i = 0; i < 5; ++i) s.term.Key("\b");
+  s.term.Then([&] {
+    EXPECT_EQ(selection(), 1);  // an empty text is found in the first entry
+    EXPECT_EQ(InputLine(s, 2), "\xDB ");
+  });
+  s.term.Type("Name 7").Type("x").Then([&] {
+    EXPECT_EQ(selection(), 7);  // "Name 7x" is in no entry: the selection stays
+    EXPECT_EQ(InputLine(s, 8), "Name 7x\xDB");
+  });
+  s.term.Key("\x1b").Then([&] {
+    EXPECT_TRUE(s.app->win.Hidden(1));
+    EXPECT_FALSE(s.term.Contains("Type The Letters"));
+    EXPECT_EQ(selection(), 7);
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+  EXPECT_EQ(s.files.atomicWrites, 0);
+}
+
+TEST(Find, F2ContinuesAfterTheEntryFoundAndGoesRoundToTheTop) {
+  Scenario s;
+  std::vector<std::string> entries = Numbered(20);
+  entries[4] = Entry("John Smith");
+  entries[11] = Entry("Zed", "", "blacksmith");
+  entries[16] = Entry("SMITHERS");
+  s.Directory(entries);
+  std::vector<int> found;
+  auto note = [&] { found.push_back(s.app->state.selection); };
+  s.PassTitle().Type("f").Type("smith").Then(note);
+  for (int i = 0; i < 4; ++i) s.term.Ext(key::F2).Then(note);
+  s.term.Key("\r").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); note(); });
+  s.Run("/N");
+  EXPECT_EQ(found, (std::vector<int>{5, 12, 17, 5, 12, 12}));
+}
+
+TEST(Find, TwentyOneCharactersAtMost) {
+  Scenario s;
+  const std::string name = "abcdefghijklmnopqrstu";  // 21 characters
+  s.Directory({Entry("first"), Entry(name, "X"), Entry(name, "v")});
+  s.PassTitle().Type("f").Type(name).Then([&] { EXPECT_EQ(s.app->state.selection, 2); });
+  s.term.Type("v").Then([&] {
+    EXPECT_EQ(s.app->state.selection, 2) << "the 22nd character is refused, so no search";
+    EXPECT_EQ(s.term.Text(21, 10, 22), name + "\xDB");
+  });
+  s.term.Key("\b").Then([&] {
+    EXPECT_EQ(s.term.Text(21, 10, 22), name.substr(0, 20) + "\xDB ");
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
+  Scenario s;
+  s.Directory(Numbered(3));
+  s.PassTitle().Type("f");
+  for (int i = 0; i < 8; ++i) s.term.Ext(key::Right).Ext(key::Down);
+  s.term.Then([&] {
+    EXPECT_EQ(s.app->state.popup.column, 14);
+    EXPECT_EQ(s.app->state.popup.row, 21);
+    EXPECT_EQ(s.term.Text(21, 14, 10), " Type The ") << s.term.Dump();
+  });
+  for (int i = 0; i < 20; ++i) s.term.Ext(key::Left).Ext(key::Up);
+  s.term.Key("\x01").Key("\xE9").Ext(key::PgDn).Then([&] {
+    EXPECT_EQ(s.app->state.popup.column, 2);
+    EXPECT_EQ(s.app->state.popup.row, 2);
+    EXPECT_EQ(s.term.Char(1, 1), 201);  // the frame's corner, over the directory's own
+    EXPECT_EQ(s.term.Text(4, 2, 3), " \xDB ") << "control and high characters are not typed";
+    EXPECT_EQ(s.app->state.selection, 1);
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Find, F1ShowsItsHelpTopicAndTheWindowStays) {
+  Scenario s;
+  s.Directory(Numbered(3));
+  WriteFileBytes("README.DOC", "help\n");
+  s.PassTitle().Type("f").Ext(key::F1).Type("3").Then([&] {
+    EXPECT_EQ(s.app->state.selection, 3);
+    EXPECT_TRUE(s.term.Contains("Type The Letters"));
+  });
+  s.Run("/N");
+  ASSERT_EQ(s.process.runs.size(), 1u);
+  EXPECT_EQ(s.process.runs[0][1], "+/F - Find");
+}
+
+TEST(Sort, SortsRewritesTheFileAndKeepsTheSelectionIndex) {
+  Scenario s;
+  const std::vector<std::string> entries = {
+      Entry("anna", "1"), Entry("Anna", "2"), Entry("Bob", "3"),
+      Entry("Ann", "5"),  Entry("Ann", "4"),  Entry("Al", "6"),
+  };
+  s.Directory(entries);
+  s.PassTitle().Ext(key::Down).Type("S").Then([&] {
+    EXPECT_TRUE(s.app->win.Hidden(1));
+    EXPECT_TRUE(s.app->TimerEnabled());
+    EXPECT_EQ(s.app->state.selection, 2);
+    EXPECT_EQ(s.term.Text(5, 2, 21), Entry("Ann").substr(0, 21));  // a different entry now
+    EXPECT_EQ(s.term.Text(5, 24, 1), "4");
+    EXPECT_EQ(s.term.Attr(5, 2), MakeAttr(0, 7));
+  });
+  s.Run("/N");
+  const std::vector<std::string> sorted = {
+      Entry("Al", "6"),   Entry("Ann", "4"),  Entry("Ann", "5"),
+      Entry("Anna", "2"), Entry("Bob", "3"),  Entry("anna", "1"),
+  };
+  EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(sorted));
+  EXPECT_EQ(s.files.atomicWrites, 1);
+}
+
+TEST(Sort, NothingIsWrittenWhenTheOrderIsAlreadyRight) {
+  const std::vector<std::vector<std::string>> directories = {
+      {Entry("Zed")},
+      {Entry("Ann"), Entry("Anna"), Entry("Bob"), Entry("Bob"), Entry("bob")},
+  };
+  for (const auto& entries : directories) {
+    Scenario s;
+    s.Directory(entries);
+    const std::string before = ReadFileBytes("phonelis");
+    s.PassTitle().Type("s").Then([&] {
+      EXPECT_TRUE(s.app->win.Hidden(1));
+      EXPECT_TRUE(s.app->TimerEnabled());
+    });
+    s.Run("/N");
+    EXPECT_EQ(s.files.atomicWrites, 0);
+    EXPECT_EQ(ReadFileBytes("phonelis"), before);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The platform's clock, file access and process runner, against the real system.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "support/scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double ElapsedMs(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::vector<std::string> DirNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  return st.st_mode & 07777;
+}
+
+void OnAlarm(int) {}
+
+}  // namespace
+
+TEST(SystemClock, TextsAgreeWithTheTimer) {
+  SystemClock clock;
+  // Retry across a second boundary so the three readings come from the same second.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::string before = clock.TimeText();
+    const double seconds = clock.SecondsSinceMidnight();
+    const std::string after = clock.TimeText();
+    if (before != after) continue;
+    ASSERT_TRUE(std::regex_match(before, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << before;
+    const int whole = std::stoi(before.substr(0, 2)) * 3600 + std::stoi(before.substr(3, 2)) * 60 +
+                      std::stoi(before.substr(6, 2));
+    EXPECT_GE(seconds, whole);
+    EXPECT_LT(seconds, whole + 1.0);
+    break;
+  }
+  const std::string date = clock.DateText();
+  ASSERT_TRUE(std::regex_match(date, std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4}"))) << date;
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  EXPECT_EQ(std::stoi(date.substr(6)), tm.tm_year + 1900);
+}
+
+TEST(SystemClock, SleepsTheWholeTimeThroughSignals) {
+  SystemClock clock;
+  auto start = std::chrono::steady_clock::now();
+  clock.SleepMs(0);
+  clock.SleepMs(-5);
+  EXPECT_LT(ElapsedMs(start), 5.0);
+
+  // A handler without SA_RESTART interrupts nanosleep every 5 ms.
+  struct sigaction sa {}, old {};
+  sa.sa_handler = OnAlarm;
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
+  itimerval every5ms{{0, 5000}, {0, 5000}}, off{};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &every5ms, nullptr), 0);
+  start = std::chrono::steady_clock::now();
+  clock.SleepMs(60);
+  const double slept = ElapsedMs(start);
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &old, nullptr);
+  EXPECT_GE(slept, 59.0);
+  EXPECT_LT(slept, 1000.0);
+}
+
+TEST(DiskFiles, WriteAtomicReplacesAndReadsBackEveryByte) {
+  TempDir dir;
+  DiskFiles files;
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += std::string(200000, 'x');  // more than one read buffer
+
+  EXPECT_FALSE(files.Exists("data"));
+  EXPECT_EQ(files.ReadAll("data"), std::nullopt);
+  ASSERT_TRUE(files.WriteAtomic("data", "old"));
+  ASSERT_TRUE(files.WriteAtomic("data", bytes));
+  EXPECT_TRUE(files.Exists("data"));
+  EXPECT_EQ(files.ReadAll("data"), bytes);
+  ASSERT_TRUE(files.WriteAtomic("data", ""));
+  EXPECT_EQ(files.ReadAll("data"), "");
+  EXPECT_EQ(DirNames(dir.path()), std::vector<std::string>{"data"});  // no temporary left behind
+
+  // Through a relative path with a folder, and through a symbolic link that stays a link.
+  fs::create_directory("sub");
+  ASSERT_TRUE(files.WriteAtomic("sub/inner", "in"));
+  EXPECT_EQ(files.ReadAll("sub/inner"), "in");
+  fs::create_symlink("sub/inner", "link");
+  ASSERT_TRUE(files.WriteAtomic("link", "via link"));
+  EXPECT_TRUE(fs::is_symlink("link"));
+  EXPECT_EQ(files.ReadAll("sub/inner"), "via link");
+}
+
+TEST(DiskFiles, WriteAtomicKeepsPermissionsAndAppliesTheUmask) {
+  TempDir dir;
+  DiskFiles files;
+  const mode_t oldMask = umask(027);
+  ASSERT_TRUE(files.WriteAtomic("fresh", "1"));
+  umask(oldMask);
+  EXPECT_EQ(ModeOf("fresh"), 0640u);
+
+  WriteFileBytes("kept", "x");
+  ASSERT_EQ(chmod("kept", 0600), 0);
+  ASSERT_TRUE(files.WriteAtomic("kept", "y"));
+  EXPECT_EQ(ModeOf("kept"), 0600u);
+  ASSERT_EQ(chmod("kept", 0664), 0);
+  ASSERT_TRUE(files.WriteAtomic("kept", "z"));
+  EXPECT_EQ(ModeOf("kept"), 0664u);
+}
+
+TEST(DiskFiles, FailedWriteLeavesTheOldFileWhole) {
+  TempDir dir;
+  DiskFiles files;
+  ASSERT_TRUE(files.WriteAtomic("data", "the old contents"));
+
+  // A file-size limit makes the write itself fail part-way (permissions do not stop root).
+  struct sigaction ignore {}, oldXfsz {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &oldXfsz);
+  rlimit oldLimit{};
+  getrlimit(RLIMIT_FSIZE, &oldLimit);
+  rlimit small = oldLimit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = files.WriteAtomic("data", std::string(100000, 'n'));
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  sigaction(SIGXFSZ, &oldXfsz, nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(files.ReadAll("data"), "the old contents");
+  EXPECT_EQ(DirNames(dir.path()), std::vector<std::string>{"data"});
+
+  // Targets that cannot be written: a missing folder, a folder itself, no name.
+  EXPECT_FALSE(files.WriteAtomic("missing/data", "x"));
+  fs::create_directory("folder");
+  EXPECT_FALSE(files.WriteAtomic("folder", "x"));
+  EXPECT_TRUE(fs::is_directory("folder"));
+  EXPECT_FALSE(files.WriteAtomic("", "x"));
+  EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"data", "folder"}));
+}
+
+TEST(DiskFiles, ReadAllRefusesWhatIsNotAPlainFile) {
+  TempDir dir;
+  DiskFiles files;
+  fs::create_directory("folder");
+  EXPECT_TRUE(files.Exists("folder"));
+  EXPECT_EQ(files.ReadAll("folder"), std::nullopt);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(files.ReadAll("fifo"), std::nullopt);  // and does not wait for a writer
+  EXPECT_LT(ElapsedMs(start), 1000.0);
+  EXPECT_FALSE(files.Exists(""));
+}
+
+TEST(DiskFiles, AppendCreatesThenAdds) {
+  TempDir dir;
+  DiskFiles files;
+  const mode_t oldMask = umask(022);
+  ASSERT_TRUE(files.Append("log", "first\r\n"));
+  umask(oldMask);
+  ASSERT_TRUE(files.Append("log", "second"));
+  ASSERT_TRUE(files.Append("log", ""));
+  EXPECT_EQ(files.ReadAll("log"), "first\r\nsecond");
+  EXPECT_EQ(ModeOf("log"), 0644u);
+  EXPECT_FALSE(files.Append("missing/log", "x"));
+  fs::create_directory("folder");
+  EXPECT_FALSE(files.Append("folder", "x"));
+}
+
+TEST(DiskFiles, CurrentDirAndChangeDir) {
+  TempDir dir;
+  DiskFiles files;
+  EXPECT_EQ(fs::path(files.CurrentDir()), fs::canonical(dir.path()));
+  fs::create_directory("sub");
+  ASSERT_TRUE(files.ChangeDir("sub"));
+  EXPECT_EQ(fs::path(files.CurrentDir()), fs::canonical(dir.path()) / "sub");
+  EXPECT_FALSE(files.ChangeDir("no-such-folder"));
+  EXPECT_FALSE(files.ChangeDir(""));
+  EXPECT_EQ(fs::path(files.CurrentDir()), fs::canonical(dir.path()) / "sub");
+  ASSERT_TRUE(files.ChangeDir(dir.path()));
+}
+
+TEST(PosixProcessRunner, ExitStatusAndStartFailures) {
+  PosixProcessRunner runner;
+  EXPECT_EQ(runner.Run({"true"}), 0);
+  EXPECT_EQ(runner.Run({"sh", "-c", "exit 7"}), 7);
+  EXPECT_EQ(runner.Run({"sh", "-c", "exit 127"}), 127);  // a real 127 is not a start failure
+  EXPECT_EQ(runner.Run({"sh", "-c", "kill -TERM $$"}), 128 + SIGTERM);
+  EXPECT_EQ(runner.Run({"no-such-program-here"}), -1);
+  EXPECT_EQ(runner.Run({"/no/such/path"}), -1);
+  EXPECT_EQ(runner.Run({}), -1);
+  EXPECT_EQ(runner.Run({""}), -1);
+  // Arguments reach the program as they are: no shell interprets them.
+  EXPECT_EQ(runner.Run({"sh", "-c", "[ \"$1\" = 'a b;$HOME*' ]", "sh", "a b;$HOME*"}), 0);
+}
+
+TEST(PosixProcessRunner, SignalsWhileAProgramRuns) {
+  PosixProcessRunner runner;
+  struct sigaction handler {}, oldInt {}, oldPipe {}, now {};
+  handler.sa_handler = OnAlarm;
+  sigemptyset(&handler.sa_mask);
+  sigaction(SIGINT, &handler, &oldInt);
+  struct sigaction ignore = handler;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &oldPipe);
+
+  // Ctrl-C at the terminal reaches the parent too: it must not end or disturb the program.
+  EXPECT_EQ(runner.Run({"sh", "-c", "kill -INT $PPID; kill -QUIT $PPID; exit 3"}), 3);
+  // The child starts with default dispositions although the program ignores SIGPIPE.
+  EXPECT_EQ(runner.Run({"sh", "-c", "kill -INT $$; exit 0"}), 128 + SIGINT);
+  EXPECT_EQ(runner.Run({"sh", "-c", "kill -PIPE $$; exit 0"}), 128 + SIGPIPE);
+  // And the parent's own dispositions are back afterwards.
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, OnAlarm);
+  sigaction(SIGQUIT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+}
+
+TEST(PosixProcessRunner, FindLooksForExecutableFiles) {
+  TempDir dir;
+  PosixProcessRunner runner;
+  fs::create_directory("bin");
+  fs::create_directory("bin/folderprog");
+  WriteFileBytes("bin/tool", "#!/bin/sh\nexit 4\n");
+  ASSERT_EQ(chmod("bin/tool", 0755), 0);
+  WriteFileBytes("bin/plain", "not a program");
+  ASSERT_EQ(chmod("bin/plain", 0644), 0);
+
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", ("/nonexistent::" + dir.path() + "/bin").c_str(), 1);
+  const std::string tool = runner.Find("tool");
+  const std::string missing = runner.Find("plain");
+  const std::string folder = runner.Find("folderprog");
+  const int toolStatus = runner.Run({"tool"});
+  setenv("PATH", savedPath.c_str(), 1);
+
+  EXPECT_EQ(tool, dir.path() + "/bin/tool");
+  EXPECT_EQ(toolStatus, 4);
+  EXPECT_EQ(missing, "");
+  EXPECT_EQ(folder, "");
+  EXPECT_EQ(runner.Find("bin/tool"), "bin/tool");
+  EXPECT_EQ(runner.Find("bin/plain"), "");
+  EXPECT_EQ(runner.Find("bin/folderprog"), "");
+  EXPECT_EQ(runner.Find(""), "");
+  EXPECT_EQ(runner.Find("no-such-program-here"), "");
+  const std::string sh = runner.Find("sh");
+  ASSERT_FALSE(sh.empty());
+  EXPECT_EQ(sh.front(), '/');
+}
