@@ -178,7 +178,9 @@ bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   termios now{};
   if (rc != 0 || ::tcgetattr(fd, &now) != 0 || ::cfgetospeed(&now) != baud) return fail();
 
-  ::tcflush(fd, TCIOFLUSH);  // replies left over from an earlier session are not this one's
+  // Replies left over from an earlier session are not this one's. Output is left alone: on a pty
+  // flushing it would take back what the last session sent and the far side has not read yet.
+  ::tcflush(fd, TCIFLUSH);
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIS, &lines);  // a device without modem lines refuses; nothing to raise then
 
@@ -319,11 +321,13 @@ int TermiosSerialPort::ReadChar() {
 
 void TermiosSerialPort::Close() {
   if (fd_ < 0) return;
-  // Let queued output go out while it is moving, then throw away the rest: a close with output
-  // stuck behind flow control would otherwise wait for the driver's closing time-out.
+  // Let queued output go out while it is moving, then throw away only what is stuck: a close with
+  // output held up by flow control would otherwise wait for the driver's closing time-out. An
+  // empty queue is not flushed at all, because on a pty the flush would also take back what the
+  // far side has not read yet.
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(2000);
-  int queued = 0;
   auto lastProgress = SteadyClock::now();
+  int queued = 0;
   while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MsLeft(deadline) > 0) {
     Nap(10);
     int after = 0;
@@ -334,7 +338,7 @@ void TermiosSerialPort::Close() {
       break;
     }
   }
-  ::tcflush(fd_, TCOFLUSH);
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued > 0) ::tcflush(fd_, TCOFLUSH);
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd_, TIOCMBIC, &lines);  // the hang-up; HUPCL repeats it on the last close
   ::ioctl(fd_, TIOCNXCL);

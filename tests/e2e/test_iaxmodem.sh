@@ -31,8 +31,11 @@ conf="/etc/iaxmodem/$name"
 device="$E2E_WORK/ttyIAX"
 iax_pid=""
 finish() {
-  [[ -n "$iax_pid" ]] && kill "$iax_pid" 2>/dev/null && wait "$iax_pid" 2>/dev/null
   rm -f "$conf"
+  if [[ -n "$iax_pid" ]]; then
+    kill "$iax_pid" 2>/dev/null || true
+    wait "$iax_pid" 2>/dev/null || true
+  fi
   e2e_cleanup
 }
 trap finish EXIT

@@ -333,8 +333,7 @@ TEST_F(SerialPortTest, AWriteThePeerNeverTakesTimesOutInAboutASecond) {
   ASSERT_TRUE(port.OpenDevice(peer_.SlavePath(), 9600));
   const std::string chunk(4096, 'x');
   std::optional<Ms> failedAfter;
-  int chunks = 0;
-  for (; chunks < 1000 && !failedAfter; ++chunks) {
+  for (int chunks = 0; chunks < 1000 && !failedAfter; ++chunks) {
     const auto start = SteadyClock::now();
     if (!port.Write(chunk)) failedAfter = Since(start);
   }
@@ -342,11 +341,8 @@ TEST_F(SerialPortTest, AWriteThePeerNeverTakesTimesOutInAboutASecond) {
   EXPECT_GE(failedAfter->count(), 900);
   EXPECT_LT(failedAfter->count(), 2500);
   const auto start = SteadyClock::now();
-  port.Close();  // pending output is dropped, not waited for
+  port.Close();  // does not wait for output the modem will never take
   EXPECT_LT(Since(start).count(), 2500);
-  std::printf("pty filled after %d chunks; write failed after %lld ms; close took %lld ms\n",
-              chunks, static_cast<long long>(failedAfter->count()),
-              static_cast<long long>(Since(start).count()));
   EXPECT_TRUE(peer_.WaitForHangups(1, 3s));
 }
 
@@ -467,6 +463,26 @@ TEST_F(SerialPortTest, DialRepliesAndSilenceComeAsThePeerIsTold) {
   EXPECT_LT(Since(start).count(), 300);
   EXPECT_EQ(ReadUntil(port, "CONNECT 2400\r\n", 2s), "\r\nCONNECT 2400\r\n");
   EXPECT_GE(Since(start).count(), 380);
+}
+
+// A modem that reads late (a slow peer, a simulator between two looks at the line) still gets
+// everything written before the close, also when the port is opened again at once.
+TEST_F(SerialPortTest, WhatWasWrittenBeforeACloseStillReachesASlowModem) {
+  for (int round = 0; round < 20; ++round) {
+    peer_.SetReading(false);
+    peer_.ClearReceived();
+    TermiosSerialPort port(Opts());
+    ASSERT_TRUE(port.OpenDevice(peer_.SlavePath(), 2400));
+    ASSERT_TRUE(port.Write("ATM1L2\r"));
+    ASSERT_TRUE(port.Write("\x1b\r"));
+    port.Close();
+    ASSERT_TRUE(port.OpenDevice(peer_.SlavePath(), 2400));
+    ASSERT_TRUE(port.Write("ATDT1\r"));
+    port.Close();
+    peer_.SetReading(true);
+    ASSERT_TRUE(peer_.WaitForReceived("ATDT1\r", 1s)) << "round " << round;
+    EXPECT_EQ(peer_.Received(), "ATM1L2\r\x1b\rATDT1\r") << "round " << round;
+  }
 }
 
 // Signals arriving all the time must neither break a transfer nor cut a time limit short.
