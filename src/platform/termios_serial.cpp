@@ -148,7 +148,9 @@ bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   // Non-blocking so that the open does not wait for carrier.
   const int fd = OpenRetrying(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  bool exclusive = false;
   auto fail = [&] {
+    if (exclusive) ::ioctl(fd, TIOCNXCL);  // others may still hold the device: leave it shareable
     ::close(fd);
     DropLockFile();
     return false;
@@ -162,7 +164,7 @@ bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return fail();
   if (!TakeLockFile(path)) return fail();
-  ::ioctl(fd, TIOCEXCL);
+  exclusive = ::ioctl(fd, TIOCEXCL) == 0;
 
   ::cfmakeraw(&t);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -272,11 +273,24 @@ TEST_F(SerialPortTest, OpenFailsCleanlyWithoutAUsableDevice) {
 TEST_F(SerialPortTest, APortInUseIsRefused) {
   TermiosSerialPort first(Opts());
   ASSERT_TRUE(first.OpenDevice(peer_.SlavePath(), 2400));
+  auto exclusive = [](int fd) {
+    int on = -1;
+    return ioctl(fd, TIOCGEXCL, &on) == 0 ? on : -1;
+  };
+  EXPECT_EQ(exclusive(first.WaitFd()), 1);  // TIOCEXCL: plain opens of the device are refused
   TermiosSerialPort second(Opts());
   EXPECT_FALSE(second.OpenDevice(peer_.SlavePath(), 2400));  // held by this process
   EXPECT_TRUE(first.Write("AT\r"));
-  EXPECT_EQ(ReadFile(LockFile()), PidLine(getpid()));  // the refused open left the lock alone
+  // The refused open left the holder's lock file and exclusive mode alone.
+  EXPECT_EQ(ReadFile(LockFile()), PidLine(getpid()));
+  EXPECT_EQ(exclusive(first.WaitFd()), 1);
   first.Close();
+  {
+    const int plain = open(peer_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(exclusive(plain), 0);  // the close gave the device back
+    close(plain);
+  }
   EXPECT_TRUE(second.OpenDevice(peer_.SlavePath(), 2400));
   second.Close();
 
