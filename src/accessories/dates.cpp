@@ -169,7 +169,7 @@ void DCAL(std::vector<std::uint16_t>& image, std::string_view date, std::string_
 
   // Cells in reading order: week k = cell / 7, weekday l = cell % 7 (Sunday first).
   auto put = [&](int cell, int day, std::uint8_t attr) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%3d ", day);
     PutCells(image, buf, 10 + 2 * (cell / 7), 44 + 5 * (cell % 7), attr);
   };

@@ -2,8 +2,9 @@
 # Kills the program with SIGKILL at random moments while it saves phonelis and confdat.dat over and
 # over, and checks after every kill that each file is one whole version: never empty, cut or mixed.
 set -euo pipefail
-dlv13="$1"
+dlv13="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 stress="$(dirname "$dlv13")/dolvane_save_stress"
+[ -x "$stress" ] || { echo "no $stress"; exit 1; }
 kills="${CRASH_KILLS:-220}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

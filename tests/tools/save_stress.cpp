@@ -36,6 +36,9 @@ int main() {
   FakeProcessRunner process;
   DiskFiles files;
   term.Key("B");  // the title letter for a generator that returns 0
+  // A kill may have left the longer version: take its blank entry out first.
+  const auto data = files.ReadAll("phonelis");
+  if (data && data->rfind("1000\r\n", 0) == 0) term.Ext(83).Key("Y");
   App app(Platform{term, clock, serial, printer, process, files, [] { return 0.0; },
                    [](const std::string&) { return std::string(); }});
   std::puts("running");
