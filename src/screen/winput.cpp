@@ -24,7 +24,12 @@ struct Field {
 
   void Show(const std::string& text, bool trailingBlank) {
     win.WinLocate(w, r0, c0);
-    win.WinPrint(w, text);
+    // A text read from a file may hold codes 7-13, which would act on the window (clear it,
+    // move the cursor off the field): they show as blanks and stay in the text.
+    std::string shown = text;
+    for (char& c : shown)
+      if (c >= 7 && c <= 13) c = ' ';
+    win.WinPrint(w, shown);
     if (trailingBlank) win.WinPrint(w, " ");
   }
 };
