@@ -221,3 +221,33 @@ TEST(DirectoryScreenReview, ControlCodesFromTheFileShowAsBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter and M need a modem; the toggle N leaves them without effect and the other keys working.
+TEST(CommandLoopReview, EnterAndMOnlyWithAModem) {
+  struct Case {
+    const char* line;
+    bool modem;
+  } cases[] = {{"/N", false}, {"", true}};
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({Entry("Ann", "555-1234"), Entry("Bob", "555-9876")});
+    s.PassTitle()
+        .Key("\r")
+        .Then([&] { EXPECT_EQ(s.term.Contains("Ready to Dial: "), c.modem) << c.line; })
+        .Key("\x1b")
+        .Type("m")
+        .Then([&] { EXPECT_EQ(s.term.Contains("- 2 Second Delay"), c.modem) << c.line; })
+        .Key("\x1b")
+        .Ext(key::Down)
+        .Then([&] { EXPECT_EQ(s.app->state.selection, 2) << c.line; })
+        .Key("\x1b");
+    EXPECT_EQ(s.Run(c.line), 0) << c.line;
+    if (!c.modem) {
+      EXPECT_EQ(s.serial.opens, 0);
+    }
+  }
+}
+
+}  // namespace
