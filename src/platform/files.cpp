@@ -135,7 +135,9 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
 }
 
 bool DiskFiles::Append(const std::string& name, std::string_view data) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  // Non-blocking: a FIFO nobody reads under the log's name fails at once instead of hanging the
+  // program (a plain file ignores the flag).
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd < 0) return false;
   const bool written = WriteFully(fd, data);
   return CloseChecked(fd) && written;

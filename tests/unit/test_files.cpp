@@ -190,6 +190,11 @@ TEST(DiskFiles, AppendCreatesThenAdds) {
   EXPECT_FALSE(files.Append("missing/log", "x"));
   fs::create_directory("folder");
   EXPECT_FALSE(files.Append("folder", "x"));
+  // A FIFO nobody reads is a failure, not a wait for a reader.
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(files.Append("fifo", "x"));
+  EXPECT_LT(ElapsedMs(start), 1000.0);
 }
 
 TEST(DiskFiles, CurrentDirAndChangeDir) {
