@@ -1,5 +1,7 @@
 #include "screen/winput.h"
 
+#include "screen/services.h"
+
 namespace {
 
 struct Field {
@@ -24,12 +26,8 @@ struct Field {
 
   void Show(const std::string& text, bool trailingBlank) {
     win.WinLocate(w, r0, c0);
-    // A text read from a file may hold codes 7-13, which would act on the window (clear it,
-    // move the cursor off the field): they show as blanks and stay in the text.
-    std::string shown = text;
-    for (char& c : shown)
-      if (c >= 7 && c <= 13) c = ' ';
-    win.WinPrint(w, shown);
+    // A text read from a file may hold control codes: they show as blanks and stay in the text.
+    win.WinPrint(w, VisibleText(text));
     if (trailingBlank) win.WinPrint(w, " ");
   }
 };

@@ -3,19 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "screen/services.h"
 #include "shell/app.h"
 
 namespace {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
-
-// The file may hold any bytes; codes 7-13 would ring, move the cursor or clear window 0.
-std::string Visible(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 7 && c <= 13) c = ' ';
-  return out;
-}
 
 struct HelpPair {
   const char* key;
@@ -110,11 +103,11 @@ void ShowList(App& app, bool highlight, bool refresh) {
     const PhoneEntry& e = app.directory.At(i);
     const int row = i - top + 4;
     win.WinLocate(0, row, 2);
-    win.WinPrint(0, Visible(e.substr(0, 21)));
+    win.WinPrint(0, VisibleText(e.substr(0, 21)));
     win.WinLocate(0, row, 24);
-    win.WinPrint(0, Visible(e.substr(21, 17)));
+    win.WinPrint(0, VisibleText(e.substr(21, 17)));
     win.WinLocate(0, row, 42);
-    win.WinPrint(0, Visible(e.substr(51, 38)));
+    win.WinPrint(0, VisibleText(e.substr(51, 38)));
   };
   win.WinSetColor(0, c.normalTextColor, c.normalBackColor);
   for (int i = top; i <= top + 13 && i <= kTableSlots; ++i) printRow(i);
