@@ -481,8 +481,9 @@ void NcursesTerminal::PlaceCursor() {
     leaveok(stdscr, TRUE);
     return;
   }
-  // The size counts scan lines up from the bottom of the cell: half or more reads as a block.
-  SetCursorVisibility(cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
+  // The size counts scan lines up from the bottom of the cell. A terminal has two shapes only: the
+  // field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines as thin.
+  SetCursorVisibility(cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
   leaveok(stdscr, FALSE);
   wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
 }
