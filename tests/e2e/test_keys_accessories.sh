@@ -25,10 +25,7 @@ keys_start "DOLVANE_PRINTER=$printer" -- /N
 e2e_past_title
 e2e_settle
 directory="$(keys_body)"
-back_on_directory() {  # WHAT: the accessory has gone and the directory screen is as it was
-  e2e_settle
-  [[ "$(keys_body)" == "$directory" ]] || keys_fail "$1: the directory screen differs after Esc"
-}
+back_on_directory() { expect_body "$directory" "$1"; }  # WHAT: the directory screen as it was
 # The clock line runs on the faked clock.
 expect_at 25 27 " Current Time:  10:0"
 
@@ -283,42 +280,62 @@ declare -A phrases=(
   ["MOVIE TITLE"]="ALADDIN;DUMBO;APOCALYPSE NOW;OUT OF AFRICA;TOP GUN;BACK TO THE FUTURE;GHOSTBUSTERS;SLEEPING BEAUTY;THE EXORCIST;PINOCCHIO;KING KONG;SLEEPLESS IN SEATTLE;THE BIRTH OF A NATION;SOPHIE'S CHOICE;ON GOLDEN POND;SISTER ACT;THE SOUND OF MUSIC;MUTINY ON THE BOUNTY;GOODBYE MISTER CHIPS;STAGECOACH"
   ["CLICHE'S"]="ACID TEST;AXE TO GRIND;BAG AND BAGGAGE;BEST LAID PLANS;BEST FOOT FORWARD;LARGER THAN LIFE;BONE OF CONTENTION;BRIGHT AND EARLY;BUDDING GENIUS;BURNING QUESTION;BUSY AS A BEE;CAUGHT RED HANDED;CHECKERED CAREER;CRYING NEED;DEAD GIVEAWAY;DISCREET SILENCE;DOWN ONE'S ALLEY;DRASTIC ACTION;DRAW THE LINE;EAT ONE'S HAT"
 )
-G_PATTERN="" G_FIRST=0 G_TOPIC="" G_PHRASE=""
-# Reads the puzzle on the screen: its topic, and its shape (L a letter to find, ' and blank shown)
-# from the dashes and the characters shown at once; checks where the phrase starts.
-read_puzzle() {
-  e2e_settle
+G_PATTERN="" G_FIRST=0 G_TOPIC="" G_PHRASE="" G_WHY=""
+# Reads a fresh puzzle from the screen: its topic, and its shape (L a letter to find, ' and blank
+# shown at once) from the dashes and the characters shown; 1 (reason in G_WHY) when the screen does
+# not show a fresh puzzle.
+parse_puzzle() {
   local dashes shown topic i first=0 last=0
   dashes="$(keys_text_at 19 24 56)"
   shown="$(keys_text_at 18 24 56)"
   topic="$(keys_text_at 15 24 56)"
-  [[ "$topic" =~ TOPIC:\ (.*[^ ]) ]] || keys_fail "no topic on row 15: '$topic'"
+  [[ "$topic" =~ TOPIC:\ (.*[^ ]) ]] || { G_WHY="no topic on row 15: '$topic'"; return 1; }
   G_TOPIC="${BASH_REMATCH[1]}"
-  local tline="TOPIC: $G_TOPIC"
-  expect_at 15 $((23 + (55 - ${#tline}) / 2 + 3)) "$tline"
-  expect_style 15 $((23 + (55 - ${#tline}) / 2 + 3)) 7 11 0
   for ((i = 0; i < 56; i++)); do
     if [[ "${dashes:i:1}" == "-" ]]; then
       ((first == 0)) && first=$((i + 24))
       last=$((i + 24))
     fi
   done
-  ((first > 0)) || keys_fail "no dashes on row 19"
+  ((first > 0)) || { G_WHY="no dashes on row 19"; return 1; }
   G_PATTERN=""
   for ((i = first - 24; i <= last - 24; i++)); do
     if [[ "${dashes:i:1}" != "-" ]]; then
-      [[ "${shown:i:1}" == " " ]] || keys_fail "a character without a dash: '${shown:i:1}'"
+      [[ "${shown:i:1}" == " " ]] || { G_WHY="a character without a dash: '${shown:i:1}'"; return 1; }
       G_PATTERN+=" "
     elif [[ "${shown:i:1}" == "'" ]]; then
       G_PATTERN+="'"
     else
-      [[ "${shown:i:1}" == " " ]] || keys_fail "a letter shown before it was guessed: '${shown:i:1}'"
+      [[ "${shown:i:1}" == " " ]] || { G_WHY="a letter shown before it was guessed: '${shown:i:1}'"; return 1; }
       G_PATTERN+="L"
     fi
   done
   G_FIRST="$first"
-  local len="${#G_PATTERN}"
-  ((first == (55 - len) / 2 + 26)) || keys_fail "a phrase of $len characters starts at column $first"
+}
+# Waits for a fresh puzzle and checks where its topic and phrase start.
+read_puzzle() {
+  local deadline
+  deadline=$(($(date +%s%N) + KEYS_POLL * 1000000000))
+  until parse_puzzle; do
+    (($(date +%s%N) < deadline)) || keys_fail "$G_WHY"
+    sleep 0.05
+  done
+  local tline="TOPIC: $G_TOPIC" len="${#G_PATTERN}"
+  expect_at 15 $((23 + (55 - ${#tline}) / 2 + 3)) "$tline"
+  expect_style 15 $((23 + (55 - ${#tline}) / 2 + 3)) 7 11 0
+  ((G_FIRST == (55 - len) / 2 + 26)) || keys_fail "a phrase of $len characters starts at column $G_FIRST"
+}
+# Waits until the whole phrase of the puzzle read last is shown (given up or lost); prints it.
+shown_phrase() {
+  local deadline given
+  deadline=$(($(date +%s%N) + KEYS_POLL * 1000000000))
+  while :; do
+    given="$(keys_text_at 18 "$G_FIRST" "${#G_PATTERN}")"
+    [[ "$(sed "s/[A-Z]/L/g" <<<"$given")" == "$G_PATTERN" ]] && break
+    (($(date +%s%N) < deadline)) || keys_fail "the phrase shown, '$given', does not fit its dashes '$G_PATTERN'"
+    sleep 0.05
+  done
+  echo "$given"
 }
 # Finds the puzzle among the known phrases of its topic; 1 when it cannot be told for sure.
 identify_puzzle() {
@@ -338,7 +355,7 @@ known_puzzle() {
   for ((tries = 0; tries < 40; tries++)); do
     if identify_puzzle; then return 0; fi
     e2e_keys Enter
-    e2e_settle
+    shown_phrase >/dev/null
     e2e_keys Enter
   done
   keys_fail "no puzzle that the test can tell in 40 tries"
@@ -367,9 +384,7 @@ expect_style 24 32 13 15 0
 # Giving up shows the whole phrase, in its place, without a message.
 read_puzzle
 e2e_keys Enter
-e2e_settle
-given="$(keys_text_at 18 "$G_FIRST" "${#G_PATTERN}")"
-[[ "$(sed "s/[A-Z]/L/g" <<<"$given")" == "$G_PATTERN" ]] || keys_fail "the phrase given up '$given' does not fit its dashes '$G_PATTERN'"
+shown_phrase >/dev/null
 expect_style 18 "$G_FIRST" "${#G_PATTERN}" 11 0
 expect_at 20 25 "$(printf '%55s' '')"
 e2e_type "xyz"  # letters do nothing after the end of a puzzle

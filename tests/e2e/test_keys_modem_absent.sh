@@ -52,10 +52,7 @@ e2e_keys Escape
 e2e_wait_gone "SETUP MENU"
 e2e_settle
 directory="$(keys_body)"
-back_on_directory() {  # WHAT
-  e2e_settle
-  [[ "$(keys_body)" == "$directory" ]] || keys_fail "$1: the directory screen differs from before"
-}
+back_on_directory() { expect_body "$directory" "$1"; }  # WHAT: the directory screen as it was
 e2e_keys F10  # no call: only a redraw
 back_on_directory "F10"
 echo "ok: start-up without a modem"

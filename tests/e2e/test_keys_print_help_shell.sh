@@ -55,10 +55,7 @@ keys_start "DOLVANE_PRINTER=$printer" "DOLVANE_VIEWER=$viewer" "DOLVANE_DATADIR=
 e2e_past_title
 e2e_settle
 directory="$(keys_body)"
-back_on_directory() {  # WHAT
-  e2e_settle
-  [[ "$(keys_body)" == "$directory" ]] || keys_fail "$1: the directory screen differs from before"
-}
+back_on_directory() { expect_body "$directory" "$1"; }  # WHAT: the directory screen as it was
 rep() { local s="" i; for ((i = 0; i < $2; i++)); do s+="$1"; done; printf '%s' "$s"; }
 
 # ---- P ----
@@ -148,9 +145,7 @@ help_in() {  # KEYS TOPIC CHECK_ROW CHECK_COL CHECK_TEXT: F1 inside a feature, w
   before="$(keys_body)"
   e2e_keys F1
   expect_view "$topic" README.DOC
-  e2e_wait_text "$5"
-  e2e_settle
-  [[ "$(keys_body)" == "$before" ]] || keys_fail "the screen of '$open' differs after help"
+  expect_body "$before" "help in '$open'"
   e2e_keys Escape
   back_on_directory "help in '$open'"
 }

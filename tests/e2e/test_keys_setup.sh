@@ -21,10 +21,7 @@ keys_start -- /N
 e2e_past_title
 e2e_settle
 directory="$(keys_body)"
-back_on_directory() {  # WHAT
-  e2e_settle
-  [[ "$(keys_body)" == "$directory" ]] || keys_fail "$1: the directory screen differs from before"
-}
+back_on_directory() { expect_body "$directory" "$1"; }  # WHAT: the directory screen as it was
 
 # Window 1 at column 15, row 4: window (r, c) is screen (r + 3, c + 14).
 values_are() {  # 8 COLOUR NAMES, PORT, LOG, METHOD, WAIT, DELAY, VOLUME, SPEED, PREFIX, SETUP
