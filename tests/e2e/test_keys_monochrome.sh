@@ -15,7 +15,8 @@ fi
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/dlv-keys-mono.XXXXXX")"
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$out"' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait; rm -rf "$out"' EXIT
+trap 'exit 130' INT TERM HUP
 
 runs=()
 for script in "$here"/test_keys_*.sh; do

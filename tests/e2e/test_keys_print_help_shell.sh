@@ -157,6 +157,15 @@ help_in a "A - Area" 10 31 "     CITY, STATE OR PROVINCE"
 help_in t "T - Time" 10 49 "CITY NAME"
 help_in g "G - Hangman" 2 24 "$(printf '%25s%s' '' HANGMAN)"
 help_in x "│Configuring" 3 16 "══════════════════ SETUP MENU "
+# The calculator reads its keys itself: F1 does nothing there.
+e2e_type c
+expect_at 11 43 "│P(π)│"
+e2e_keys F1
+e2e_settle
+expect_at 11 43 "│P(π)│"
+e2e_keys Escape
+back_on_directory "F1 in the calculator"
+[[ "$(ls "$E2E_WORK/runs" | grep -c '^view')" == "$views" ]] || keys_fail "F1 in the calculator ran the viewer"
 e2e_keys DC
 expect_at 8 7 "Are You Sure You Want To Delete Abernathy, Clara?"
 e2e_keys F1
