@@ -64,6 +64,7 @@ void ZoneScreen::Open() {
   p.frameColor = 0;
   p.openTextColor = 14;
   app_.popups.PopupOpen();
+  app_.Redraw();
   WindowLayer& w = app_.win;
   w.WinSetFrame(kWindow, 2, 14, 0);
 

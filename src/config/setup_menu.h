@@ -1,5 +1,25 @@
 #pragma once
+#include <string>
+
+#include "config/app_config.h"
 
 class App;
 
 void SetupMenu(App& app);
+
+// --- The menu's rules, free of the screen. ---
+
+// The 10-character name of a colour; values outside 0-15 are named as the screen shows them.
+std::string ColorName(int color);
+// One press of a colour key: the next value in 0..top, skipping the partner's value.
+int CycleColor(int value, int top, int partner);
+// F2-F9 (scan codes 60-67) applied to the configuration; false for any other code.
+bool CycleColorKey(AppConfig& config, int scanCode);
+// Holds hangupWaitSeconds to 0-60 and commandDelay to 0-99.
+void ClampTimings(AppConfig& config);
+// Tab: 300, 1200, 2400, 9600, then 300 again; anything else becomes 300.
+long NextSpeed(long speed);
+// The volume's text ("Off ", "Low ", "Med ", "High"); a value past 3 (or below 0) becomes 0 first.
+std::string VolumeText(int& volume);
+// A number as the menu prints it: a sign position (blank when not negative), digits, a blank.
+std::string SignedText(int value);

@@ -1,8 +1,87 @@
 #include "modem/call_log.h"
 
+#include "modem/timer_event.h"
 #include "shell/app.h"
+#include "shell/help_notice_shell_exit.h"
 
-// Not built yet.
-void StartLogLine(App&) {}
-void CompleteLogLine(App&) {}
-void ViewCallLog(App&) {}
+namespace {
+
+std::string Fit(std::string_view text, size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string CallLogHeader() {
+  return "        NAME                 NUMBER             DATE         TIME      ELAPSED\r\n" +
+         std::string(79, '-') + "\r\n";
+}
+
+std::string CallLogLineStart(std::string_view name, bool keypadDial, std::string_view number,
+                             std::string_view date, std::string_view time) {
+  std::string line = keypadDial ? "Manual Dial             #" : Fit(name, 21) + "   #";
+  line += Fit(number, 17);
+  line += "   ";
+  line += Fit(date, 10);
+  line += "    ";
+  line += Fit(time, 8);
+  line += "    ";
+  return line;
+}
+
+std::string CallLogLineEnd(std::string_view elapsed) { return Fit(elapsed, 8) + "\r\n"; }
+
+void StartLogLine(App& app) {
+  Files& files = app.platform.files;
+  CallLogState& log = app.callLog;
+  log.newFile = !files.Exists(kCallLogName);
+  std::string data;
+  if (log.newFile) {
+    data = CallLogHeader();
+  } else {
+    // A line left without its duration (the program was killed, or completing it failed) is
+    // ended first, so the new line does not run on behind it.
+    const auto old = files.ReadAll(kCallLogName);
+    if (old && !old->empty() && old->back() != '\n') data = "\r\n";
+  }
+  const bool keypad = app.dial.mode != DialMode::DirectoryEntry;
+  const int s = app.state.selection;
+  const std::string name =
+      (!keypad && s >= 1 && s <= kTableSlots) ? app.directory.At(s).substr(0, 21) : "";
+  data += CallLogLineStart(name, keypad, app.dial.dialNumber, app.platform.clock.DateText(),
+                           app.platform.clock.TimeText());
+  // Pending only once the start is on disk: a duration must never be appended to a line that
+  // was not written.
+  if (!files.Append(kCallLogName, data)) DiskError(app);
+  log.newFile = false;
+  log.pending = true;
+}
+
+void CompleteLogLine(App& app) {
+  CallLogState& log = app.callLog;
+  if (!log.pending) return;
+  log.pending = false;
+  Files& files = app.platform.files;
+  // A log deleted meanwhile is not recreated without its header; the next logged call starts it.
+  if (!files.Exists(kCallLogName)) return;
+  // Called from the key reader anywhere in the program: a failure here must not throw the user
+  // out of what they are doing. The next line start ends the unfinished line.
+  files.Append(kCallLogName,
+               CallLogLineEnd(ELAPSEDT(app.dial.callStartTime, app.platform.clock.TimeText())));
+}
+
+void ViewCallLog(App& app) {
+  if (!app.platform.files.Exists(kCallLogName)) {
+    app.state.noticeText = kNoticeLogMissing;
+    ShowNotice(app);
+  }
+  const std::string viewer = FindViewer(app);
+  if (viewer.empty()) {
+    app.state.noticeText = kNoticeViewerMissing;
+    ShowNotice(app);
+  }
+  RunExternal(app, {viewer, kCallLogName});
+  app.Redraw();
+}

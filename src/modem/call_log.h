@@ -1,7 +1,20 @@
 #pragma once
+#include <string>
+#include <string_view>
 
 class App;
 
 void StartLogLine(App& app);
 void CompleteLogLine(App& app);
 void ViewCallLog(App& app);
+
+inline constexpr const char* kCallLogName = "diallog.log";
+
+// The two header lines a new log starts with, each ended by CR LF.
+std::string CallLogHeader();
+// Columns 1-71 of a log line: name part, number, date, time. `name` is the entry's 21-character
+// name, or empty for a keypad dial ("Manual Dial").
+std::string CallLogLineStart(std::string_view name, bool keypadDial, std::string_view number,
+                             std::string_view date, std::string_view time);
+// Columns 72-79 and the line end.
+std::string CallLogLineEnd(std::string_view elapsed);

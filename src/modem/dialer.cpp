@@ -1,7 +1,317 @@
 #include "modem/dialer.h"
 
-#include "shell/app.h"
+#include <algorithm>
 
-// Not built yet: the key is ignored.
-void DialEntry(App&) {}
-void DialTypedNumber(App&) {}
+#include "modem/call_log.h"
+#include "modem/modem_port.h"
+#include "modem/timer_event.h"
+#include "screen/services.h"
+#include "shell/app.h"
+#include "shell/help_notice_shell_exit.h"
+
+namespace {
+
+constexpr const char* kTitle = "                 DIALER                ";
+constexpr const char* kHelpTopic = "\xB3Using the";
+constexpr const char* kManualDial = "Manual Dial";
+
+struct Text {
+  int color, row, column;
+  const char* text;
+};
+
+constexpr Text kInstructions[] = {
+    {11, 10, 4, "Pick up the telephone handset and"},
+    {11, 11, 4, "press the"},
+    {15, 11, 14, "Enter"},
+    {11, 11, 20, "key to dial."},
+    {11, 13, 5, "Press the"},
+    {15, 13, 15, "Escape"},
+    {11, 13, 22, "key to cancel."},
+    {12, 15, 4, "(Remember to hang up the handset"},
+    {12, 16, 5, "after you complete this call.)"},
+};
+
+// The field from its first non-blank character on; only the first `examined` characters are
+// looked at, so a field blank that far is taken from just past them.
+std::string FromFirstNonBlank(std::string_view field, size_t examined) {
+  size_t i = 0;
+  while (i < field.size() && i < examined && field[i] == ' ') ++i;
+  return std::string(field.substr(std::min(i, field.size())));
+}
+
+bool KeypadMode(DialMode m) { return m != DialMode::DirectoryEntry; }
+
+// The selected entry, or a blank one if the selection is somehow off the table.
+PhoneEntry SelectedEntry(const App& app) {
+  const int s = app.state.selection;
+  PhoneEntry e = (s >= 1 && s <= kTableSlots) ? app.directory.At(s) : BlankEntry();
+  e.resize(kEntryLength, ' ');
+  return e;
+}
+
+void SetDragLimits(App& app) {
+  PopupParams& p = app.state.popup;
+  p.leftmost = 2;
+  p.rightmost = 40;
+  p.topmost = 2;
+  p.bottom = 8;
+}
+
+void OpenDialerWindow(App& app) {
+  PopupParams& p = app.state.popup;
+  p.window = 1;
+  p.column = 40;
+  p.row = 2;
+  p.width = 39;
+  p.height = 16;
+  p.frameColor = 14;
+  p.openTextColor = 14;
+  SetDragLimits(app);
+  app.popups.PopupOpen();
+  app.Redraw();
+}
+
+void TitleStep(App& app, const std::string& name) {
+  WindowLayer& win = app.win;
+  win.WinClear(1);
+  win.WinLocate(1, 2, 1);
+  win.WinSetColor(1, 15, 1);
+  win.WinPrint(1, kTitle);
+  win.WinSetColor(1, 14, 0);
+  app.dial.nameColumn = NameColumn(name);
+}
+
+void PrintAt(App& app, int row, int col, std::string_view text) {
+  app.win.WinLocate(1, row, col);
+  app.win.WinPrint(1, text);
+}
+
+// The key reader also wakes for the port while a dial is watched; never after it.
+class WakeOnPort {
+ public:
+  explicit WakeOnPort(App& app) : app_(app) {}
+  ~WakeOnPort() { app_.wakeFd = -1; }
+  WakeOnPort(const WakeOnPort&) = delete;
+  WakeOnPort& operator=(const WakeOnPort&) = delete;
+  // Asked on every pass: the port stops offering its descriptor once its line has gone down.
+  void Refresh() { app_.wakeFd = enabled_ ? app_.platform.serial.WaitFd() : -1; }
+  void Disable() { enabled_ = false; }
+
+ private:
+  App& app_;
+  bool enabled_ = true;
+};
+
+void EndDial(App& app) {
+  HangUpModem(app);
+  app.popups.PopupsClose();
+}
+
+void WatchDial(App& app) {
+  WindowLayer& win = app.win;
+  Clock& clock = app.platform.clock;
+  SerialPort& port = app.platform.serial;
+  WakeOnPort wake(app);
+  // A port that reports itself readable but yields nothing (a vanished device) would wake the key
+  // reader at once on every pass; after a few such wake-ups in a row it is no longer waited on.
+  bool quickEmptyWake = false;
+  int idleWakes = 0;
+  for (;;) {
+    const std::string now = clock.TimeText();
+    win.WinSetColor(1, 11, 0);
+    PrintAt(app, 8, 15, "At: ");
+    win.WinSetColor(1, 15, 0);
+    win.WinPrint(1, now);
+    win.WinSetColor(1, 11, 0);
+    PrintAt(app, 10, 10, "Elapsed:");
+    win.WinSetColor(1, 15, 0);
+    win.WinPrint(1, " " + ELAPSEDT(app.dial.callStartTime, now));
+
+    if (port.HasChar()) {
+      idleWakes = 0;
+      app.Delay(50);
+      const int c = port.ReadChar();  // a read failure is passed over
+      if (c >= 0) {
+        std::string& reply = app.dial.modemReply;
+        if (reply.size() < 26) reply += static_cast<char>(c);
+        PrintAt(app, 14, 14, std::string(28, ' '));
+        win.WinSetColor(1, 15, 0);
+        PrintAt(app, 14, 14, reply);
+      }
+    } else if (quickEmptyWake) {
+      if (++idleWakes >= 3) wake.Disable();
+    } else {
+      idleWakes = 0;
+    }
+
+    app.Redraw();
+    wake.Refresh();
+    const double before = clock.SecondsSinceMidnight();
+    app.PollKey();
+    const std::string key = app.state.lastKey;
+    quickEmptyWake = key.empty() && app.wakeFd != -1 &&
+                     SecondsBetween(before, clock.SecondsSinceMidnight()) < 0.002;
+
+    if (SecondsBetween(app.dial.callStartInstant, clock.SecondsSinceMidnight()) >=
+        app.config.hangupWaitSeconds) {
+      EndDial(app);
+      return;
+    }
+    if (key.empty()) continue;
+    const bool extended = key.size() == 2 && key[0] == '\0';
+    if (extended && KeyCodeAt(key, 2) == key::F1) {
+      app.state.helpTopic = kHelpTopic;
+      ShowHelp(app);
+    }
+    if (extended) {
+      SetDragLimits(app);
+      app.popups.PopupDrag(KeyCodeAt(key, 2));
+      continue;
+    }
+    EndDial(app);
+    return;
+  }
+}
+
+void DialingScreen(App& app, const std::string& name, const DialPlan& plan) {
+  WindowLayer& win = app.win;
+  DialState& d = app.dial;
+  TitleStep(app, name);
+  if (KeypadMode(d.mode)) d.nameColumn = 9;
+  PrintAt(app, 6, d.nameColumn, "Now Dialing: ");
+  win.WinSetColor(1, 15, 0);
+  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : name);
+  win.WinSetColor(1, 11, 0);
+  PrintAt(app, 8, 15, "At: ");
+  PrintAt(app, 10, 10, "Elapsed:");
+  PrintAt(app, 12, 7, "Press any key to exit dial.");
+  PrintAt(app, 14, 2, "Modem Says:");
+  win.WinLocate(1, 8, 19);
+  win.WinSetColor(1, 15, 0);
+
+  CompleteLogLine(app);
+
+  d.callStartTime = app.platform.clock.TimeText();
+  PrintAt(app, 8, 19, d.callStartTime);
+  PrintAt(app, 10, 19, "00:00:00");
+  app.Redraw();
+
+  OpenModemPort(app);
+  SendModemLine(app, plan.dialLine);
+  app.Delay(CommandPause(app.config.commandDelay, 10));
+
+  d.callStartInstant = app.platform.clock.SecondsSinceMidnight();
+  if (app.config.logCalls == 1) StartLogLine(app);
+  d.callTimerShown = true;
+  WatchDial(app);
+}
+
+void RunDialer(App& app) {
+  WindowLayer& win = app.win;
+  DialState& d = app.dial;
+  const PhoneEntry entry = SelectedEntry(app);
+  const std::string name = entry.substr(kNameStart, kNameWidth);
+
+  d.modemReply.clear();
+  OpenDialerWindow(app);
+  TitleStep(app, name);
+  if (KeypadMode(d.mode)) d.nameColumn = 8;
+  PrintAt(app, 4, d.nameColumn, "Ready to Dial: ");
+  win.WinSetColor(1, 15, 0);
+  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : name);
+  win.WinSetColor(1, 14, 0);
+  PrintAt(app, 7, 3, "At: ");
+  win.WinSetColor(1, 15, 0);
+
+  const DialPlan plan = PlanDial(d.mode, entry.substr(kNumberStart, kNumberWidth), d.typedNumber,
+                                 app.config.dialPrefix, app.config.dialMethod);
+  d.ignorePrefix = plan.ignorePrefix;
+  d.dialNumber = plan.dialNumber;
+  d.commandWord = plan.commandWord;
+  PrintAt(app, 7, 7, plan.shownAt7);
+  if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, plan.shownAt8);
+
+  for (const Text& t : kInstructions) {
+    win.WinSetColor(1, t.color, 0);
+    PrintAt(app, t.row, t.column, t.text);
+  }
+  app.Redraw();
+
+  for (;;) {
+    app.PollKey();
+    const std::string& key = app.state.lastKey;
+    if (key.empty()) continue;
+    if (app.state.helpRequested) {
+      app.state.helpTopic = kHelpTopic;
+      ShowHelp(app);
+      continue;
+    }
+    if (key == "\r") {
+      DialingScreen(app, name, plan);
+      return;
+    }
+    if (key == "\x1b") {
+      app.popups.PopupsClose();
+      return;
+    }
+    if (key.size() == 2 && key[0] == '\0') {
+      SetDragLimits(app);
+      app.popups.PopupDrag(KeyCodeAt(key, 2));
+    }
+  }
+}
+
+}  // namespace
+
+DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view typedNumber,
+                  std::string_view dialPrefix, int dialMethod) {
+  DialPlan plan;
+  const std::string word = dialMethod == 1 ? "ATDT" : "ATDP";
+  bool usePrefix = false;
+  if (mode == DialMode::DirectoryEntry) {
+    plan.ignorePrefix = !numberField.empty() && (numberField[0] == 'X' || numberField[0] == 'x');
+    if (plan.ignorePrefix) {
+      plan.dialNumber = FromFirstNonBlank(numberField.substr(1), std::string_view::npos);
+    } else if (dialPrefix.empty()) {
+      plan.dialNumber = FromFirstNonBlank(numberField, std::string_view::npos);
+    } else {
+      plan.dialNumber = FromFirstNonBlank(numberField, 17);
+      usePrefix = true;
+    }
+  } else {
+    plan.dialNumber = std::string(typedNumber);
+    usePrefix = mode == DialMode::KeypadWithPrefix && !dialPrefix.empty();
+  }
+  if (usePrefix) {
+    plan.shownAt7 = std::string(dialPrefix);
+    plan.shownAt8 = plan.dialNumber;
+    plan.dialLine = std::string(dialPrefix) + plan.dialNumber;
+  } else {
+    plan.commandWord = word;
+    plan.shownAt7 = plan.dialNumber;
+    plan.dialLine = word + plan.dialNumber;
+  }
+  return plan;
+}
+
+int NameColumn(std::string_view name) {
+  const size_t end = name.find_last_not_of(' ');
+  const int length = end == std::string_view::npos ? 0 : static_cast<int>(end) + 1;
+  return std::max(1, (27 - length) / 2);
+}
+
+// Past midnight the seconds-since-midnight reading starts again from 0; adding a day keeps the
+// automatic hang-up working for a call dialled just before midnight.
+double SecondsBetween(double earlier, double later) {
+  double d = later - earlier;
+  if (d < 0) d += 86400.0;
+  return d;
+}
+
+void DialEntry(App& app) {
+  app.dial.mode = DialMode::DirectoryEntry;
+  RunDialer(app);
+}
+
+void DialTypedNumber(App& app) { RunDialer(app); }

@@ -1,6 +1,32 @@
 #pragma once
+#include <string>
+#include <string_view>
+
+#include "modem/dial_state.h"
 
 class App;
 
 void DialEntry(App& app);        // Enter on the directory screen
 void DialTypedNumber(App& app);  // from the keypad, after it set the dial mode and typed number
+
+// What a dial will show and send, worked out from the dial mode and the settings.
+struct DialPlan {
+  bool ignorePrefix = false;
+  std::string dialNumber;   // as shown and logged
+  std::string commandWord;  // "ATDT", "ATDP", or empty when the prefix stands in for it
+  std::string shownAt7;     // the Ready screen's line at (7, 7)
+  std::string shownAt8;     // its line at (8, 7); empty when only one line is shown
+  std::string dialLine;     // sent without its carriage return
+  bool operator==(const DialPlan&) const = default;
+};
+
+// numberField is the entry's 30-character number field (unused in the keypad modes).
+DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view typedNumber,
+                  std::string_view dialPrefix, int dialMethod);
+
+// Column of the "Ready to Dial:" and "Now Dialing:" lines for an entry's 21-character name.
+int NameColumn(std::string_view name);
+
+// Seconds between two readings of a seconds-since-midnight clock, the later one possibly past
+// midnight (so a call dialled before midnight keeps counting towards its hang-up).
+double SecondsBetween(double earlier, double later);

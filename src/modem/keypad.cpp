@@ -1,6 +1,183 @@
 #include "modem/keypad.h"
 
-#include "shell/app.h"
+#include <string_view>
 
-// Not built yet: the key is ignored.
-void ManualDial(App&) {}
+#include "modem/dialer.h"
+#include "screen/services.h"
+#include "shell/app.h"
+#include "shell/help_notice_shell_exit.h"
+
+namespace {
+
+// The twelve keys by band: letters over the digit or symbol.
+struct KeyCap {
+  const char* letters;
+  const char* symbol;
+};
+constexpr KeyCap kKeys[4][3] = {
+    {{"   ", "1"}, {"ABC", "2"}, {"DEF", "3"}},
+    {{"GHI", "4"}, {"JKL", "5"}, {"MNO", "6"}},
+    {{"PRS", "7"}, {"TUV", "8"}, {"WXY", "9"}},
+    {{"   ", "*"}, {"OPR", "0"}, {"   ", "#"}},
+};
+
+struct Legend {
+  int row, column, color;
+  const char* text;
+};
+constexpr Legend kLegend[] = {
+    {20, 12, 11, ","},     {20, 14, 15, "- 2 Second Delay"},
+    {21, 8, 11, "Del"},    {21, 12, 15, "- Restart"},
+    {21, 24, 11, "Esc"},   {21, 28, 15, "- Exit"},
+    {22, 7, 11, "Backspace"}, {22, 17, 15, "- Erase Last Digit"},
+    {23, 3, 11, "Enter"},  {23, 9, 15, "- Dial"},
+    {23, 17, 11, "Tab"},   {23, 21, 15, "- Dial With Prefix"},
+};
+
+// Letters A-Y in order, each standing on the digit below it.
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+constexpr std::string_view kDigits = "2223334445556667777888999";
+
+std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+void PrintAt(App& app, int row, int col, std::string_view text) {
+  app.win.WinLocate(1, row, col);
+  app.win.WinPrint(1, text);
+}
+
+void DrawKeypad(App& app) {
+  WindowLayer& win = app.win;
+  PopupParams& p = app.state.popup;
+  p.window = 1;
+  p.column = 41;
+  p.row = 2;
+  p.width = 39;
+  p.height = 23;
+  p.frameColor = 0;
+  p.openTextColor = 7;
+  p.leftmost = 2;
+  p.rightmost = 41;
+  p.topmost = 2;
+  p.bottom = 2;
+  app.popups.PopupOpen();
+  app.Redraw();
+  win.WinSetFrame(1, 2, 14, 0);
+
+  win.WinSetColor(1, 7, 0);
+  PrintAt(app, 1, 4, "\xC9" + Repeat('\xCD', 31) + "\xBB");
+  PrintAt(app, 2, 4, "\xBA" + Repeat(' ', 31) + "\xBA");
+  PrintAt(app, 3, 4, "\xC8" + Repeat('\xCD', 31) + "\xBC");
+
+  const std::string gap = "  ";
+  const std::string top = "\xDA" + Repeat('\xC4', 5) + "\xBF";
+  const std::string middle = "\xB3" + Repeat(' ', 5) + "\xB3";
+  const std::string bottom = "\xC0" + Repeat('\xC4', 5) + "\xD9";
+  for (int band = 0; band < 4; ++band) {
+    const int row = 4 + band * 4;
+    PrintAt(app, row, 8, top + gap + top + gap + top);
+    PrintAt(app, row + 1, 8, middle + gap + middle + gap + middle);
+    PrintAt(app, row + 2, 8, middle + gap + middle + gap + middle);
+    PrintAt(app, row + 3, 8, bottom + gap + bottom + gap + bottom);
+  }
+
+  win.WinSetColor(1, 15, 0);
+  for (int band = 0; band < 4; ++band) {
+    for (int k = 0; k < 3; ++k) {
+      PrintAt(app, 5 + band * 4, 10 + k * 9, kKeys[band][k].letters);
+      PrintAt(app, 6 + band * 4, 11 + k * 9, kKeys[band][k].symbol);
+    }
+  }
+
+  for (const Legend& l : kLegend) {
+    win.WinSetColor(1, l.color, 0);
+    PrintAt(app, l.row, l.column, l.text);
+  }
+  app.Redraw();
+}
+
+void ShowNumber(App& app, const std::string& number) {
+  app.win.WinSetColor(1, 10, 0);
+  PrintAt(app, 2, 35 - static_cast<int>(number.size()), number);
+  app.Redraw();
+}
+
+void StartDial(App& app, DialMode mode, const std::string& number) {
+  app.dial.mode = mode;
+  app.dial.typedNumber = number;
+  app.popups.PopupsClose();
+  DialTypedNumber(app);
+}
+
+}  // namespace
+
+char KeypadLetterDigit(char c) {
+  const size_t i = kLetters.find(c);
+  return i == std::string_view::npos ? '\0' : kDigits[i];
+}
+
+bool KeypadNumber::Press(char key) {
+  if (const char d = KeypadLetterDigit(key)) key = d;
+  if (std::string_view("0123456789*#,").find(key) == std::string_view::npos) return false;
+  // The counter stops counting at the limit; it has no other use.
+  if (keyCount_ < kMaxLength + 1) ++keyCount_;
+  if (keyCount_ > kMaxLength) return false;
+  text_ += key;
+  return true;
+}
+
+void KeypadNumber::EraseLast() {
+  if (text_.empty()) return;
+  text_.pop_back();
+  keyCount_ = static_cast<int>(text_.size());
+}
+
+void KeypadNumber::Clear() {
+  text_.clear();
+  keyCount_ = 0;
+}
+
+void ManualDial(App& app) {
+  DrawKeypad(app);
+  KeypadNumber number;
+  for (;;) {
+    app.PollKey();
+    if (app.state.lastKey.empty()) continue;
+    const std::string key = UpperAscii(app.state.lastKey);
+    if (app.state.helpRequested) {
+      app.state.helpTopic = "M - Manual";
+      ShowHelp(app);
+      continue;
+    }
+    const bool extended = key.size() == 2 && key[0] == '\0';
+    if (key == "\r" && !number.text().empty()) {
+      StartDial(app, DialMode::Keypad, number.text());
+      return;
+    }
+    if (key == "\t" && !number.text().empty()) {
+      StartDial(app, DialMode::KeypadWithPrefix, number.text());
+      return;
+    }
+    if (key == "\x1b") {
+      app.popups.PopupsClose();
+      return;
+    }
+    if (extended && KeyCodeAt(key, 2) == key::Del) {
+      number.Clear();
+      PrintAt(app, 2, 5, Repeat(' ', 31));
+      app.Redraw();
+      continue;
+    }
+    if (key == "\b") {
+      if (number.text().empty()) continue;
+      PrintAt(app, 2, 5, Repeat(' ', 31));
+      number.EraseLast();
+      ShowNumber(app, number.text());
+      continue;
+    }
+    if (extended) {
+      app.popups.PopupDrag(KeyCodeAt(key, 2));
+      continue;
+    }
+    if (key.size() == 1 && number.Press(key[0])) ShowNumber(app, number.text());
+  }
+}

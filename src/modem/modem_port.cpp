@@ -1,13 +1,148 @@
 #include "modem/modem_port.h"
 
+#include <algorithm>
+
+#include "config/config_file.h"
 #include "shell/app.h"
 
-// Not built yet: the modem is left alone.
-void OpenModemPort(App&) {}
-void SendModemLine(App&, std::string_view) {}
-void CloseModemPort(App&) {}
-void RunModemSetup(App& app, ModemContinuation) { app.popups.PopupsClose(); }
-void ForceHangup(App&) {}
-void HangUpModem(App&) {}
-void ResetModemAtExit(App&) {}
-void ModemNotResponding(App&) {}
+namespace {
+
+using Step = ModemStep;
+
+Step Pause(const AppConfig& c, int multiplier) {
+  return {Step::Pause, CommandPause(c.commandDelay, multiplier), {}};
+}
+Step Send(std::string line) { return {Step::Send, 0, std::move(line)}; }
+Step Open() { return {Step::Open, 0, {}}; }
+Step Close() { return {Step::Close, 0, {}}; }
+
+void RunSteps(App& app, const std::vector<ModemStep>& steps) {
+  for (const ModemStep& s : steps) {
+    switch (s.kind) {
+      case Step::Open: OpenModemPort(app); break;
+      case Step::Close: CloseModemPort(app); break;
+      case Step::Pause: app.Delay(s.units); break;
+      case Step::Send: SendModemLine(app, s.line); break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string SpeakerCommand(int volume) {
+  return volume == 0 ? "ATM0" : "ATM1L" + std::to_string(volume);
+}
+
+// A value past 99 can only come from a hand-edited file; taken as it stands it would freeze the
+// program for minutes at every set-up.
+int CommandPause(int commandDelay, int multiplier) {
+  return std::clamp(commandDelay, 0, 99) * multiplier;
+}
+
+std::vector<ModemStep> SetupSteps(const AppConfig& c) {
+  return {Open(),
+          Pause(c, 30),
+          Send(SpeakerCommand(c.speakerVolume)),
+          Pause(c, 45),
+          Send(c.modemSetup),
+          Pause(c, 45),
+          Send(std::string(kEscapeLine)),
+          Pause(c, 30),
+          Close()};
+}
+
+std::vector<ModemStep> ForceHangupSteps(const AppConfig& c) {
+  return {Pause(c, 30), Close(),  Pause(c, 30), Open(), Pause(c, 30),
+          Send(std::string(kEscapeLine)), Pause(c, 30), Close()};
+}
+
+std::vector<ModemStep> ExitResetSteps(const AppConfig& c) {
+  return {Close(), Pause(c, 30), Open(), Pause(c, 30), Send(std::string(kEscapeLine)),
+          Pause(c, 30), Close()};
+}
+
+// The serial layer maps COM1-COM4 to devices itself, so there is no port routing to do here.
+void OpenModemPort(App& app) {
+  SerialPort& port = app.platform.serial;
+  if (port.IsOpen()) port.Close();
+  if (!port.Open(app.config.comPort, app.config.modemSpeed)) throw ModemNotRespondingError{};
+}
+
+void SendModemLine(App& app, std::string_view text) {
+  std::string line(text);
+  line += '\r';
+  if (!app.platform.serial.Write(line)) throw ModemNotRespondingError{};
+}
+
+void CloseModemPort(App& app) { app.platform.serial.Close(); }
+
+void RunModemSetup(App& app, ModemContinuation next) {
+  if (app.state.noModem) {
+    app.popups.PopupsClose();
+  } else {
+    RunSteps(app, SetupSteps(app.config));
+  }
+  if (next == ModemContinuation::Save) {
+    SaveConfig(app);
+    app.popups.PopupsClose();
+  }
+}
+
+void ForceHangup(App& app) {
+  if (app.state.noModem) {
+    app.popups.PopupsClose();
+    return;
+  }
+  app.dial.forceHangup = true;
+  try {
+    RunSteps(app, ForceHangupSteps(app.config));
+  } catch (const ModemNotRespondingError&) {
+    app.dial.forceHangup = false;
+    throw;
+  }
+  app.dial.forceHangup = false;
+}
+
+void HangUpModem(App& app) {
+  WindowLayer& win = app.win;
+  win.WinClear(1);
+  win.WinSetColor(1, 31, 0);
+  win.WinLocate(1, 8, 12);
+  win.WinPrint(1, "Hanging Up Modem!");
+  app.Redraw();
+  // Closing the port is what hangs up, so a modem that no longer takes the escape line must not
+  // keep the line off-hook.
+  std::string line(kEscapeLine);
+  line += '\r';
+  app.platform.serial.Write(line);
+  app.Delay(CommandPause(app.config.commandDelay, 30));
+  CloseModemPort(app);
+  app.Delay(CommandPause(app.config.commandDelay, 45));
+}
+
+void ResetModemAtExit(App& app) {
+  if (app.state.noModem) return;
+  try {
+    RunSteps(app, ExitResetSteps(app.config));
+  } catch (const ModemNotRespondingError&) {
+    CloseModemPort(app);  // the exit goes on regardless
+  }
+}
+
+void ModemNotResponding(App& app) {
+  // A port that failed is of no further use; closing it also releases its lock for the next try.
+  CloseModemPort(app);
+  PopupParams& p = app.state.popup;
+  p.window = 1;
+  p.column = 4;
+  p.row = 8;
+  p.width = 72;
+  p.height = 1;
+  p.frameColor = 12;
+  p.openTextColor = 15;
+  app.popups.PopupOpen();
+  app.win.WinPrint(1, "  The Modem Is Not Responding.  Use Configure To Set Another COM Port.");
+  app.Redraw();
+  app.Delay(3000);
+  app.popups.PopupsClose();
+}

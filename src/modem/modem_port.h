@@ -1,5 +1,9 @@
 #pragma once
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "config/app_config.h"
 
 class App;
 
@@ -15,3 +19,24 @@ void HangUpModem(App& app);
 void ResetModemAtExit(App& app);
 // The not-responding message; the command loop then opens the setup menu.
 void ModemNotResponding(App& app);
+
+// --- The sequences as data, so their bytes and pauses can be checked without a port. ---
+
+struct ModemStep {
+  enum Kind { Open, Close, Pause, Send } kind;
+  int units = 0;     // Pause: delay units (milliseconds)
+  std::string line;  // Send: the line without its carriage return
+  bool operator==(const ModemStep&) const = default;
+};
+
+// The line that drops the modem back to command mode.
+inline constexpr std::string_view kEscapeLine = "\x1b";
+
+// "ATM0" for a silent speaker, otherwise "ATM1L" and the volume's digits.
+std::string SpeakerCommand(int volume);
+// commandDelay x multiplier, with commandDelay held to its 0-99 range.
+int CommandPause(int commandDelay, int multiplier);
+
+std::vector<ModemStep> SetupSteps(const AppConfig& config);
+std::vector<ModemStep> ForceHangupSteps(const AppConfig& config);
+std::vector<ModemStep> ExitResetSteps(const AppConfig& config);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/signals.h"
+
 namespace {
 
 struct LocalNow {
@@ -48,9 +50,10 @@ void SystemClock::SleepMs(int ms) {
   if (ms <= 0) return;
   timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   timespec rest{};
-  // A signal (a resize, SIGTERM) cuts the sleep short; sleep on for what is left.
+  // A signal (a resize) cuts the sleep short; sleep on for what is left, unless the program is
+  // asked to end, which must not wait for a long pause.
   while (nanosleep(&left, &rest) != 0 && errno == EINTR) {
-    if (rest.tv_sec == 0 && rest.tv_nsec == 0) return;
+    if (TerminateSignalled() || (rest.tv_sec == 0 && rest.tv_nsec == 0)) return;
     left = rest;
   }
 }

@@ -63,22 +63,56 @@ std::string DecodeTerminalKey(TermInput in) {
   return std::string(1, static_cast<char>(code));
 }
 
-std::size_t EscapeSequenceLength(const std::vector<TermInput>& following) {
-  if (following.empty()) return 0;
+EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {
+  if (following.empty()) return {};
   const TermInput& first = following[0];
-  if (first.isKeyCode) return 1;  // Alt with a key the terminal did recognise
-  if (first.value == kEsc) return 0;  // Esc pressed twice
-  const bool csi = first.value == '[';
-  const bool ss3 = first.value == 'O';
-  if (!csi && !ss3) return 1;  // Alt+character
-  if (ss3) return following.size() >= 2 && !following[1].isKeyCode ? 2 : 1;
+  if (first.isKeyCode) return {1, ""};  // Alt with a key the terminal did recognise
+  if (first.value == kEsc) return {};   // Esc pressed twice
+  auto charAt = [&](std::size_t i) -> std::uint32_t {
+    return i < following.size() && !following[i].isKeyCode ? following[i].value : 0;
+  };
+  if (first.value == 'O') {  // SS3: cursor keys in application mode, F1-F4
+    const std::uint32_t c = charAt(1);
+    if (c == 0) return {1, ""};
+    static constexpr const char* kSs3 = "ABCDHFPQRS";
+    static constexpr int kSs3Codes[] = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
+    for (int i = 0; kSs3[i] != '\0'; ++i)
+      if (c == static_cast<std::uint32_t>(kSs3[i])) return {2, Extended(kSs3Codes[i])};
+    return {2, ""};
+  }
+  if (first.value != '[') return {1, ""};  // Alt+character
+  // The Linux console's F1-F5: ESC [ [ A..E.
+  if (charAt(1) == '[') {
+    const std::uint32_t c = charAt(2);
+    if (c >= 'A' && c <= 'E') return {3, Extended(59 + static_cast<int>(c - 'A'))};
+    return {c == 0 ? 2u : 3u, ""};
+  }
   // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
   std::size_t i = 1;
-  while (i < following.size() && !following[i].isKeyCode && following[i].value >= 0x20 &&
-         following[i].value <= 0x3F)
-    ++i;
-  if (i < following.size() && !following[i].isKeyCode && following[i].value >= 0x40 &&
-      following[i].value <= 0x7E)
-    ++i;
-  return i;
+  std::string params;
+  while (charAt(i) >= 0x20 && charAt(i) <= 0x3F) params += static_cast<char>(charAt(i++));
+  const std::uint32_t final = charAt(i);
+  if (final < 0x40 || final > 0x7E) return {i, ""};  // cut short
+  ++i;
+  // Only unmodified keys: with a modifier (";5") they are other keys, which the program lacks.
+  if (params.empty() || params == "1") {
+    static constexpr const char* kLetters = "ABCDHF";
+    static constexpr int kLetterCodes[] = {72, 80, 77, 75, 71, 79};
+    for (int k = 0; kLetters[k] != '\0'; ++k)
+      if (final == static_cast<std::uint32_t>(kLetters[k])) return {i, Extended(kLetterCodes[k])};
+  }
+  if (final == '~') {
+    struct Tilde {
+      const char* number;
+      int code;
+    };
+    static constexpr Tilde kTilde[] = {
+        {"1", 71},  {"2", 82},  {"3", 83},  {"4", 79},  {"5", 73},  {"6", 81},  {"7", 71},
+        {"8", 79},  {"11", 59}, {"12", 60}, {"13", 61}, {"14", 62}, {"15", 63}, {"17", 64},
+        {"18", 65}, {"19", 66}, {"20", 67}, {"21", 68}, {"23", 133}, {"24", 134},
+    };
+    for (const Tilde& t : kTilde)
+      if (params == t.number) return {i, Extended(t.code)};
+  }
+  return {i, ""};
 }

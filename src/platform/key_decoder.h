@@ -17,8 +17,14 @@ struct TermInput {
 
 std::string DecodeTerminalKey(TermInput input);
 
-// An Escape arrived together with more input (`following`, what was already waiting after it).
-// Returns how many of those inputs belong to one sequence the terminal did not recognise (an
-// unknown CSI or SS3 sequence such as Ctrl+Up, or an Alt+key), to be dropped together with the
-// Escape; 0 means a plain Esc key.
-std::size_t EscapeSequenceLength(const std::vector<TermInput>& following);
+// An Escape arrived together with more input (`following`, what was already waiting after it):
+// the start of a sequence that the terminal description did not name. The cursor and function
+// keys of the common terminals are still recognised in either cursor-key mode (a terminal that
+// ignores the keypad switch, or a TERM that does not match); anything else (Ctrl+Up, Alt+X, a
+// mouse report) is dropped whole, so it neither exits nor types. `length` inputs of `following`
+// belong to the sequence (0: a plain Esc key); `key` is its key text, "" when dropped.
+struct EscapeSequence {
+  std::size_t length = 0;
+  std::string key;
+};
+EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following);

@@ -127,6 +127,14 @@ bool HasCapability(const char* name) {
   return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
 }
 
+// A name from the environment, safe to print in a message: no control characters, not endless.
+std::string Printable(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0' && out.size() < 64; ++p)
+    out += (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) ? '?' : *p;
+  return out;
+}
+
 class NcursesTerminal final : public Terminal {
  public:
   ~NcursesTerminal() override;
@@ -152,7 +160,10 @@ class NcursesTerminal final : public Terminal {
   Style StyleOf(std::uint8_t attr) const;
   void SetUpColours();
   void SetUpGlyphs();
-  void Paint();
+  // Brings the terminal up to date, within the given rows and columns (0-based, end exclusive)
+  // or everywhere.
+  void Paint(int rowFrom = 0, int rowTo = kTermRows, int colFrom = 0, int colTo = kTermCols);
+  void FlushOverlay();
   void PaintTooSmall();
   void PlaceCursor();
   void SetCursorVisibility(int vis);
@@ -181,6 +192,7 @@ class NcursesTerminal final : public Terminal {
   std::bitset<kCells> overlaid_;
   std::array<Cell, kCells> drawn_{};
   bool drawnValid_ = false;
+  bool overlayStale_ = false;  // cells freed by ClearDirect that are not repainted yet
   int cursorRow_ = 0, cursorCol_ = 0, cursorSize_ = 0, cellHeight_ = 16;
 
   std::array<wchar_t, 256> wide_{};  // glyph per code, UTF-8 terminals
@@ -212,20 +224,20 @@ bool NcursesTerminal::Open(std::string& error) {
   // Look the type up quietly first: ncurses would otherwise print its own message.
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    error = std::string("unknown terminal type \"") + term + "\"";
+    error = "unknown terminal type \"" + Printable(term) + "\"";
     return false;
   }
   const bool addressable = HasCapability("cup");
   del_curterm(cur_term);
   if (!addressable) {
-    error = std::string("terminal type \"") + term + "\" cannot position the cursor";
+    error = "terminal type \"" + Printable(term) + "\" cannot position the cursor";
     return false;
   }
 
   gRestore.haveSaved = tcgetattr(STDIN_FILENO, &gRestore.saved) == 0;
   screen_ = newterm(term, stdout, stdin);
   if (screen_ == nullptr) {
-    error = std::string("cannot open terminal type \"") + term + "\"";
+    error = "cannot open terminal type \"" + Printable(term) + "\"";
     return false;
   }
   set_term(screen_);
@@ -294,8 +306,9 @@ void NcursesTerminal::SetUpGlyphs() {
     const Cp437Fallback fb = Cp437ToFallback(code);
     const char32_t u = Cp437ToUnicode(code);
     // A glyph the locale thinks wide or unprintable would shift the rest of the row.
+    const auto glyph = static_cast<wchar_t>(u);
     wide_[static_cast<std::size_t>(c)] =
-        wcwidth(static_cast<wchar_t>(u)) == 1 ? static_cast<wchar_t>(u) : static_cast<wchar_t>(fb.ascii);
+        wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fb.ascii);
     chtype n = static_cast<chtype>(static_cast<unsigned char>(fb.ascii));
     if (fb.acs != 0 && haveAcs && std::strchr(acsc, fb.acs) != nullptr)
       n = NCURSES_ACS(fb.acs);
@@ -368,16 +381,23 @@ void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std:
     overlay_[at] = Cell{static_cast<std::uint8_t>(cp437[i]), attr};
     overlaid_.set(at);
   }
-  Paint();
+  // Only these cells now; cells a ClearDirect freed wait for the next full paint, so the usual
+  // clear-then-rewrite of the clock line sends just the digits that changed.
+  const int end = col - 1 + static_cast<int>(cp437.size());
+  Paint(row - 1, row, col - 1, end < kTermCols ? end : kTermCols);
 }
 
 void NcursesTerminal::ClearDirect() {
   if (overlaid_.none()) return;
   overlaid_.reset();
-  Paint();
+  overlayStale_ = true;
 }
 
-void NcursesTerminal::Paint() {
+void NcursesTerminal::FlushOverlay() {
+  if (overlayStale_) Paint();
+}
+
+void NcursesTerminal::Paint(int rowFrom, int rowTo, int colFrom, int colTo) {
   if (screen_ == nullptr || suspended_) return;
   if (LINES < kTermRows || COLS < kTermCols) {
     PaintTooSmall();
@@ -388,6 +408,12 @@ void NcursesTerminal::Paint() {
     werase(stdscr);
     drawnValid_ = false;
   }
+  if (!drawnValid_ || (rowFrom == 0 && rowTo == kTermRows && colFrom == 0 && colTo == kTermCols)) {
+    rowFrom = colFrom = 0;
+    rowTo = kTermRows;
+    colTo = kTermCols;
+    overlayStale_ = false;
+  }
   std::array<Cell, kCells> want;
   for (int i = 0; i < kCells; ++i) {
     const auto at = static_cast<std::size_t>(i);
@@ -395,10 +421,10 @@ void NcursesTerminal::Paint() {
   }
   std::array<cchar_t, kTermCols> wideRun{};
   std::array<chtype, kTermCols> narrowRun{};
-  for (int r = 0; r < kTermRows; ++r) {
+  for (int r = rowFrom; r < rowTo; ++r) {
     const std::size_t rowStart = static_cast<std::size_t>(r) * kTermCols;
-    int c = 0;
-    while (c < kTermCols) {
+    int c = colFrom;
+    while (c < colTo) {
       const auto changed = [&](int col) {
         const std::size_t at = rowStart + static_cast<std::size_t>(col);
         return !drawnValid_ || !(drawn_[at] == want[at]);
@@ -410,7 +436,7 @@ void NcursesTerminal::Paint() {
       // A run of changed cells goes out in one call.
       const int start = c;
       int n = 0;
-      for (; c < kTermCols && changed(c); ++c, ++n) {
+      for (; c < colTo && changed(c); ++c, ++n) {
         const std::size_t at = rowStart + static_cast<std::size_t>(c);
         const Cell cell = want[at];
         drawn_[at] = cell;
@@ -455,8 +481,9 @@ void NcursesTerminal::PlaceCursor() {
     leaveok(stdscr, TRUE);
     return;
   }
-  // The size counts scan lines up from the bottom of the cell: half or more reads as a block.
-  SetCursorVisibility(cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
+  // The size counts scan lines up from the bottom of the cell. A terminal has two shapes only: the
+  // field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines as thin.
+  SetCursorVisibility(cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
   leaveok(stdscr, FALSE);
   wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
 }
@@ -482,11 +509,14 @@ void NcursesTerminal::FollowWindowSize() {
 }
 
 void NcursesTerminal::Bell() {
-  if (screen_ != nullptr && !suspended_) beep();
+  if (screen_ == nullptr || suspended_) return;
+  FlushOverlay();
+  beep();
 }
 
 void NcursesTerminal::Suspend() {
   if (screen_ == nullptr || suspended_) return;
+  FlushOverlay();
   suspended_ = true;
   endwin();
 }
@@ -538,17 +568,17 @@ std::optional<TermInput> NcursesTerminal::FetchInput() {
 
 std::string NcursesTerminal::Decode(TermInput in) {
   if (in.isKeyCode || in.value != 27) return DecodeTerminalKey(in);
-  // An Escape with more input right behind it is the start of a sequence the terminal
-  // description did not know (Ctrl+Up, Alt+X): dropped whole, so it neither exits nor types.
+  // An Escape with more input right behind it starts a sequence the terminal description did
+  // not name: decoded when it is a common cursor or function key, else dropped whole.
   std::vector<TermInput> following;
   while (following.size() < 32) {
     std::optional<TermInput> next = FetchInput();
     if (!next) break;
     following.push_back(*next);
   }
-  const std::size_t drop = EscapeSequenceLength(following);
-  for (std::size_t i = following.size(); i > drop; --i) queued_.push_front(following[i - 1]);
-  return drop == 0 ? std::string("\x1b") : std::string();
+  const EscapeSequence seq = DecodeEscapeSequence(following);
+  for (std::size_t i = following.size(); i > seq.length; --i) queued_.push_front(following[i - 1]);
+  return seq.length == 0 ? std::string("\x1b") : seq.key;
 }
 
 void NcursesTerminal::WaitOn(int fd, int timeoutMs) {
@@ -569,6 +599,7 @@ std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
     WaitOn(wakeFd, timeoutMs);
     return "";
   }
+  FlushOverlay();
   std::optional<TermInput> in = FetchInput();
   if (!in) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};

@@ -1,6 +1,5 @@
 #include "shell/app.h"
 
-#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "modem/keypad.h"
 #include "modem/modem_port.h"
 #include "modem/timer_event.h"
+#include "platform/signals.h"
 #include "screen/services.h"
 #include "screen/vwsq.h"
 #include "shell/directory_screen.h"
@@ -30,8 +30,6 @@
 #include "shell/title_screen.h"
 
 namespace {
-
-std::atomic<bool> gTerminate{false};
 
 enum class Needs { Nothing, Entries, Modem, ModemAndEntries };
 
@@ -102,10 +100,10 @@ App::App(Platform p)
       popups(win, state.popup, [this](int n) { Delay(n); }),
       platform(std::move(p)) {}
 
-void App::RequestTerminate() { gTerminate = true; }
+void App::RequestTerminate() { ::RequestTerminate(); }
 
 std::string App::ReadKey() {
-  if (gTerminate) throw TerminateRequested{};
+  if (TerminateSignalled()) throw TerminateRequested{};
   if (!stuffed_.empty()) {
     std::string k = std::move(stuffed_.front());
     stuffed_.pop_front();
@@ -117,7 +115,7 @@ std::string App::ReadKey() {
   int timeout = static_cast<int>((std::floor(now) + 1.0 - now) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
   std::string k = platform.terminal.ReadKey(timeout, wakeFd);
-  if (gTerminate) throw TerminateRequested{};
+  if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
   if (k.size() == 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) == key::Ins)
     insertLock_ = !insertLock_;
@@ -141,6 +139,7 @@ void App::PollKey() {
 void App::Delay(int units) {
   if (units <= 0) return;
   platform.clock.SleepMs(units);
+  if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
 }
 
@@ -223,7 +222,7 @@ int App::Run(const CommandLine& cl) {
     ShowList(*this);
     CommandLoop();
   } catch (const TerminateRequested&) {
-    gTerminate = false;
+    ClearTerminate();
   }
   SetTimerEnabled(false);
   try {

@@ -1,9 +1,21 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/ncurses_terminal.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -70,26 +82,219 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
   };
   struct Case {
     std::vector<TermInput> following;
-    std::size_t drop;
+    std::size_t length;
+    std::string key;
   } cases[] = {
-      {{}, 0},                        // Esc alone
-      {chars("\x1b"), 0},             // Esc twice: the first is a key
-      {chars("\x1bx"), 0},
-      {chars("x"), 1},                // Alt+X
-      {chars("xy"), 1},               // Alt+X, then y stays
-      {chars("[1;5A"), 5},            // Ctrl+Up
-      {chars("[1;5Aq"), 5},
-      {chars("[200~"), 5},            // bracketed paste start
-      {chars("[<0;12;3M"), 9},        // mouse report
-      {chars("[1;5"), 4},             // cut short: what came is dropped
-      {chars("["), 1},                // Alt+[
-      {chars("OP"), 2},               // SS3 F1 of another terminal
-      {chars("O"), 1},
-      {{KeyCode(KEY_UP)}, 1},         // Alt+Up, decoded by ncurses
-      {{Char('['), KeyCode(KEY_UP)}, 1},
+      {{}, 0, ""},                          // Esc alone
+      {chars("\x1b"), 0, ""},               // Esc twice: the first is a key
+      {chars("\x1bx"), 0, ""},
+      {chars("x"), 1, ""},                  // Alt+X is dropped, not Esc then X
+      {chars("xy"), 1, ""},                 // ... and y stays
+      {chars("[B"), 2, Ext(80)},            // cursor keys in normal mode
+      {chars("[A"), 2, Ext(72)},
+      {chars("[D"), 2, Ext(75)},
+      {chars("[1~"), 3, Ext(71)},           // Home, the vt220 way
+      {chars("[4~q"), 3, Ext(79)},          // End, then q stays
+      {chars("[5~"), 3, Ext(73)},
+      {chars("[6~"), 3, Ext(81)},
+      {chars("[2~"), 3, Ext(82)},
+      {chars("[3~"), 3, Ext(83)},
+      {chars("[11~"), 4, Ext(59)},          // F1 of rxvt
+      {chars("[21~"), 4, Ext(68)},          // F10
+      {chars("[16~"), 4, ""},               // no such key
+      {chars("OB"), 2, Ext(80)},            // application mode
+      {chars("OP"), 2, Ext(59)},            // F1 as SS3
+      {chars("OS"), 2, Ext(62)},
+      {chars("Oz"), 2, ""},
+      {chars("O"), 1, ""},                  // Alt+O
+      {chars("[[A"), 3, Ext(59)},           // the Linux console's F1
+      {chars("[[E"), 3, Ext(63)},
+      {chars("[1;5A"), 5, ""},              // Ctrl+Up: not Up
+      {chars("[1;5Aq"), 5, ""},
+      {chars("[3;2~"), 5, ""},              // Shift+Del
+      {chars("[200~"), 5, ""},              // bracketed paste start
+      {chars("[<0;12;3M"), 9, ""},          // mouse report
+      {chars("[1;5"), 4, ""},               // cut short: what came is dropped
+      {chars("["), 1, ""},                  // Alt+[
+      {{KeyCode(KEY_UP)}, 1, ""},           // Alt+Up, decoded by ncurses
+      {{Char('['), KeyCode(KEY_UP)}, 1, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.following.size());
-    EXPECT_EQ(EscapeSequenceLength(c.following), c.drop);
+    std::string shown;
+    for (const TermInput& in : c.following)
+      shown += in.isKeyCode ? '#' : static_cast<char>(in.value);
+    SCOPED_TRACE(shown);
+    const EscapeSequence seq = DecodeEscapeSequence(c.following);
+    EXPECT_EQ(seq.length, c.length);
+    EXPECT_EQ(seq.key, c.key);
   }
+}
+
+// ---- the same keys through the real terminal: ncurses on a pseudo-terminal ----
+
+namespace {
+
+std::string Hex(const std::string& s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (const char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out.empty() ? "-" : out;
+}
+
+// The child side: opens the terminal on the pseudo-terminal it was given and reports what it
+// reads, one line per step, on `report`.
+[[noreturn]] void TerminalChild(int report) {
+  setenv("TERM", "xterm-256color", 1);
+  std::setlocale(LC_ALL, "C.UTF-8");
+  auto say = [report](const std::string& line) {
+    const std::string l = line + "\n";
+    if (write(report, l.data(), l.size()) < 0) _exit(3);
+  };
+  termios before{};
+  tcgetattr(STDIN_FILENO, &before);
+  std::string error;
+  std::unique_ptr<Terminal> term = OpenNcursesTerminal(error);
+  if (!term) {
+    say("error " + error);
+    _exit(1);
+  }
+  say("ready");
+  // Keys the parent sends after each "ready": read until one arrives.
+  auto next = [&]() {
+    for (int i = 0; i < 50; ++i) {
+      std::string k = term->ReadKey(100);
+      if (!k.empty()) return k;
+    }
+    return std::string();
+  };
+  for (int i = 0; i < 6; ++i) {
+    say("key " + Hex(next()));
+  }
+  // No key: the wait lasts its time, costs no CPU and gives "".
+  timespec c0{}, c1{}, w0{}, w1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+  clock_gettime(CLOCK_MONOTONIC, &w0);
+  const std::string none = term->ReadKey(300);
+  clock_gettime(CLOCK_MONOTONIC, &w1);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+  auto ms = [](timespec a, timespec b) {
+    return (b.tv_sec - a.tv_sec) * 1000.0 + (b.tv_nsec - a.tv_nsec) / 1e6;
+  };
+  say("idle " + Hex(none) + " " + std::to_string(static_cast<int>(ms(w0, w1))) + " " +
+      std::to_string(ms(c0, c1)));
+  // A readable wake descriptor ends the wait at once, with "".
+  int wake[2];
+  if (pipe(wake) != 0 || write(wake[1], "x", 1) != 1) _exit(4);
+  clock_gettime(CLOCK_MONOTONIC, &w0);
+  const std::string woken = term->ReadKey(2000, wake[0]);
+  clock_gettime(CLOCK_MONOTONIC, &w1);
+  say("wake " + Hex(woken) + " " + std::to_string(static_cast<int>(ms(w0, w1))));
+  term.reset();
+  termios after{};
+  tcgetattr(STDIN_FILENO, &after);
+  const bool same = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                    before.c_lflag == after.c_lflag && before.c_cflag == after.c_cflag;
+  say(same ? "restored" : "modes changed");
+  _exit(0);
+}
+
+class PtyChild {
+ public:
+  PtyChild() {
+    int report[2];
+    if (pipe(report) != 0) return;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      close(report[0]);
+      TerminalChild(report[1]);
+    }
+    close(report[1]);
+    report_ = report[0];
+  }
+  ~PtyChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (report_ >= 0) close(report_);
+  }
+  bool Started() const { return pid_ > 0; }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The child's next report line; the terminal output meanwhile is read and dropped.
+  std::string Line(int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs;) {
+      const auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      pollfd fds[2] = {{report_, POLLIN, 0}, {master_, POLLIN, 0}};
+      if (poll(fds, 2, 50) == 0) waited += 50;
+      char buf[4096];
+      if (fds[1].revents & POLLIN) {
+        if (read(master_, buf, sizeof buf) <= 0) break;
+      }
+      if (fds[0].revents & (POLLIN | POLLHUP)) {
+        const ssize_t n = read(report_, buf, sizeof buf);
+        if (n <= 0) break;
+        buffer_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return "(no report)";
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1, report_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace
+
+TEST(TerminalKeys, ThroughNcursesOnAPseudoTerminal) {
+  PtyChild child;
+  ASSERT_TRUE(child.Started());
+  ASSERT_EQ(child.Line(), "ready");
+  struct Step {
+    std::string send;
+    std::string key;  // hex of the key text
+  } steps[] = {
+      {"\x1bOB", "0050"},           // Down as this terminal type sends it
+      {"\x1b[B", "0050"},           // ... and as a terminal that ignores the keypad switch sends it
+      {"\x1b", "1b"},               // Esc alone, after the short escape wait
+      {"\x1b[1;5Ax", "78"},         // Ctrl+Up dropped whole; the x after it arrives
+      {"\xc3\xa9", "82"},           // e acute in UTF-8 becomes its code page 437 code
+      {"\x1bOP", "003b"},           // F1
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(Hex(s.send));
+    child.Send(s.send);
+    EXPECT_EQ(child.Line(), "key " + s.key);
+  }
+  const std::string idle = child.Line();
+  int waitedMs = 0;
+  double cpuMs = 0;
+  char got[8] = {};
+  ASSERT_EQ(std::sscanf(idle.c_str(), "idle %7s %d %lf", got, &waitedMs, &cpuMs), 3) << idle;
+  EXPECT_STREQ(got, "-");
+  EXPECT_GE(waitedMs, 290);
+  EXPECT_LT(waitedMs, 1000);
+  EXPECT_LT(cpuMs, 30.0) << "the wait for a key spins";
+  const std::string wake = child.Line();
+  int wakeMs = 0;
+  ASSERT_EQ(std::sscanf(wake.c_str(), "wake %7s %d", got, &wakeMs), 2) << wake;
+  EXPECT_STREQ(got, "-");
+  EXPECT_LT(wakeMs, 500);
+  EXPECT_EQ(child.Line(), "restored");
 }

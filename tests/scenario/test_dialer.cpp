@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include "config/config_file.h"
+#include "modem/timer_event.h"
+#include "screen/services.h"
+#include "support/scenario.h"
+
+namespace {
+
+// Window 1 of the dialer stands at screen column 40, row 2: buffer (r, c) is screen (r+1, c+39).
+std::string DialerText(const FakeTerminal& t, int row, int col, int len) {
+  return t.Text(row + 1, col + 39, len);
+}
+
+void UseConfig(Scenario& s, const AppConfig& c) {
+  WriteFileBytes("confdat.dat", FormatConfig(c));
+  s.MakeApp();
+  s.term.Then([&s, c] { s.app->config = c; });
+}
+
+std::string Padded(const std::string& s, size_t n) {
+  std::string r = s;
+  r.resize(n, ' ');
+  return r;
+}
+
+const std::string kAnn = Entry("Ann Smith", "  555-1234", "friend");
+
+TEST(Dialer, ReadyScreenThenDialAndWatch) {
+  Scenario s;
+  s.Directory({Entry("Bob", "111"), kAnn});
+  size_t setupWrites = 0;
+  bool hangingUpShown = false;
+  s.clock.onSleep = [&](int) {
+    if (DialerText(s.term, 8, 12, 17) == "Hanging Up Modem!") {
+      hangingUpShown = true;
+      EXPECT_EQ(s.term.Attr(9, 51), MakeAttr(31, 0));
+    }
+  };
+  s.PassTitle()
+      .Then([&] {
+        setupWrites = s.serial.writes.size();
+        s.clock.Set("09:00:00", "01-15-1994");
+      })
+      .Ext(key::Down)
+      .Key("\r")
+      .Then([&] {
+        const FakeTerminal& t = s.term;
+        EXPECT_EQ(DialerText(t, 2, 1, 39), "                 DIALER                ") << t.Dump();
+        EXPECT_EQ(t.Attr(3, 45), MakeAttr(15, 1));
+        EXPECT_EQ(t.Char(1, 39), 201);  // frame corner
+        EXPECT_EQ(DialerText(t, 4, 8, 25), " Ready to Dial: Ann Smith");
+        EXPECT_EQ(t.Attr(5, 48), MakeAttr(14, 0));
+        EXPECT_EQ(t.Attr(5, 63), MakeAttr(15, 0));
+        EXPECT_EQ(DialerText(t, 7, 3, 12), "At: 555-1234");
+        EXPECT_EQ(DialerText(t, 10, 4, 33), "Pick up the telephone handset and");
+        EXPECT_EQ(DialerText(t, 11, 4, 28), "press the Enter key to dial.");
+        EXPECT_EQ(t.Attr(12, 53), MakeAttr(15, 0));  // "Enter"
+        EXPECT_EQ(DialerText(t, 13, 5, 31), "Press the Escape key to cancel.");
+        EXPECT_EQ(DialerText(t, 15, 4, 32), "(Remember to hang up the handset");
+        EXPECT_EQ(t.Attr(16, 43), MakeAttr(12, 0));
+        EXPECT_EQ(DialerText(t, 16, 5, 30), "after you complete this call.)");
+        EXPECT_EQ(s.serial.writes.size(), setupWrites);  // nothing sent before Enter
+      })
+      .Key("\r")
+      .Then([&] {
+        const FakeTerminal& t = s.term;
+        ASSERT_EQ(s.serial.writes.size(), setupWrites + 1);
+        EXPECT_EQ(s.serial.writes.back().bytes, "ATDT555-1234" + std::string(20, ' ') + "\r");
+        EXPECT_TRUE(s.serial.IsOpen());
+        EXPECT_EQ(DialerText(t, 6, 8, 23), " Now Dialing: Ann Smith") << t.Dump();
+        EXPECT_EQ(DialerText(t, 8, 15, 12), "At: 09:00:00");
+        EXPECT_EQ(DialerText(t, 10, 10, 17), "Elapsed: 00:00:00");
+        EXPECT_EQ(DialerText(t, 12, 7, 27), "Press any key to exit dial.");
+        EXPECT_EQ(DialerText(t, 14, 2, 11), "Modem Says:");
+        EXPECT_EQ(s.app->dial.callStartTime, "09:00:00");
+        EXPECT_TRUE(s.app->dial.callTimerShown);
+        s.serial.Reply("CONNECT", 400);
+      })
+      .Wait(8000)
+      .Then([&] {
+        const FakeTerminal& t = s.term;
+        EXPECT_EQ(DialerText(t, 14, 14, 8), "CONNECT ") << t.Dump();
+        EXPECT_EQ(t.Attr(15, 53), MakeAttr(15, 0));
+        EXPECT_EQ(DialerText(t, 8, 15, 12), "At: 09:00:08");
+        EXPECT_EQ(DialerText(t, 10, 10, 17), "Elapsed: 00:00:08");
+        EXPECT_EQ(t.Text(25, 2, 24), " Elapsed Time:  00:00:08");
+        EXPECT_EQ(t.Text(25, 56, 24), " H - Force Modem Hangup ");
+      })
+      .Type("q")
+      .Then([&] {
+        EXPECT_TRUE(hangingUpShown);
+        EXPECT_EQ(s.serial.writes.back().bytes, "\x1b\r");
+        EXPECT_FALSE(s.serial.IsOpen());
+        EXPECT_TRUE(s.app->win.Hidden(1));
+        EXPECT_TRUE(s.app->dial.callTimerShown);  // the call goes on over the handset
+        EXPECT_EQ(s.app->wakeFd, -1);
+      })
+      .Wait(2000)
+      .Then([&] {
+        // Still counting from the dial while the user talks.
+        EXPECT_EQ(s.term.Text(25, 2, 24),
+                  " Elapsed Time:  " + ELAPSEDT("09:00:00", s.clock.TimeText()));
+        EXPECT_GE(s.clock.TimeText(), "09:00:10");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, EscapeOnTheReadyScreenSendsNothing) {
+  Scenario s;
+  s.Directory({kAnn});
+  size_t setupWrites = 0;
+  s.PassTitle()
+      .Then([&] { setupWrites = s.serial.writes.size(); })
+      .Key("\r")
+      .Ext(key::Left)  // the dialer can be dragged
+      .Then([&] { EXPECT_EQ(s.term.Char(1, 38), 201); })
+      .Key("x")  // ignored
+      .Key("\x1b")
+      .Then([&] {
+        EXPECT_EQ(s.serial.writes.size(), setupWrites);
+        EXPECT_TRUE(s.app->win.Hidden(1));
+        EXPECT_FALSE(s.app->dial.callTimerShown);
+        EXPECT_FALSE(FileExists("diallog.log"));
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, DialLineFromTheSettings) {
+  struct Case {
+    const char* what;
+    std::string number, prefix;
+    int method;
+    std::string sent, shownAt7, shownAt8;
+  } cases[] = {
+      {"small x ignores the prefix", "x5551234", "ATDT9,", 1, "ATDT5551234" + std::string(22, ' '),
+       "5551234", ""},
+      {"prefix with pulse: no ATDP", "555-1234", "ATDP9,", 2,
+       "ATDP9,555-1234" + std::string(22, ' '), "ATDP9,", "555-1234"},
+      {"pulse without prefix", "555-1234", "", 2, "ATDP555-1234" + std::string(22, ' '),
+       "555-1234", ""},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({Entry("Ann", c.number)});
+    AppConfig cfg;
+    cfg.dialPrefix = c.prefix;
+    cfg.dialMethod = c.method;
+    UseConfig(s, cfg);
+    s.PassTitle().Key("\r").Then([&] {
+      EXPECT_EQ(DialerText(s.term, 7, 7, static_cast<int>(c.shownAt7.size()) + 1), c.shownAt7 + " ")
+          << c.what;
+      EXPECT_EQ(DialerText(s.term, 8, 7, 10), Padded(c.shownAt8, 10)) << c.what;
+    });
+    s.term.Key("\r").Then([&] {
+      EXPECT_EQ(s.serial.writes.back().bytes, c.sent + "\r") << c.what;
+    });
+    s.Run("");
+    EXPECT_TRUE(s.term.ScriptEmpty()) << c.what;
+  }
+}
+
+TEST(Dialer, AutomaticHangupAfterTheWait) {
+  for (int wait : {0, 3, 10}) {
+    Scenario s;
+    s.Directory({kAnn});
+    AppConfig cfg;
+    cfg.hangupWaitSeconds = wait;
+    UseConfig(s, cfg);
+    double dialedAt = 0;
+    s.PassTitle().Key("\r").Key("\r").Then([&] { dialedAt = s.serial.writes.back().atMs; });
+    s.term.Wait(wait * 1000.0 + 3000).Then([&] {
+      ASSERT_EQ(s.serial.writes.back().bytes, "\x1b\r") << wait;
+      // Measured from the moment the dial pause (10 x 10 units) ended.
+      const double after = s.serial.writes.back().atMs - (dialedAt + 100);
+      EXPECT_GE(after, wait * 1000.0) << wait;
+      EXPECT_LT(after, wait * 1000.0 + 1100) << wait;
+      EXPECT_FALSE(s.serial.IsOpen());
+      EXPECT_TRUE(s.app->win.Hidden(1));
+      EXPECT_TRUE(s.app->dial.callTimerShown);
+    });
+    s.Run("");
+    EXPECT_TRUE(s.term.ScriptEmpty()) << wait;
+  }
+}
+
+TEST(Dialer, CallAcrossMidnight) {
+  Scenario s;
+  s.Directory({kAnn});
+  AppConfig cfg;
+  cfg.hangupWaitSeconds = 30;
+  UseConfig(s, cfg);
+  s.PassTitle()
+      .Then([&] { s.clock.Set("23:59:50", "01-15-1994"); })
+      .Key("\r")
+      .Key("\r")
+      .Wait(20000)
+      .Then([&] {
+        EXPECT_EQ(DialerText(s.term, 10, 10, 17), "Elapsed: 00:00:20") << s.term.Dump();
+        EXPECT_EQ(DialerText(s.term, 8, 15, 12), "At: 00:00:10");
+        EXPECT_EQ(s.term.Text(25, 2, 24), " Elapsed Time:  00:00:20");
+        EXPECT_TRUE(s.serial.IsOpen());
+      })
+      .Wait(11000)
+      .Then([&] {
+        // The wait counts on past midnight: the modem is hung up 30 seconds after the dial.
+        EXPECT_FALSE(s.serial.IsOpen());
+        EXPECT_EQ(s.serial.writes.back().bytes, "\x1b\r");
+        EXPECT_TRUE(s.app->win.Hidden(1));
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
+  struct Case {
+    std::string reply;
+    std::string kept;
+    std::string row14, row15;  // buffer rows 14 and 15 from column 14 / column 1
+  } cases[] = {
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ", std::string(13, ' ')},
+      // Carriage return and line feed act as in any window: the rest goes on the next row.
+      {"OK\r\nRING", "OK\r\nRING", "OK" + std::string(24, ' '), "RING" + std::string(9, ' ')},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({kAnn});
+    AppConfig cfg;
+    cfg.hangupWaitSeconds = 60;
+    UseConfig(s, cfg);
+    s.PassTitle().Key("\r").Key("\r").Then([&] { s.serial.Reply(c.reply); });
+    // Without a port descriptor to wake on, the fake reads about one character a second.
+    s.term.Wait(45000).Then([&] {
+      EXPECT_EQ(s.app->dial.modemReply, c.kept);
+      EXPECT_EQ(DialerText(s.term, 14, 14, 26), c.row14) << s.term.Dump();
+      EXPECT_EQ(DialerText(s.term, 15, 1, 13), c.row15);
+      EXPECT_FALSE(s.serial.HasChar());  // the rest was read and dropped
+    });
+    s.Run("");
+    EXPECT_TRUE(s.term.ScriptEmpty());
+  }
+}
+
+TEST(Dialer, F10StopsTheTimerButTheDialGoesOn) {
+  Scenario s;
+  s.Directory({kAnn});
+  s.PassTitle().Key("\r").Key("\r").Wait(2000).Ext(key::F10).Then([&] {
+    EXPECT_FALSE(s.app->dial.callTimerShown);
+    EXPECT_FALSE(s.app->callLog.pending);
+    const std::string log = ReadFileBytes("diallog.log");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+    EXPECT_FALSE(s.app->win.Hidden(1));
+    EXPECT_TRUE(s.serial.IsOpen());
+  });
+  s.term.Wait(1500).Then([&] {
+    EXPECT_EQ(s.term.Text(25, 2, 10), std::string(10, '\xCD'));
+    EXPECT_EQ(DialerText(s.term, 14, 2, 11), "Modem Says:");
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, HelpFromBothScreens) {
+  Scenario s;
+  s.Directory({kAnn});
+  WriteFileBytes("README.DOC", "help\n");
+  s.PassTitle().Key("\r").Ext(key::F1).Key("\r").Ext(key::F1).Then([&] {
+    ASSERT_EQ(s.process.runs.size(), 2u);
+    for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/\u2502Using the");
+    EXPECT_TRUE(s.serial.IsOpen());  // still watching the dial
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
+  Scenario s;
+  s.Directory({kAnn});
+  bool message = false;
+  s.clock.onSleep = [&](int ms) { message = message || ms == 3000; };
+  s.PassTitle()
+      .Key("\r")
+      .Key("\r")
+      .Then([&] { s.serial.failWriteAfter = static_cast<int>(s.serial.writes.size()); })
+      .Key("q")
+      .Then([&] {
+        EXPECT_FALSE(s.serial.IsOpen());  // closing is what hangs the modem up
+        EXPECT_FALSE(message);
+        EXPECT_TRUE(s.app->win.Hidden(1));
+        EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+// A port offering a descriptor to wait on, as the real one does.
+class PortWithFd : public FakeSerial {
+ public:
+  using FakeSerial::FakeSerial;
+  int fd = 42;
+  int WaitFd() const override { return IsOpen() ? fd : -1; }
+};
+
+void UsePort(Scenario& s, SerialPort& port) {
+  s.app = std::make_unique<App>(Platform{s.term, s.clock, port, s.printer, s.process, s.files,
+                                         [] { return 0.0; },
+                                         [](const std::string&) { return std::string(); }});
+}
+
+TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
+  Scenario s;
+  PortWithFd port(s.clock);
+  UsePort(s, port);
+  s.Directory({kAnn});
+  s.PassTitle()
+      .Key("\r")
+      .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); })  // the Ready screen does not watch the port
+      .Key("\r")
+      .Wait(1500)
+      .Then([&] { EXPECT_EQ(s.app->wakeFd, 42); })
+      .Key("q")
+      .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, PortThatWakesWithNothingToReadIsNoLongerWaitedOn) {
+  Scenario s;
+  PortWithFd port(s.clock);
+  UsePort(s, port);
+  s.Directory({kAnn});
+  s.PassTitle().Key("\r").Key("\r").Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
+  // Wake-ups that come back at once with neither a key nor a character.
+  for (int i = 0; i < 4; ++i) s.term.Wait(0.5);
+  s.term.Then([&] { EXPECT_EQ(s.app->wakeFd, -1); }).Key("q");
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, PortFailureStartsNoLogLine) {
+  Scenario s;
+  s.Directory({kAnn});
+  bool message = false;
+  s.clock.onSleep = [&](int ms) {
+    if (ms == 3000 && s.term.Contains("The Modem Is Not Responding.")) message = true;
+  };
+  s.PassTitle().Then([&] { s.serial.failOpen = true; }).Key("\r").Key("\r").Then([&] {
+    EXPECT_TRUE(message);
+    EXPECT_TRUE(s.term.Contains(" SETUP MENU "));
+    EXPECT_FALSE(s.app->dial.callTimerShown);
+    EXPECT_FALSE(s.app->callLog.pending);
+    EXPECT_FALSE(FileExists("diallog.log"));
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, DiskErrorAtTheLogLineLeavesTheTimerOff) {
+  Scenario s;
+  s.Directory({kAnn});
+  bool notice = false;
+  s.clock.onSleep = [&](int ms) {
+    if (ms == 3000 && s.term.Contains("  There Has Been A Disk Error!   ")) notice = true;
+  };
+  s.PassTitle().Then([&] { s.files.failAppends = true; }).Key("\r").Key("\r").Then([&] {
+    EXPECT_TRUE(notice);
+    EXPECT_FALSE(s.app->dial.callTimerShown);
+    EXPECT_FALSE(s.app->callLog.pending);
+    EXPECT_TRUE(s.serial.IsOpen());  // until the next modem operation closes it
+    EXPECT_TRUE(s.app->win.Hidden(1));
+  });
+  s.term.Type("h").Then([&] { EXPECT_FALSE(s.serial.IsOpen()); });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "config/config_file.h"
+#include "screen/services.h"
+#include "support/scenario.h"
+
+namespace {
+
+// The keypad window stands at screen column 41, row 2: buffer (r, c) is screen (r+1, c+40).
+std::string PadText(const FakeTerminal& t, int row, int col, int len) {
+  return t.Text(row + 1, col + 40, len);
+}
+std::uint8_t PadAttr(const FakeTerminal& t, int row, int col) { return t.Attr(row + 1, col + 40); }
+
+// The number display's inside: 31 cells between the frame's sides.
+std::string Display(const FakeTerminal& t) { return PadText(t, 2, 5, 31); }
+std::string Shown(const std::string& number) {
+  return std::string(31 - number.size() - 1, ' ') + number + " ";
+}
+
+void UseConfig(Scenario& s, const AppConfig& c) {
+  WriteFileBytes("confdat.dat", FormatConfig(c));
+  s.MakeApp();
+  s.term.Then([&s, c] { s.app->config = c; });
+}
+
+TEST(Keypad, Drawing) {
+  Scenario s;
+  s.Directory({Entry("Ann", "111")});
+  s.PassTitle().Type("m").Then([&] {
+    const FakeTerminal& t = s.term;
+    EXPECT_EQ(t.Char(1, 40), 201) << t.Dump();  // the double frame, yellow
+    EXPECT_EQ(t.Attr(1, 40), MakeAttr(14, 0));
+    EXPECT_EQ(t.Char(25, 80), 188);
+    EXPECT_EQ(PadText(t, 1, 4, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
+    EXPECT_EQ(PadText(t, 2, 4, 33), "\xBA" + std::string(31, ' ') + "\xBA");
+    EXPECT_EQ(PadText(t, 3, 4, 33), "\xC8" + std::string(31, '\xCD') + "\xBC");
+    const std::string top = "\xDA\xC4\xC4\xC4\xC4\xC4\xBF";
+    const std::string bottom = "\xC0\xC4\xC4\xC4\xC4\xC4\xD9";
+    for (int band = 0; band < 4; ++band) {
+      EXPECT_EQ(PadText(t, 4 + band * 4, 8, 25), top + "  " + top + "  " + top) << band;
+      EXPECT_EQ(PadText(t, 7 + band * 4, 8, 25), bottom + "  " + bottom + "  " + bottom) << band;
+    }
+    EXPECT_EQ(PadText(t, 5, 8, 25), "\xB3     \xB3  \xB3 ABC \xB3  \xB3 DEF \xB3");
+    EXPECT_EQ(PadText(t, 6, 8, 25), "\xB3  1  \xB3  \xB3  2  \xB3  \xB3  3  \xB3");
+    EXPECT_EQ(PadText(t, 13, 8, 25), "\xB3 PRS \xB3  \xB3 TUV \xB3  \xB3 WXY \xB3");
+    EXPECT_EQ(PadText(t, 17, 8, 25), "\xB3     \xB3  \xB3 OPR \xB3  \xB3     \xB3");
+    EXPECT_EQ(PadText(t, 18, 8, 25), "\xB3  *  \xB3  \xB3  0  \xB3  \xB3  #  \xB3");
+    EXPECT_EQ(PadAttr(t, 4, 8), MakeAttr(7, 0));
+    EXPECT_EQ(PadAttr(t, 5, 19), MakeAttr(15, 0));
+    EXPECT_EQ(PadText(t, 20, 12, 18), ", - 2 Second Delay");
+    EXPECT_EQ(PadText(t, 21, 8, 26), "Del - Restart   Esc - Exit");
+    EXPECT_EQ(PadText(t, 22, 7, 28), "Backspace - Erase Last Digit");
+    EXPECT_EQ(PadText(t, 23, 3, 36), "Enter - Dial  Tab - Dial With Prefix");
+    EXPECT_EQ(PadAttr(t, 23, 17), MakeAttr(11, 0));
+    EXPECT_EQ(PadAttr(t, 23, 21), MakeAttr(15, 0));
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Keypad, TypingEditingAndTheLimit) {
+  Scenario s;
+  s.Directory({Entry("Ann", "111")});
+  size_t setupWrites = 0;
+  s.PassTitle()
+      .Then([&] { setupWrites = s.serial.writes.size(); })
+      .Type("m")
+      .Key("\r")
+      .Key("\t")  // nothing typed yet: both do nothing
+      .Type("1-800-flo zq")
+      .Then([&] {
+        EXPECT_EQ(Display(s.term), Shown("18003567")) << s.term.Dump();
+        EXPECT_EQ(PadAttr(s.term, 2, 34), MakeAttr(10, 0));
+      })
+      .Key("\b")
+      .Then([&] { EXPECT_EQ(Display(s.term), Shown("1800356")); })
+      .Ext(key::Del)
+      .Then([&] {
+        EXPECT_EQ(Display(s.term), std::string(31, ' '));
+        EXPECT_EQ(PadText(s.term, 2, 4, 1), "\xBA");
+        EXPECT_EQ(PadText(s.term, 2, 36, 1), "\xBA");
+      })
+      .Type(std::string(29, '9'))
+      .Type("*#,")
+      .Then([&] { EXPECT_EQ(Display(s.term), Shown(std::string(29, '9'))); })
+      .Key("\b")
+      .Type("#")
+      .Then([&] { EXPECT_EQ(Display(s.term), Shown(std::string(28, '9') + "#")); })
+      .Ext(key::Left)
+      .Ext(key::Up)
+      .Then([&] {
+        EXPECT_EQ(s.term.Char(1, 39), 201);  // dragged one column left, never up
+        EXPECT_EQ(s.serial.writes.size(), setupWrites);
+      })
+      .Key("\x1b")
+      .Then([&] {
+        EXPECT_TRUE(s.app->win.Hidden(1));
+        EXPECT_EQ(s.serial.writes.size(), setupWrites);
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Keypad, EnterAndTabDial) {
+  struct Case {
+    const char* what;
+    const char* key;
+    std::string prefix;
+    int method;
+    std::string at7, at8, sent;
+  } cases[] = {
+      {"Enter ignores the prefix", "\r", "ATDP9,", 1, "5551234", "", "ATDT5551234"},
+      {"Tab with a prefix", "\t", "ATDP9,", 1, "ATDP9,", "5551234", "ATDP9,5551234"},
+      {"Tab without a prefix", "\t", "", 2, "5551234", "", "ATDP5551234"},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({Entry("Ann", "111")});
+    AppConfig cfg;
+    cfg.dialPrefix = c.prefix;
+    cfg.dialMethod = c.method;
+    UseConfig(s, cfg);
+    // The dialer's window: buffer (r, c) is screen (r+1, c+39).
+    s.PassTitle().Type("m").Type("555-1234").Key(c.key).Then([&] {
+      EXPECT_EQ(s.term.Text(5, 47, 26), "Ready to Dial: Manual Dial") << c.what << s.term.Dump();
+      EXPECT_EQ(s.term.Text(8, 46, 14), (c.at7 + std::string(14, ' ')).substr(0, 14)) << c.what;
+      EXPECT_EQ(s.term.Text(9, 46, 8), (c.at8 + std::string(8, ' ')).substr(0, 8)) << c.what;
+      EXPECT_EQ(s.app->dial.typedNumber, "5551234");
+    });
+    s.term.Key("\r").Then([&] {
+      EXPECT_EQ(s.term.Text(7, 48, 24), "Now Dialing: Manual Dial") << c.what;
+      EXPECT_EQ(s.serial.writes.back().bytes, c.sent + "\r") << c.what;
+    });
+    s.Run("");
+    EXPECT_TRUE(s.term.ScriptEmpty()) << c.what;
+  }
+}
+
+TEST(Keypad, HelpTopic) {
+  Scenario s;
+  s.Directory({Entry("Ann", "111")});
+  WriteFileBytes("README.DOC", "help\n");
+  s.PassTitle().Type("m").Type("12").Ext(key::F1).Then([&] {
+    ASSERT_EQ(s.process.runs.size(), 1u);
+    EXPECT_EQ(s.process.runs[0][1], "+/M - Manual");
+    EXPECT_EQ(Display(s.term), Shown("12"));  // back in the keypad, number kept
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include "config/config_file.h"
+#include "modem/modem_port.h"
+#include "screen/services.h"
+#include "support/scenario.h"
+
+namespace {
+
+constexpr const char* kNotResponding =
+    "  The Modem Is Not Responding.  Use Configure To Set Another COM Port.";
+
+// Settings in force from start-up: in confdat.dat, and set before the file would be read.
+void UseConfig(Scenario& s, const AppConfig& c) {
+  WriteFileBytes("confdat.dat", FormatConfig(c));
+  s.MakeApp();
+  s.term.Then([&s, c] { s.app->config = c; });
+}
+
+std::vector<std::string> Writes(const FakeSerial& serial, size_t from = 0) {
+  std::vector<std::string> w;
+  for (size_t i = from; i < serial.writes.size(); ++i) w.push_back(serial.writes[i].bytes);
+  return w;
+}
+
+// Records the pauses from the moment the script reaches this point.
+struct PauseRecorder {
+  std::vector<int> pauses;
+  bool on = false;
+  void Attach(Scenario& s) {
+    s.clock.onSleep = [this](int ms) {
+      if (on) pauses.push_back(ms);
+    };
+  }
+};
+
+using Steps = std::vector<ModemStep>;
+ModemStep P(int units) { return {ModemStep::Pause, units, {}}; }
+ModemStep S(const std::string& line) { return {ModemStep::Send, 0, line}; }
+const ModemStep kOpen{ModemStep::Open, 0, {}};
+const ModemStep kClose{ModemStep::Close, 0, {}};
+
+TEST(ModemSteps, SequencesAndTheirPauses) {
+  AppConfig c;
+  c.commandDelay = 2;
+  c.speakerVolume = 0;
+  c.modemSetup = "ATX4";
+  EXPECT_EQ(SetupSteps(c),
+            (Steps{kOpen, P(60), S("ATM0"), P(90), S("ATX4"), P(90), S("\x1b"), P(60), kClose}));
+  EXPECT_EQ(ForceHangupSteps(c),
+            (Steps{P(60), kClose, P(60), kOpen, P(60), S("\x1b"), P(60), kClose}));
+  EXPECT_EQ(ExitResetSteps(c), (Steps{kClose, P(60), kOpen, P(60), S("\x1b"), P(60), kClose}));
+}
+
+TEST(ModemSteps, SpeakerCommandAndPauseRange) {
+  const struct {
+    int volume;
+    const char* command;
+  } speakers[] = {{0, "ATM0"}, {1, "ATM1L1"}, {2, "ATM1L2"}, {3, "ATM1L3"}, {12, "ATM1L12"}};
+  for (const auto& v : speakers) EXPECT_EQ(SpeakerCommand(v.volume), v.command);
+  EXPECT_EQ(CommandPause(0, 45), 0);
+  EXPECT_EQ(CommandPause(10, 45), 450);
+  EXPECT_EQ(CommandPause(99, 30), 2970);
+  EXPECT_EQ(CommandPause(30000, 30), 2970);  // a hand-edited file cannot freeze the program
+  EXPECT_EQ(CommandPause(-5, 30), 0);
+}
+
+TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
+  struct Case {
+    const char* what;
+    const char* commandLine;
+    int volume, delay, port;
+    std::string setup;
+    std::vector<std::string> writes;
+    std::vector<int> pauses;
+    long speed;
+  } cases[] = {
+      {"defaults", "", 3, 10, 2, "", {"ATM1L3\r", "\r", "\x1b\r"}, {300, 450, 450, 300}, 300},
+      {"silent, no pauses, COM3 at 2400", "/2400", 0, 0, 3, "ATX4&C1",
+       {"ATM0\r", "ATX4&C1\r", "\x1b\r"}, {}, 2400},
+      {"medium volume", "/9600", 2, 1, 1, "", {"ATM1L2\r", "\r", "\x1b\r"}, {30, 45, 45, 30}, 9600},
+      {"volume from a file past the range", "", 7, 10, 4, "", {"ATM1L7\r", "\r", "\x1b\r"},
+       {300, 450, 450, 300}, 300},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({Entry("Ann", "555-1234")});
+    AppConfig cfg;
+    cfg.speakerVolume = c.volume;
+    cfg.commandDelay = c.delay;
+    cfg.comPort = c.port;
+    cfg.modemSetup = c.setup;
+    cfg.modemSpeed = c.speed;
+    UseConfig(s, cfg);
+    std::vector<int> pauses;
+    bool noticeSeen = c.pauses.empty();
+    s.clock.onSleep = [&](int ms) {
+      pauses.push_back(ms);
+      if (s.term.Contains(" Dolvane Is Setting Up The Modem. ")) noticeSeen = true;
+    };
+    s.term.Then([&] { pauses.clear(); });  // the title screen's pauses are over
+    s.PassTitle().Then([&] {
+      EXPECT_EQ(Writes(s.serial), c.writes) << c.what;
+      EXPECT_EQ(pauses, c.pauses) << c.what;
+      EXPECT_FALSE(s.serial.IsOpen()) << c.what;
+      EXPECT_FALSE(s.term.Contains("Setting Up The Modem")) << c.what;
+    });
+    s.Run(c.commandLine);
+    EXPECT_TRUE(noticeSeen) << c.what;
+    EXPECT_EQ(s.serial.opens, 1) << c.what;
+    EXPECT_EQ(s.serial.lastPort, c.port) << c.what;
+    EXPECT_EQ(s.serial.lastSpeed, c.speed) << c.what;
+    EXPECT_TRUE(s.term.ScriptEmpty()) << c.what;
+  }
+}
+
+TEST(ModemSetUp, ForcedHangupSendsOnlyTheEscapeLine) {
+  Scenario s;
+  s.Directory({Entry("Ann", "555-1234")});
+  PauseRecorder rec;
+  rec.Attach(s);
+  size_t before = 0;
+  s.PassTitle()
+      .Then([&] {
+        before = s.serial.writes.size();
+        s.app->dial.callTimerShown = true;  // as after a dial
+        rec.on = true;
+      })
+      .Type("h")
+      .Then([&] {
+        EXPECT_EQ(Writes(s.serial, before), std::vector<std::string>{"\x1b\r"});
+        EXPECT_EQ(rec.pauses, (std::vector<int>{300, 300, 300, 300}));
+        EXPECT_EQ(s.serial.opens, 2);
+        EXPECT_FALSE(s.serial.IsOpen());
+        EXPECT_FALSE(s.app->dial.forceHangup);
+        EXPECT_TRUE(s.app->dial.callTimerShown);  // F10's job, not H's
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(ModemSetUp, ExitResetsTheModem) {
+  Scenario s;
+  s.Directory({Entry("Ann", "555-1234")});
+  PauseRecorder rec;
+  rec.Attach(s);
+  size_t before = 0;
+  s.PassTitle()
+      .Then([&] {
+        before = s.serial.writes.size();
+        rec.on = true;
+      })
+      .Key("\x1b");
+  EXPECT_EQ(s.Run(""), 0);
+  EXPECT_EQ(Writes(s.serial, before), std::vector<std::string>{"\x1b\r"});
+  EXPECT_EQ(rec.pauses, (std::vector<int>{300, 300, 300}));
+  EXPECT_FALSE(s.serial.IsOpen());
+}
+
+TEST(ModemSetUp, NoModemModeNeverTouchesThePort) {
+  Scenario s;
+  s.Directory({Entry("Ann", "555-1234")});
+  s.PassTitle().Type("h").Key("\r").Type("m").Key("\x1b");
+  EXPECT_EQ(s.Run("/N"), 0);
+  EXPECT_EQ(s.serial.opens, 0);
+  EXPECT_TRUE(s.serial.writes.empty());
+}
+
+// Where the port fails, the message, then the setup menu.
+TEST(ModemFailure, MessageThenSetupMenu) {
+  struct Case {
+    const char* what;
+    bool failOpen;
+    int failWriteAfter;  // -1: writes work
+    bool failLater;      // the failure is switched on after start-up, before H
+  } cases[] = {
+      {"open fails at start-up", true, -1, false},
+      {"first write fails at start-up", false, 0, false},
+      {"second write fails at start-up", false, 1, false},
+      {"H with the modem gone", true, -1, true},
+      {"H with writes refused", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({Entry("Ann", "555-1234")});
+    int messages = 0;
+    s.clock.onSleep = [&](int ms) {
+      if (ms == 3000 && s.term.Text(8, 4, 70) == kNotResponding) {
+        ++messages;
+        EXPECT_EQ(s.term.Attr(7, 3), MakeAttr(12, 0)) << c.what;  // light red frame
+      }
+    };
+    auto fail = [&] {
+      s.serial.failOpen = c.failOpen;
+      if (c.failWriteAfter >= 0) s.serial.failWriteAfter = static_cast<int>(s.serial.writes.size()) + c.failWriteAfter;
+    };
+    if (!c.failLater) fail();
+    s.PassTitle();
+    if (c.failLater) s.term.Then(fail).Type("h");
+    s.term.Then([&] {
+      EXPECT_EQ(messages, 1) << c.what;
+      EXPECT_TRUE(s.term.Contains(" SETUP MENU ")) << c.what << "\n" << s.term.Dump();
+      EXPECT_FALSE(s.term.Contains("Not Responding")) << c.what;
+      EXPECT_FALSE(s.serial.IsOpen()) << c.what;
+    });
+    s.Run("");
+    EXPECT_TRUE(s.term.ScriptEmpty()) << c.what;
+  }
+}
+
+TEST(ModemFailure, RepeatedFailuresDoNotNest) {
+  Scenario s;
+  s.Directory({Entry("Ann", "555-1234")});
+  s.serial.failOpen = true;
+  int messages = 0;
+  s.clock.onSleep = [&](int ms) {
+    if (ms == 3000 && s.term.Contains(kNotResponding)) ++messages;
+  };
+  // Each Use fails again and opens a fresh menu, whose snapshot holds the changed port.
+  s.PassTitle().Type("3").Type("u").Type("4").Type("u").Type("u").Then([&] {
+    EXPECT_EQ(messages, 4);
+    EXPECT_EQ(s.app->config.comPort, 4);
+  });
+  s.term.Type("1").Key("\x1b").Then([&] {
+    EXPECT_EQ(s.app->config.comPort, 4);
+    EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
+  });
+  s.term.Key("\x1b");  // one Esc left the menu; this one ends the program
+  EXPECT_EQ(s.Run(""), 0);
+  EXPECT_TRUE(s.term.ScriptEmpty());
+  EXPECT_EQ(messages, 4);  // the failing exit reset shows nothing
+}
+
+}  // namespace
