@@ -18,6 +18,7 @@ import statistics
 import sys
 import time
 
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pty_driver  # noqa: E402  (the dlv13 driver beside this file)
 
@@ -247,8 +248,10 @@ def key_figures(t, key, runs):
         p.send(key)
         sent = time.monotonic()
         data, _, last = t.burst(KEY_GAP, first_timeout=KEY_GAP, limit=0.7)
+        if last is None:
+            raise SystemExit(f"no screen update for the key {key!r}")
         counts.append(len(data))
-        latencies.append((last - sent) * 1000.0 if last else float("nan"))
+        latencies.append((last - sent) * 1000.0)
     return counts, latencies
 
 
@@ -284,12 +287,62 @@ def session(subject):
     return {"down": down, "pgdn": pgdn, "idle": idle, "rss_kb": rss, "rc": rc}
 
 
-def median(values):
-    return statistics.median(values)
+def ms(values, digits=1):
+    return f"{statistics.median(values):.{digits}f}"
 
 
-def runs_text(values, fmt="{:.1f}"):
-    return ", ".join(fmt.format(v) for v in values)
+def runs_text(values, digits=1):
+    return ", ".join(f"{v:.{digits}f}" for v in values)
+
+
+def report(starts, sessions):
+    """Prints the figures as a Markdown table, then every run behind each median."""
+    d, a = starts["dlv13"], starts["abook"]
+
+    def col(results, key):
+        return [r[key] for r in results]
+
+    rows = [
+        ("first output after exec, ms", f"{ms(col(d, 'first_output'))} (title screen)",
+         f"{ms(col(a, 'first_output'))} (list screen)"),
+        ("title prompt answerable after exec, ms", ms(col(d, "title_ready"), 0), "no title screen"),
+        ("list screen complete, ms", f"{ms(col(d, 'to_list'))} after the letter",
+         f"{ms(col(a, 'to_list'))} after exec"),
+        ("bytes of the first list screen", str(d[0]["list_bytes"]), str(a[0]["list_bytes"])),
+    ]
+    names = ("dlv13", "abook")
+    for label, key in (("Down", "down"), ("PgDn", "pgdn")):
+        rows.append((f"bytes for one {label}",
+                     *(str(int(statistics.median(sessions[n][key][0]))) for n in names)))
+        rows.append((f"latency of one {label}, ms", *(ms(sessions[n][key][1], 2) for n in names)))
+    cells = []
+    for n in names:
+        idle = sessions[n]["idle"]
+        sched = f"{idle['schedstat']:.3f}" if idle["schedstat"] is not None else "n/a"
+        cells.append(f"{idle['percent']:.2f} ({sched} by schedstat)")
+    rows.append(("idle CPU over 10 s, % of one core", *cells))
+    rows.append(("bytes written while idle 10 s", *(str(sessions[n]["idle"]["bytes"]) for n in names)))
+    rows.append(("peak RSS (VmHWM), MB", *(f"{sessions[n]['rss_kb'] / 1024:.1f}" for n in names)))
+
+    print("| Figure | dlv13 | abook |")
+    print("|---|---|---|")
+    for r in rows:
+        print(f"| {r[0]} | {r[1]} | {r[2]} |")
+    print()
+    print("Runs behind the medians:")
+    print(f"- dlv13 exec -> first title output, ms: {runs_text(col(d, 'first_output'))}")
+    print(f"- dlv13 exec -> title prompt answerable, ms: {runs_text(col(d, 'title_ready'), 0)}")
+    print(f"- dlv13 letter -> directory screen complete, ms: {runs_text(col(d, 'to_list'))}")
+    print(f"- abook exec -> first output, ms: {runs_text(col(a, 'first_output'))}")
+    print(f"- abook exec -> list screen complete, ms: {runs_text(col(a, 'to_list'))}")
+    for n in names:
+        s = sessions[n]
+        for key, label in (("down", "Down"), ("pgdn", "PgDn")):
+            counts, lat = s[key]
+            print(f"- {n} {label}: bytes {', '.join(map(str, counts))}; ms {runs_text(lat, 2)}")
+        idle = s["idle"]
+        print(f"- {n} idle: {idle['ticks']} CPU ticks of 1/{idle['hz']} s in {idle['secs']:.1f} s; "
+              f"exit status {s['rc']}")
 
 
 def main(argv):
@@ -301,71 +354,11 @@ def main(argv):
     home = os.path.join(workdir, "home")
     os.makedirs(home, exist_ok=True)
     os.environ["HOME"] = home  # pty_driver.Program passes os.environ on, to both programs alike
-    dlv, abook = Dlv13(dlv_path, workdir), Abook(abook_path, workdir)
-
-    starts = {}
-    for s in (dlv, abook):
-        starts[s.name] = [s.startup() for _ in range(runs)]
-    sessions = {s.name: session(s) for s in (dlv, abook)}
-
-    def start(name, key):
-        vals = [r[key] for r in starts[name]]
-        return f"{median(vals):.1f}", vals
-
-    rows = []
-    d_first, d_first_runs = start("dlv13", "first_output")
-    a_first, a_first_runs = start("abook", "first_output")
-    rows.append(("first output after exec, ms", f"{d_first} (title)", a_first))
-    d_ready, _ = start("dlv13", "title_ready")
-    rows.append(("title prompt ready after exec, ms", d_ready, "-"))
-    d_list, d_list_runs = start("dlv13", "to_list")
-    a_list, a_list_runs = start("abook", "to_list")
-    rows.append(("list screen complete, ms", f"{d_list} (after letter)", f"{a_list} (after exec)"))
-    rows.append(("bytes of that list screen", str(starts["dlv13"][0]["list_bytes"]),
-                 str(starts["abook"][0]["list_bytes"])))
-    for label, key in (("Down", "down"), ("PgDn", "pgdn")):
-        cells = []
-        for name in ("dlv13", "abook"):
-            counts, _ = sessions[name][key]
-            cells.append(str(int(median(counts))))
-        rows.append((f"bytes for one {label}", *cells))
-        cells = []
-        for name in ("dlv13", "abook"):
-            _, lat = sessions[name][key]
-            cells.append(f"{median(lat):.2f}")
-        rows.append((f"latency of one {label}, ms", *cells))
-    cells = []
-    for name in ("dlv13", "abook"):
-        idle = sessions[name]["idle"]
-        sched = f" / {idle['schedstat']:.3f}" if idle["schedstat"] is not None else ""
-        cells.append(f"{idle['percent']:.2f}{sched}")
-    rows.append(("idle CPU over 10 s, % (stat / schedstat)", *cells))
-    rows.append(("bytes written while idle 10 s", *(str(sessions[n]["idle"]["bytes"])
-                                                   for n in ("dlv13", "abook"))))
-    rows.append(("peak RSS (VmHWM), MB", *(f"{sessions[n]['rss_kb'] / 1024:.1f}"
-                                          for n in ("dlv13", "abook"))))
-
-    w0 = max(len(r[0]) for r in rows)
-    w1 = max(len(r[1]) for r in rows + [("", "dlv13")])
-    print(f"{'figure':<{w0}}  {'dlv13':<{w1}}  abook")
-    for r in rows:
-        print(f"{r[0]:<{w0}}  {r[1]:<{w1}}  {r[2]}")
-
-    print()
-    print("runs:")
-    print(f"  dlv13 first title output, ms: {runs_text(d_first_runs)}")
-    print(f"  dlv13 letter -> directory screen, ms: {runs_text(d_list_runs)}")
-    print(f"  abook first output, ms: {runs_text(a_first_runs)}")
-    print(f"  abook exec -> list screen, ms: {runs_text(a_list_runs)}")
-    for name in ("dlv13", "abook"):
-        s = sessions[name]
-        for key in ("down", "pgdn"):
-            counts, lat = s[key]
-            print(f"  {name} {key}: bytes {counts}; ms {runs_text(lat, '{:.2f}')}")
-        idle = s["idle"]
-        print(f"  {name} idle: {idle['ticks']} ticks of 1/{idle['hz']} s in {idle['secs']:.1f} s")
-        print(f"  {name} exit status: {s['rc']}")
-    return 0 if all(sessions[n]["rc"] == 0 for n in sessions) else 1
+    subjects = (Dlv13(dlv_path, workdir), Abook(abook_path, workdir))
+    starts = {s.name: [s.startup() for _ in range(runs)] for s in subjects}
+    sessions = {s.name: session(s) for s in subjects}
+    report(starts, sessions)
+    return 0 if all(s["rc"] == 0 for s in sessions.values()) else 1
 
 
 if __name__ == "__main__":
