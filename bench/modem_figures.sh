@@ -4,7 +4,8 @@
 #      one core.
 #   2. Time from Enter on the Ready screen to the last byte of the dial line at the modem, with
 #      commandDelay 0; target < 20 ms. The start is taken just before tmux is told to send the
-#      key, the end from the simulator's byte timestamps, so tmux's own delivery is included.
+#      key, the end from the simulator's byte timestamps, so tmux's own delivery is included; the
+#      script measures that delivery alone too and prints it beside the figure.
 # Usage: bench/modem_figures.sh [path/to/dlv13] [dials]
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -79,9 +80,30 @@ done
 e2e_keys Escape
 e2e_wait_exit >/dev/null
 
-python3 - "$sim_log" "$E2E_WORK/starts" "$cpu" <<'PY'
+# Baseline: how long tmux itself takes to deliver a key, to a program that only logs its arrival.
+cat >"$E2E_WORK/keylog.py" <<'PY'
+import os, sys, time, tty
+tty.setraw(0)
+with open(sys.argv[1], "w", buffering=1) as log:
+    while os.read(0, 1) != b"q":
+        log.write("%.6f\n" % time.time())
+PY
+: >"$E2E_WORK/key-starts"
+e2e_tmux new-session -d -s lat -x 80 -y 25 "python3 '$E2E_WORK/keylog.py' '$E2E_WORK/key-ends'"
+sleep 0.5
+for ((i = 1; i <= dials; i++)); do
+  now >>"$E2E_WORK/key-starts"
+  e2e_tmux send-keys -t lat Enter
+  sleep 0.1
+done
+e2e_tmux send-keys -t lat q
+sleep 0.3
+
+python3 - "$sim_log" "$E2E_WORK/starts" "$cpu" "$E2E_WORK/key-starts" "$E2E_WORK/key-ends" <<'PY'
 import sys
 log, starts, cpu = sys.argv[1], sys.argv[2], float(sys.argv[3])
+key_starts = [float(x) for x in open(sys.argv[4])]
+key_ends = [float(x) for x in open(sys.argv[5])]
 # The end of each dial line: the CR that ends a line beginning with ATD.
 ends, line, t_cr = [], bytearray(), None
 for rec in open(log):
@@ -100,11 +122,16 @@ starts = [float(x) for x in open(starts)]
 ends = ends[-len(starts):]  # the first dial belongs to the CPU figure
 if len(ends) != len(starts):
     sys.exit("expected %d dial lines at the modem, found %d" % (len(starts), len(ends)))
+def median(v):
+    return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
 ms = sorted((e - s) * 1000 for s, e in zip(starts, ends))
-median = ms[len(ms) // 2] if len(ms) % 2 else (ms[len(ms) // 2 - 1] + ms[len(ms) // 2]) / 2
+tmux_ms = sorted((e - s) * 1000 for s, e in zip(key_starts, key_ends))
 print("Dialing screen, idle modem, 10 s: %.3f%% of one core (target < 1%%) %s"
       % (cpu, "met" if cpu < 1 else "MISSED"))
 print("Enter on Ready to dial line's last byte at the modem, commandDelay 0, %d dials: "
       "median %.1f ms, min %.1f ms, max %.1f ms (target < 20 ms) %s"
-      % (len(ms), median, ms[0], ms[-1], "met" if ms[-1] < 20 else "MISSED"))
+      % (len(ms), median(ms), ms[0], ms[-1], "met" if ms[-1] < 20 else "MISSED"))
+if tmux_ms:
+    print("  for comparison, tmux alone delivering a key: median %.1f ms, min %.1f ms, max %.1f ms"
+          % (median(tmux_ms), tmux_ms[0], tmux_ms[-1]))
 PY

@@ -115,6 +115,9 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
   bool ok = true;
   if (::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) ok = false;  // never replace a directory or a device
+    // A write-protected file stays protected: the rename would get round what an in-place
+    // rewrite is refused.
+    if (ok && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ok = false;
     if (ok && ::fchmod(fd, st.st_mode & 07777) != 0) ok = false;
     // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
     if (ok && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
@@ -135,7 +138,9 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
 }
 
 bool DiskFiles::Append(const std::string& name, std::string_view data) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  // Non-blocking: a FIFO nobody reads under the log's name fails at once instead of hanging the
+  // program (a plain file ignores the flag).
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd < 0) return false;
   const bool written = WriteFully(fd, data);
   return CloseChecked(fd) && written;

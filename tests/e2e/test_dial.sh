@@ -7,10 +7,6 @@ set -euo pipefail
 dlv13="$(realpath "$1")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 sim="$here/modem_sim.py"
-if [ ! -f "$sim" ]; then
-  echo "SKIPPED: no modem simulator in $here"
-  exit 0
-fi
 work="$(mktemp -d)"
 sock="$work/tmux.sock"
 sim_pid=""
@@ -93,14 +89,6 @@ tmux -S "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
   "cd '$work' && DOLVANE_COM2='$device' DOLVANE_VIEWER='$work/viewer.sh' TERM=xterm-256color \
    bash -c 'echo \$\$ > \"$work/pid\"; exec \"$dlv13\"' 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60"
 
-for _ in $(seq 1 25); do
-  [ -e "$work/exit" ] && break
-  sleep 0.2
-done
-if [ -e "$work/exit" ] && grep -q "not built yet" "$work/stderr"; then
-  echo "SKIPPED: $(cat "$work/stderr")"
-  exit 0
-fi
 
 wait_for 'PRESS [B-Z] TO CONTINUE' 30
 letter="$(screen | sed -nE 's/.*PRESS ([B-Z]) TO CONTINUE.*/\1/p' | head -n1)"

@@ -16,11 +16,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if ! command -v iaxmodem >/dev/null 2>&1; then
   echo "SKIP: iaxmodem is not installed (apt-get install iaxmodem)"
-  exit 0
+  exit 77
 fi
 if [[ ! -d /etc/iaxmodem || ! -w /etc/iaxmodem ]]; then
   echo "SKIP: /etc/iaxmodem is not writable; iaxmodem reads its configuration only from there"
-  exit 0
+  exit 77
 fi
 
 source "$here/lib.sh"

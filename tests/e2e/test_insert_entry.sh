@@ -28,15 +28,6 @@ keys() { tmux -S "$sock" send-keys -t e2e "$@"; }
 tmux -S "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
   "cd '$work' && TERM=xterm-256color '$dlv13' /N 2>'$work/stderr'; echo \$? > '$work/exit'; sleep 60"
 
-# Until the terminal layer exists the program can only say so; there is nothing to drive then.
-for _ in $(seq 1 25); do
-  [ -e "$work/exit" ] && break
-  sleep 0.2
-done
-if [ -e "$work/exit" ] && grep -q "not built yet" "$work/stderr"; then
-  echo "SKIPPED: $(cat "$work/stderr")"
-  exit 0
-fi
 
 wait_for 'PRESS [B-Z] TO CONTINUE' 30
 letter="$(screen | sed -nE 's/.*PRESS ([B-Z]) TO CONTINUE.*/\1/p' | head -n1)"

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -164,6 +165,43 @@ TEST(DiskFiles, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"data", "folder"}));
 }
 
+TEST(DiskFiles, WriteAtomicLeavesAWriteProtectedFileAlone) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  WriteFileBytes("protected", "keep me");
+  ASSERT_EQ(chmod("protected", 0444), 0);
+  WriteFileBytes("open", "old");
+  ASSERT_EQ(chmod("open", 0666), 0);
+  // Root may write anything; the rule is seen from an ordinary user, in a child process.
+  auto attempt = [] {
+    DiskFiles files;
+    const bool refused = !files.WriteAtomic("protected", "lost");
+    const bool written = files.WriteAtomic("open", "new");
+    return (refused ? 1 : 0) | (written ? 2 : 0);
+  };
+  int result = 0;
+  if (geteuid() != 0) {
+    result = attempt();
+  } else {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      _exit(attempt());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    result = WEXITSTATUS(status);
+    ASSERT_NE(result, 100) << "could not become an ordinary user";
+  }
+  EXPECT_TRUE(result & 1) << "the write-protected file was replaced";
+  EXPECT_TRUE(result & 2) << "the writable file was not";
+  EXPECT_EQ(ReadFileBytes("protected"), "keep me");
+  EXPECT_EQ(ReadFileBytes("open"), "new");
+  EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"open", "protected"}));
+}
+
 TEST(DiskFiles, ReadAllRefusesWhatIsNotAPlainFile) {
   TempDir dir;
   DiskFiles files;
@@ -190,6 +228,11 @@ TEST(DiskFiles, AppendCreatesThenAdds) {
   EXPECT_FALSE(files.Append("missing/log", "x"));
   fs::create_directory("folder");
   EXPECT_FALSE(files.Append("folder", "x"));
+  // A FIFO nobody reads is a failure, not a wait for a reader.
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(files.Append("fifo", "x"));
+  EXPECT_LT(ElapsedMs(start), 1000.0);
 }
 
 TEST(DiskFiles, CurrentDirAndChangeDir) {
