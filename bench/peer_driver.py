@@ -287,6 +287,33 @@ def session(subject):
     return {"down": down, "pgdn": pgdn, "idle": idle, "rss_kb": rss, "rc": rc}
 
 
+def floor_figures(workdir, runs):
+    """What the pseudo-terminal and this driver cost by themselves: exec of a program that writes
+    one byte, and the echo of a key by cat with the terminal in raw mode."""
+    spawn = []
+    for _ in range(runs):
+        p = pty_driver.Program("/usr/bin/printf", workdir, ("x",))
+        _, arrived = Timed(p).wait_for(rb"x", timeout=5.0)
+        spawn.append((arrived - p.started) * 1000.0)
+        p.proc.wait(timeout=5)
+        os.close(p.fd)
+    p = pty_driver.Program("/bin/sh", workdir, ("-c", "stty raw -echo && echo ready && exec cat"))
+    t = Timed(p)
+    t.wait_for(rb"ready")
+    p.quiet(0.2)
+    echo = []
+    for _ in range(7):
+        p.quiet(0.2)
+        p.send(pty_driver.DOWN)
+        sent = time.monotonic()
+        _, _, last = t.burst(KEY_GAP, first_timeout=KEY_GAP, limit=0.7)
+        if last is None:
+            raise SystemExit("cat did not echo the key")
+        echo.append((last - sent) * 1000.0)
+    kill(p)
+    return {"spawn": spawn, "echo": echo}
+
+
 def ms(values, digits=1):
     return f"{statistics.median(values):.{digits}f}"
 
@@ -295,7 +322,7 @@ def runs_text(values, digits=1):
     return ", ".join(f"{v:.{digits}f}" for v in values)
 
 
-def report(starts, sessions):
+def report(starts, sessions, floor):
     """Prints the figures as a Markdown table, then every run behind each median."""
     d, a = starts["dlv13"], starts["abook"]
 
@@ -329,6 +356,10 @@ def report(starts, sessions):
     for r in rows:
         print(f"| {r[0]} | {r[1]} | {r[2]} |")
     print()
+    print(f"Floor of these times on this machine: exec of printf to its byte "
+          f"{ms(floor['spawn'])} ms, a key echoed by cat in raw mode {ms(floor['echo'], 2)} ms "
+          f"(medians; runs {runs_text(floor['spawn'])} / {runs_text(floor['echo'], 2)}).")
+    print()
     print("Runs behind the medians:")
     print(f"- dlv13 exec -> first title output, ms: {runs_text(col(d, 'first_output'))}")
     print(f"- dlv13 exec -> title prompt answerable, ms: {runs_text(col(d, 'title_ready'), 0)}")
@@ -357,7 +388,7 @@ def main(argv):
     subjects = (Dlv13(dlv_path, workdir), Abook(abook_path, workdir))
     starts = {s.name: [s.startup() for _ in range(runs)] for s in subjects}
     sessions = {s.name: session(s) for s in subjects}
-    report(starts, sessions)
+    report(starts, sessions, floor_figures(workdir, runs))
     return 0 if all(s["rc"] == 0 for s in sessions.values()) else 1
 
 
