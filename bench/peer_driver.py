@@ -154,8 +154,8 @@ class Dlv13(Subject):
         m, matched = t.wait_for(self.PROMPT)
         _, _, slid = t.burst(BURST_GAP, first_timeout=BURST_GAP)  # the rest of the slide
         ready = slid or matched
-        p.send(m.group(1).lower())
         sent = time.monotonic()
+        p.send(m.group(1).lower())
         screen, _, last = t.burst(BURST_GAP, first_timeout=5.0)
         if last is None or not re.search(self.DIRECTORY, screen):
             raise SystemExit("dlv13 did not show its directory screen after the letter")
@@ -245,8 +245,8 @@ def key_figures(t, key, runs):
             p.quiet(0.3, limit=0.3)
         p.send(pty_driver.IGNORED)
         p.quiet(0.1)
+        sent = time.monotonic()  # before the write: a slow write is part of it
         p.send(key)
-        sent = time.monotonic()
         data, _, last = t.burst(KEY_GAP, first_timeout=KEY_GAP, limit=0.7)
         if last is None:
             raise SystemExit(f"no screen update for the key {key!r}")
@@ -304,8 +304,8 @@ def floor_figures(workdir, runs):
     echo = []
     for _ in range(7):
         p.quiet(0.2)
-        p.send(pty_driver.DOWN)
         sent = time.monotonic()
+        p.send(pty_driver.DOWN)
         _, _, last = t.burst(KEY_GAP, first_timeout=KEY_GAP, limit=0.7)
         if last is None:
             raise SystemExit("cat did not echo the key")
