@@ -12,11 +12,12 @@ dlv="$(cd "$(dirname "$dlv")" && pwd)/$(basename "$dlv")"
 [[ -f "$here/pty_driver.py" ]] || { echo "bench/pty_driver.py is missing" >&2; exit 1; }
 command -v python3 >/dev/null || "$here/../scripts/ensure-packages.sh" python3
 command -v abook >/dev/null || "$here/../scripts/ensure-packages.sh" abook
-abook="$(command -v abook)"
+abook="$(command -v abook)" || { echo "abook is not on PATH" >&2; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/dlv-peer.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-echo "dlv13 and abook ($(dpkg-query -W -f='${Version}' abook 2>/dev/null || echo '?')) on $(date -u +%Y-%m-%dT%H:%MZ)," \
-  "$(nproc) cores, $(uname -sr), 80x25, TERM=xterm-256color, $runs start-ups each"
+version="$(dpkg-query -W -f='${Version}' abook 2>/dev/null || echo unknown)"
+echo "dlv13 and abook $version on $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $(uname -sr)," \
+  "80x25, TERM=xterm-256color, $runs start-ups each"
 python3 "$here/peer_driver.py" "$dlv" "$abook" "$work" "$runs"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Measures dlv13 and abook the same way on an 80x25 pseudo-terminal and prints the figures side by side.
+"""Measures dlv13 and abook alike on an 80x25 pseudo-terminal; prints the figures side by side.
 
   peer_driver.py DLV13 ABOOK WORKDIR [RUNS]
 
@@ -30,6 +30,15 @@ KEY_GAP = 0.15  # what pty_driver.key_bytes waits after a key: byte counts stay 
 END = b"\x1bOF"  # End, keypad in application mode
 CLOCK_TEXT = b" Current Time:  "
 ROW_MOVE = re.compile(rb"\x1b\[(?:(\d*)(?:;\d*)?H|\d*[dABEF])")
+
+
+LIVE = []  # every program started, so that none outlives a run that stopped half-way
+
+
+def start(path, cwd, args):
+    p = pty_driver.Program(path, cwd, args)
+    LIVE.append(p)
+    return p
 
 
 def is_clock_line(chunk):
@@ -143,7 +152,7 @@ class Dlv13(Subject):
         shutil.copyfile(os.path.join(self.data, "phonelis"), self.pristine)
 
     def spawn(self):
-        return pty_driver.Program(self.path, self.data, ("/N",))
+        return start(self.path, self.data, ("/N",))
 
     def startup(self):
         """One start: spawn -> first title output, spawn -> the letter prompt fully slid in,
@@ -194,7 +203,7 @@ class Abook(Subject):
         shutil.copyfile(self.pristine, book)
         if os.path.exists(book + "~"):
             os.remove(book + "~")
-        return pty_driver.Program(self.path, self.data, ("--config", self.rc, "--datafile", book))
+        return start(self.path, self.data, ("--config", self.rc, "--datafile", book))
 
     def startup(self):
         """One start: spawn -> first output, spawn -> the list screen complete. Then killed."""
@@ -279,7 +288,8 @@ def session(subject):
     p.send(END)
     last_page = p.quiet(0.3, limit=2.0)
     if b"%d" % ENTRIES not in last_page:
-        raise SystemExit(f"{subject.name}: End did not show entry {ENTRIES}; was the whole list read?")
+        raise SystemExit(f"{subject.name}: End did not show entry {ENTRIES}: "
+                         "was the whole list read?")
     p.quiet(0.5)
     idle = idle_cpu(p)
     rss = p.status("VmHWM")
@@ -292,12 +302,12 @@ def floor_figures(workdir, runs):
     one byte, and the echo of a key by cat with the terminal in raw mode."""
     spawn = []
     for _ in range(runs):
-        p = pty_driver.Program("/usr/bin/printf", workdir, ("x",))
+        p = start("/usr/bin/printf", workdir, ("x",))
         _, arrived = Timed(p).wait_for(rb"x", timeout=5.0)
         spawn.append((arrived - p.started) * 1000.0)
         p.proc.wait(timeout=5)
         os.close(p.fd)
-    p = pty_driver.Program("/bin/sh", workdir, ("-c", "stty raw -echo && echo ready && exec cat"))
+    p = start("/bin/sh", workdir, ("-c", "stty raw -echo && echo ready && exec cat"))
     t = Timed(p)
     t.wait_for(rb"ready")
     p.quiet(0.2)
@@ -348,7 +358,8 @@ def report(starts, sessions, floor):
         sched = f"{idle['schedstat']:.3f}" if idle["schedstat"] is not None else "n/a"
         cells.append(f"{idle['percent']:.2f} ({sched} by schedstat)")
     rows.append(("idle CPU over 10 s, % of one core", *cells))
-    rows.append(("bytes written while idle 10 s", *(str(sessions[n]["idle"]["bytes"]) for n in names)))
+    rows.append(("bytes written while idle 10 s",
+                 *(str(sessions[n]["idle"]["bytes"]) for n in names)))
     rows.append(("peak RSS (VmHWM), MB", *(f"{sessions[n]['rss_kb'] / 1024:.1f}" for n in names)))
 
     print("| Figure | dlv13 | abook |")
@@ -386,9 +397,15 @@ def main(argv):
     os.makedirs(home, exist_ok=True)
     os.environ["HOME"] = home  # pty_driver.Program passes os.environ on, to both programs alike
     subjects = (Dlv13(dlv_path, workdir), Abook(abook_path, workdir))
-    starts = {s.name: [s.startup() for _ in range(runs)] for s in subjects}
-    sessions = {s.name: session(s) for s in subjects}
-    report(starts, sessions, floor_figures(workdir, runs))
+    try:
+        starts = {s.name: [s.startup() for _ in range(runs)] for s in subjects}
+        sessions = {s.name: session(s) for s in subjects}
+        report(starts, sessions, floor_figures(workdir, runs))
+    finally:
+        for p in LIVE:
+            if p.proc.poll() is None:
+                p.proc.kill()
+                p.proc.wait(timeout=5)
     return 0 if all(s["rc"] == 0 for s in sessions.values()) else 1
 
 
