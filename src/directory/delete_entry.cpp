@@ -27,13 +27,6 @@ constexpr PromptPart kPrompt[] = {
     {")o", 14},
 };
 
-// Codes 7-13 would act as controls in a window (bell, line feed, clear); a file may hold them.
-std::string Visible(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 7 && c <= 13) c = ' ';
-  return out;
-}
 
 // Removes entry `selection` of `count`, closing the gap. The last entry is not removed but
 // blanked, so the count then stays as it was.
@@ -72,7 +65,7 @@ void DeleteEntry(App& app) {
   win.WinLocate(1, 1, (21 - length) / 2 + 2);  // the prompt is 50 + length wide
   for (const PromptPart& part : kPrompt) {
     win.WinSetColor(1, part.color, 0);
-    win.WinPrint(1, std::string_view(part.text) == "a" ? Visible(name) : std::string(part.text));
+    win.WinPrint(1, std::string_view(part.text) == "a" ? VisibleText(name) : std::string(part.text));
   }
   app.Redraw();
   p.leftmost = 2;

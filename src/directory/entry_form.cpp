@@ -22,13 +22,6 @@ constexpr FieldSpec kName{kNameStart, kNameWidth, 2, 21};
 constexpr FieldSpec kNumber{kNumberStart, kNumberWidth, 24, 17};
 constexpr FieldSpec kNotes{kNotesStart, kNotesWidth, 42, 38};
 
-// Codes 7-13 would act as controls in a window (bell, line feed, clear); a file may hold them.
-std::string Visible(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 7 && c <= 13) c = ' ';
-  return out;
-}
 
 int EntryRow(const App& app) {
   const int selection = app.state.selection;
@@ -74,7 +67,7 @@ std::string EditField(App& app, const FieldSpec& f, bool numberHint) {
   win.WinLocate(0, row, f.column);
   win.WinPrint(0, std::string(static_cast<size_t>(f.viewWidth), ' '));
   win.WinLocate(0, row, f.column);
-  win.WinPrint(0, Visible(std::string_view(text).substr(0, static_cast<size_t>(f.viewWidth))));
+  win.WinPrint(0, VisibleText(std::string_view(text).substr(0, static_cast<size_t>(f.viewWidth))));
   app.popups.PopupsClose();
 
   entry.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.width), PadField(text, f.width));

@@ -47,3 +47,10 @@ std::string UpperAscii(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return r;
 }
+
+std::string VisibleText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 7 && c <= 13) c = ' ';
+  return out;
+}

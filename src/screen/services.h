@@ -19,6 +19,10 @@ std::int32_t ClockToSeconds(std::string_view t);
 void PutCells(std::vector<std::uint16_t>& image, std::string_view text, int row, int col,
               std::uint8_t attr);
 
+// Text from a file or a key shown as it is, except codes 7-13, which a window would act on (bell,
+// cursor moves, clear): those show as blanks.
+std::string VisibleText(std::string_view s);
+
 // Upper-cases the letters a-z only.
 std::string UpperAscii(std::string_view s);
 

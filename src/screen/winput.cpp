@@ -1,5 +1,7 @@
 #include "screen/winput.h"
 
+#include "screen/services.h"
+
 namespace {
 
 struct Field {
@@ -24,7 +26,8 @@ struct Field {
 
   void Show(const std::string& text, bool trailingBlank) {
     win.WinLocate(w, r0, c0);
-    win.WinPrint(w, text);
+    // A text read from a file may hold control codes: they show as blanks and stay in the text.
+    win.WinPrint(w, VisibleText(text));
     if (trailingBlank) win.WinPrint(w, " ");
   }
 };

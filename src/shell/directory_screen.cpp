@@ -1,7 +1,9 @@
 #include "shell/directory_screen.h"
 
 #include <string>
+#include <string_view>
 
+#include "screen/services.h"
 #include "shell/app.h"
 
 namespace {
@@ -101,11 +103,11 @@ void ShowList(App& app, bool highlight, bool refresh) {
     const PhoneEntry& e = app.directory.At(i);
     const int row = i - top + 4;
     win.WinLocate(0, row, 2);
-    win.WinPrint(0, e.substr(0, 21));
+    win.WinPrint(0, VisibleText(e.substr(0, 21)));
     win.WinLocate(0, row, 24);
-    win.WinPrint(0, e.substr(21, 17));
+    win.WinPrint(0, VisibleText(e.substr(21, 17)));
     win.WinLocate(0, row, 42);
-    win.WinPrint(0, e.substr(51, 38));
+    win.WinPrint(0, VisibleText(e.substr(51, 38)));
   };
   win.WinSetColor(0, c.normalTextColor, c.normalBackColor);
   for (int i = top; i <= top + 13 && i <= kTableSlots; ++i) printRow(i);

@@ -131,9 +131,11 @@ void TitleScreen(App& app) {
   win.WinSetFrame(4, 2, 12, 0);
   win.WinLocate(4, 1, 1);
   win.WinPrint(4, " PRESS   TO CONTINUE");
-  int code = static_cast<int>(app.platform.random() * 25) + 66;
-  if (code < 66 || code > 90) code = 66;  // a generator that returns 1.0 must not give "["
-  const char letter = static_cast<char>(code);
+  // A generator that strays outside [0, 1) (1.0, or NaN, whose conversion is undefined) asks
+  // for "B" rather than "[" or worse.
+  double fraction = app.platform.random();
+  if (!(fraction >= 0.0 && fraction < 1.0)) fraction = 0.0;
+  const char letter = static_cast<char>(static_cast<int>(fraction * 25) + 66);
   win.WinLocate(4, 1, 8);
   win.WinSetColor(4, 31, 0);
   win.WinPrint(4, std::string(1, letter));

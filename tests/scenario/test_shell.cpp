@@ -35,13 +35,22 @@ TEST(TitleScreen, SlidesInAndWaitsForTheChosenLetter) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
-TEST(TitleScreen, LetterIsNeverA) {
-  for (double r : {0.0, 0.999999}) {
+TEST(TitleScreen, LetterRunsFromBToZAndANeverContinues) {
+  struct Case {
+    double random;
+    char letter;
+  } cases[] = {{0.0, 'B'}, {0.999999, 'Z'}};
+  for (const Case& c : cases) {
     Scenario s;
-    s.randomValue = r;
-    const char letter = s.TitleLetter();
-    EXPECT_GE(letter, 'B');
-    EXPECT_LE(letter, 'Z');
+    s.randomValue = c.random;
+    s.Directory(Numbered(1));
+    s.term.Then([&] { EXPECT_EQ(s.term.Char(16, 12), c.letter) << s.term.Dump(); })
+        .Type("Aa")
+        .Then([&] { EXPECT_TRUE(s.term.Contains("TO CONTINUE")) << c.letter; })
+        .Type(std::string(1, c.letter))
+        .Then([&] { EXPECT_FALSE(s.term.Contains("TO CONTINUE")) << c.letter; });
+    s.Run("/N");
+    EXPECT_TRUE(s.term.ScriptEmpty()) << c.letter;
   }
 }
 

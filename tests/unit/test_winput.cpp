@@ -113,4 +113,17 @@ TEST_F(WinputTest, NarrowViewScrollsSideways) {
   EXPECT_EQ(c, 31 - 17 + 1);
 }
 
+TEST_F(WinputTest, ControlCodesInTheTextShowAsBlanksAndStay) {
+  win.WinLocate(w, 2, 1);
+  win.WinPrint(w, "below");
+  keys.keys = {ExtendedKey(79), "x", "\r"};
+  const std::string text = Edit(std::string("a\x0C" "b\tc\nd", 7), 1, 20);
+  EXPECT_EQ(text, std::string("a\x0C" "b\tc\nd", 7) + "x");  // the text itself is not changed
+  std::string shown;
+  for (int c = 1; c <= 9; ++c) shown += static_cast<char>(win.BufferCell(w, 1, c).ch);
+  EXPECT_EQ(shown, "a b c dx ");
+  EXPECT_EQ(win.BufferCell(w, 2, 1).ch, 'b');  // no form feed cleared the window
+  EXPECT_EQ(term.bellCount, 0);
+}
+
 }  // namespace
