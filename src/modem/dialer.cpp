@@ -181,7 +181,7 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan) {
   if (KeypadMode(d.mode)) d.nameColumn = 9;
   PrintAt(app, 6, d.nameColumn, "Now Dialing: ");
   win.WinSetColor(1, 15, 0);
-  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : name);
+  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
   win.WinSetColor(1, 11, 0);
   PrintAt(app, 8, 15, "At: ");
   PrintAt(app, 10, 10, "Elapsed:");
@@ -219,7 +219,7 @@ void RunDialer(App& app) {
   if (KeypadMode(d.mode)) d.nameColumn = 8;
   PrintAt(app, 4, d.nameColumn, "Ready to Dial: ");
   win.WinSetColor(1, 15, 0);
-  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : name);
+  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
   win.WinSetColor(1, 14, 0);
   PrintAt(app, 7, 3, "At: ");
   win.WinSetColor(1, 15, 0);
@@ -229,8 +229,9 @@ void RunDialer(App& app) {
   d.ignorePrefix = plan.ignorePrefix;
   d.dialNumber = plan.dialNumber;
   d.commandWord = plan.commandWord;
-  PrintAt(app, 7, 7, plan.shownAt7);
-  if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, plan.shownAt8);
+  // Number and prefix come from files: control codes show as blanks; the dial line keeps them.
+  PrintAt(app, 7, 7, VisibleText(plan.shownAt7));
+  if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownAt8));
 
   for (const Text& t : kInstructions) {
     win.WinSetColor(1, t.color, 0);

@@ -180,6 +180,54 @@ TEST(ReviewSetupMenu, NoModemUseAndSaveNeverOpenThePort) {
 
 namespace {
 
+// Control codes in a hand-edited directory or configuration file show as blanks; they must not
+// act on the window (a form feed would clear it, a line feed move the rest of the line down).
+TEST(ReviewFileText, ControlCodesFromFilesShowAsBlanks) {
+  Scenario s;
+  s.Directory({Entry("Ann\x0CSmith", "555\n1234")});
+  s.PassTitle()
+      .Key("\r")
+      .Then([&] {
+        ExpectPlaced(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {4, 9, 14, 0, "Ready to Dial: "},
+                      {4, 24, 15, 0, "Ann Smith"},
+                      {7, 3, 14, 0, "At: "},
+                      {7, 7, 15, 0, "555 1234"},
+                      {8, 7, 14, 0, "        "}},  // nothing pushed onto the next row
+                     1, 39, "Ready");
+      })
+      .Key("\r")
+      .Then([&] {
+        ExpectPlaced(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {6, 22, 15, 0, "Ann Smith"},
+                      {8, 15, 11, 0, "At: "}},
+                     1, 39, "Dialing");
+        EXPECT_EQ(s.serial.writes.back().bytes.substr(0, 12), "ATDT555\n1234");  // sent as stored
+      })
+      .Key("q")
+      .Then([&] {
+        s.app->config.dialPrefix = "ATDT9,\x0C";
+        s.app->config.modemSetup = "AT\tZ\n1";
+      })
+      .Type("x")
+      .Then([&] {
+        ExpectPlaced(s.term,
+                     {{1, 2, 15, 0, "F2"},
+                      {17, 15, 15, 0, "ATDT9, " + std::string(24, ' ')},
+                      {18, 15, 15, 0, "AT Z 1" + std::string(25, ' ')},
+                      {19, 2, 15, 1, "S"}},
+                     3, 14, "Setup menu");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+}  // namespace
+
+namespace {
+
 // Keys from a seeded generator: every scan code (F1 and F10 too) and every byte not in `avoid`.
 void Storm(Scenario& s, unsigned seed, int count, const std::string& avoid) {
   std::mt19937 gen(seed);
