@@ -303,11 +303,13 @@ int NameColumn(std::string_view name) {
 }
 
 // Past midnight the seconds-since-midnight reading starts again from 0; adding a day keeps the
-// automatic hang-up working for a call dialled just before midnight.
+// automatic hang-up working for a call dialled just before midnight. Only midnight turns the
+// reading back by more than half a day: a clock set back a little (a time correction) is not a day
+// gone by, which would hang the modem up at once, perhaps in the middle of dialing.
 double SecondsBetween(double earlier, double later) {
   double d = later - earlier;
-  if (d < 0) d += 86400.0;
-  return d;
+  if (d < -43200.0) d += 86400.0;
+  return d < 0 ? 0 : d;
 }
 
 void DialEntry(App& app) {

@@ -78,6 +78,8 @@ TEST(DialLine, WaitKeepsCountingPastMidnight) {
   EXPECT_DOUBLE_EQ(SecondsBetween(100.0, 112.5), 12.5);
   EXPECT_DOUBLE_EQ(SecondsBetween(86395.0, 5.0), 10.0);  // 23:59:55 to 00:00:05
   EXPECT_DOUBLE_EQ(SecondsBetween(42.0, 42.0), 0.0);
+  EXPECT_DOUBLE_EQ(SecondsBetween(32403.0, 32401.0), 0.0);  // clock set back two seconds
+  EXPECT_DOUBLE_EQ(SecondsBetween(7199.0, 3605.0), 0.0);    // an hour back (daylight saving)
 }
 
 }  // namespace
