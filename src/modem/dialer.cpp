@@ -229,7 +229,7 @@ void RunDialer(App& app) {
   d.ignorePrefix = plan.ignorePrefix;
   d.dialNumber = plan.dialNumber;
   d.commandWord = plan.commandWord;
-  // Number and prefix come from files: control codes show as blanks; the dial line keeps them.
+  // Number and prefix come from files: control codes show as blanks.
   PrintAt(app, 7, 7, VisibleText(plan.shownAt7));
   if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownAt8));
 
@@ -284,14 +284,16 @@ DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view 
     plan.dialNumber = std::string(typedNumber);
     usePrefix = mode == DialMode::KeypadWithPrefix && !dialPrefix.empty();
   }
+  // A carriage return inside a number from a damaged file would end the dial command early and
+  // dial part of the number; such codes go out as blanks, which the modem passes over.
   if (usePrefix) {
     plan.shownAt7 = std::string(dialPrefix);
     plan.shownAt8 = plan.dialNumber;
-    plan.dialLine = std::string(dialPrefix) + plan.dialNumber;
+    plan.dialLine = VisibleText(std::string(dialPrefix) + plan.dialNumber);
   } else {
     plan.commandWord = word;
     plan.shownAt7 = plan.dialNumber;
-    plan.dialLine = word + plan.dialNumber;
+    plan.dialLine = VisibleText(word + plan.dialNumber);
   }
   return plan;
 }

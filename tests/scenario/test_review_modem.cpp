@@ -204,7 +204,7 @@ TEST(ReviewFileText, ControlCodesFromFilesShowAsBlanks) {
                       {6, 22, 15, 0, "Ann Smith"},
                       {8, 15, 11, 0, "At: "}},
                      1, 39, "Dialing");
-        EXPECT_EQ(s.serial.writes.back().bytes.substr(0, 12), "ATDT555\n1234");  // sent as stored
+        EXPECT_EQ(s.serial.writes.back().bytes, "ATDT555 1234" + std::string(22, ' ') + "\r");
       })
       .Key("q")
       .Then([&] {

@@ -43,6 +43,9 @@ TEST(DialLine, EveryCaseOfTheTable) {
        {false, "*70,555#", "", prefix, "*70,555#", prefix + "*70,555#"}},
       {"keypad never looks at the entry", DialMode::Keypad, Field("X999"), "12", "", 1,
        {false, "12", "ATDT", "12", "", "ATDT12"}},
+      {"line end inside a damaged number: one command", DialMode::DirectoryEntry,
+       Field("555\r\n1234"), "", prefix, 1,
+       {false, Field("555\r\n1234"), "", prefix, Field("555\r\n1234"), prefix + Field("555  1234")}},
   };
   for (const Case& c : cases) {
     const DialPlan got = PlanDial(c.mode, c.field, c.typed, c.prefix, c.method);
