@@ -138,8 +138,8 @@ void ShowValues(App& app) {
   PrintAt(app, 15, 41, VolumeText(c.speakerVolume));
   PrintAt(app, 16, 41, std::to_string(c.modemSpeed) + " ");
   // A text longer than the field can only come from a hand-edited file; it is shown cut.
-  PrintAt(app, 17, 15, Padded(c.dialPrefix, 31));
-  PrintAt(app, 18, 15, Padded(c.modemSetup, 31));
+  PrintAt(app, 17, 15, VisibleText(Padded(c.dialPrefix, 31)));
+  PrintAt(app, 18, 15, VisibleText(Padded(c.modemSetup, 31)));
   app.Redraw();
 }
 

@@ -1,6 +1,7 @@
 #include "modem/call_log.h"
 
 #include "modem/timer_event.h"
+#include "screen/services.h"
 #include "shell/app.h"
 #include "shell/help_notice_shell_exit.h"
 
@@ -21,8 +22,10 @@ std::string CallLogHeader() {
 
 std::string CallLogLineStart(std::string_view name, bool keypadDial, std::string_view number,
                              std::string_view date, std::string_view time) {
-  std::string line = keypadDial ? "Manual Dial             #" : Fit(name, 21) + "   #";
-  line += Fit(number, 17);
+  // A name or number from a damaged directory file may hold line ends or tabs: blanked, so every
+  // call stays one line with its columns in place.
+  std::string line = keypadDial ? "Manual Dial             #" : Fit(VisibleText(name), 21) + "   #";
+  line += Fit(VisibleText(number), 17);
   line += "   ";
   line += Fit(date, 10);
   line += "    ";

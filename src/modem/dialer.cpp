@@ -181,7 +181,7 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan) {
   if (KeypadMode(d.mode)) d.nameColumn = 9;
   PrintAt(app, 6, d.nameColumn, "Now Dialing: ");
   win.WinSetColor(1, 15, 0);
-  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : name);
+  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
   win.WinSetColor(1, 11, 0);
   PrintAt(app, 8, 15, "At: ");
   PrintAt(app, 10, 10, "Elapsed:");
@@ -219,7 +219,7 @@ void RunDialer(App& app) {
   if (KeypadMode(d.mode)) d.nameColumn = 8;
   PrintAt(app, 4, d.nameColumn, "Ready to Dial: ");
   win.WinSetColor(1, 15, 0);
-  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : name);
+  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
   win.WinSetColor(1, 14, 0);
   PrintAt(app, 7, 3, "At: ");
   win.WinSetColor(1, 15, 0);
@@ -229,8 +229,9 @@ void RunDialer(App& app) {
   d.ignorePrefix = plan.ignorePrefix;
   d.dialNumber = plan.dialNumber;
   d.commandWord = plan.commandWord;
-  PrintAt(app, 7, 7, plan.shownAt7);
-  if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, plan.shownAt8);
+  // Number and prefix come from files: control codes show as blanks.
+  PrintAt(app, 7, 7, VisibleText(plan.shownAt7));
+  if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownAt8));
 
   for (const Text& t : kInstructions) {
     win.WinSetColor(1, t.color, 0);
@@ -283,14 +284,16 @@ DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view 
     plan.dialNumber = std::string(typedNumber);
     usePrefix = mode == DialMode::KeypadWithPrefix && !dialPrefix.empty();
   }
+  // A carriage return inside a number from a damaged file would end the dial command early and
+  // dial part of the number; such codes go out as blanks, which the modem passes over.
   if (usePrefix) {
     plan.shownAt7 = std::string(dialPrefix);
     plan.shownAt8 = plan.dialNumber;
-    plan.dialLine = std::string(dialPrefix) + plan.dialNumber;
+    plan.dialLine = VisibleText(std::string(dialPrefix) + plan.dialNumber);
   } else {
     plan.commandWord = word;
     plan.shownAt7 = plan.dialNumber;
-    plan.dialLine = word + plan.dialNumber;
+    plan.dialLine = VisibleText(word + plan.dialNumber);
   }
   return plan;
 }
@@ -302,11 +305,13 @@ int NameColumn(std::string_view name) {
 }
 
 // Past midnight the seconds-since-midnight reading starts again from 0; adding a day keeps the
-// automatic hang-up working for a call dialled just before midnight.
+// automatic hang-up working for a call dialled just before midnight. Only midnight turns the
+// reading back by more than half a day: a clock set back a little (a time correction) is not a day
+// gone by, which would hang the modem up at once, perhaps in the middle of dialing.
 double SecondsBetween(double earlier, double later) {
   double d = later - earlier;
-  if (d < 0) d += 86400.0;
-  return d;
+  if (d < -43200.0) d += 86400.0;
+  return d < 0 ? 0 : d;
 }
 
 void DialEntry(App& app) {

@@ -28,5 +28,6 @@ DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view 
 int NameColumn(std::string_view name);
 
 // Seconds between two readings of a seconds-since-midnight clock, the later one possibly past
-// midnight (so a call dialled before midnight keeps counting towards its hang-up).
+// midnight (so a call dialled before midnight keeps counting towards its hang-up); 0 when the
+// clock was set back.
 double SecondsBetween(double earlier, double later);

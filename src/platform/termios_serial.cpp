@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,8 +70,15 @@ bool WriteAll(int fd, const std::string& text) {
 
 // The PID in a lock file, 0 when the file holds none (empty, garbage) and -1 when it cannot be read.
 long ReadLockPid(const std::string& path) {
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking: a FIFO under the lock name (the directory may be writable by all) must not hang
+  // the open. Only a plain file can hold a PID.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return 0;
+  }
   char buf[32] = {};
   ssize_t n;
   do {

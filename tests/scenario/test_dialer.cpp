@@ -214,6 +214,26 @@ TEST(Dialer, CallAcrossMidnight) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
+TEST(Dialer, ClockSetBackDuringTheDialIsNoDayGoneBy) {
+  Scenario s;
+  s.Directory({kAnn});
+  s.PassTitle()
+      .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
+      .Key("\r")
+      .Key("\r")
+      .Wait(3000)
+      .Then([&] { s.clock.Set("08:59:59", "01-15-1994"); })  // a correction to before the dial
+      .Wait(2000)
+      .Then([&] { EXPECT_TRUE(s.serial.IsOpen()) << "hung up in the middle of dialing"; })
+      .Wait(10000)
+      .Then([&] {
+        EXPECT_FALSE(s.serial.IsOpen());  // the wait of 10 seconds, by the clock as it now reads
+        EXPECT_EQ(s.serial.writes.back().bytes, "\x1b\r");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
 TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
   struct Case {
     std::string reply;

@@ -32,6 +32,8 @@ TEST(CallLogFormat, LineColumns) {
       {"long number cut to 17", "Bob                  ", false, "1-800-555-1234-5678  ",
        "Bob                     #", "1-800-555-1234-56"},
       {"keypad dial", "ignored", true, "5551234", "Manual Dial             #", "5551234          "},
+      {"line ends and tabs from a damaged file", "Ann\r\nSmith\t        ", false, "555\r\n1234",
+       "Ann  Smith              #", "555  1234        "},
   };
   for (const Case& c : cases) {
     const std::string line =

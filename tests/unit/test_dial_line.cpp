@@ -43,6 +43,9 @@ TEST(DialLine, EveryCaseOfTheTable) {
        {false, "*70,555#", "", prefix, "*70,555#", prefix + "*70,555#"}},
       {"keypad never looks at the entry", DialMode::Keypad, Field("X999"), "12", "", 1,
        {false, "12", "ATDT", "12", "", "ATDT12"}},
+      {"line end inside a damaged number: one command", DialMode::DirectoryEntry,
+       Field("555\r\n1234"), "", prefix, 1,
+       {false, Field("555\r\n1234"), "", prefix, Field("555\r\n1234"), prefix + Field("555  1234")}},
   };
   for (const Case& c : cases) {
     const DialPlan got = PlanDial(c.mode, c.field, c.typed, c.prefix, c.method);
@@ -78,6 +81,8 @@ TEST(DialLine, WaitKeepsCountingPastMidnight) {
   EXPECT_DOUBLE_EQ(SecondsBetween(100.0, 112.5), 12.5);
   EXPECT_DOUBLE_EQ(SecondsBetween(86395.0, 5.0), 10.0);  // 23:59:55 to 00:00:05
   EXPECT_DOUBLE_EQ(SecondsBetween(42.0, 42.0), 0.0);
+  EXPECT_DOUBLE_EQ(SecondsBetween(32403.0, 32401.0), 0.0);  // clock set back two seconds
+  EXPECT_DOUBLE_EQ(SecondsBetween(7199.0, 3605.0), 0.0);    // an hour back (daylight saving)
 }
 
 }  // namespace

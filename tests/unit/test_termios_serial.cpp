@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -327,6 +328,28 @@ TEST_F(SerialPortTest, ALockFileOfALiveProgramRefusesAStaleOneIsReplaced) {
     port.Close();
     EXPECT_FALSE(fs::exists(LockFile())) << c.what;
   }
+}
+
+// Anyone may write to a shared lock directory: what lies there under the device's lock name must
+// not stop the program. A FIFO nobody writes to would hang a plain open for good.
+TEST_F(SerialPortTest, AFifoUnderTheLockNameDoesNotHangTheOpen) {
+  ASSERT_EQ(mkfifo(LockFile().c_str(), 0644), 0);
+  std::promise<bool> opened;
+  std::future<bool> result = opened.get_future();
+  std::thread attempt([&] {
+    TermiosSerialPort port(Opts());
+    opened.set_value(port.OpenDevice(peer_.SlavePath(), 2400));
+  });
+  const bool finished = result.wait_for(3s) == std::future_status::ready;
+  if (!finished) {
+    // Let the stuck open go, so the test can end and report.
+    const int fd = open(LockFile().c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  attempt.join();
+  ASSERT_TRUE(finished) << "the open waited on the FIFO";
+  EXPECT_TRUE(result.get());  // it held no PID: replaced like any stale lock
+  EXPECT_FALSE(fs::exists(LockFile()));
 }
 
 TEST_F(SerialPortTest, WorksWithoutALockDirectory) {
