@@ -64,6 +64,7 @@ class HangmanScreen {
   void NewPuzzle();
   Next Play();
   Next EndWait();
+  std::string ReadKey();
   void Drag(int code);
   void ShowPhrase();
   int PhraseColumn(size_t i) const { return offset_ + static_cast<int>(i) + 3; }
@@ -149,7 +150,8 @@ void HangmanScreen::Drag(int code) {
   app_.popups.PopupDrag(code);
 }
 
-HangmanScreen::Next HangmanScreen::Play() {
+// The next key that is neither help nor an extended key (those are served here).
+std::string HangmanScreen::ReadKey() {
   for (;;) {
     app_.PollKey();
     const std::string k = app_.state.lastKey;
@@ -163,6 +165,13 @@ HangmanScreen::Next HangmanScreen::Play() {
       Drag(KeyCodeAt(k, 2));
       continue;
     }
+    return k;
+  }
+}
+
+HangmanScreen::Next HangmanScreen::Play() {
+  for (;;) {
+    const std::string k = ReadKey();
     if (k.size() != 1) continue;
     const char c = UpperAscii(k)[0];
     if (c == key::Enter) {
@@ -198,18 +207,7 @@ HangmanScreen::Next HangmanScreen::EndWait() {
   app_.win.WinSetColor(kWindow, 14, 0);
   app_.Redraw();
   for (;;) {
-    app_.PollKey();
-    const std::string k = app_.state.lastKey;
-    if (k.empty()) continue;
-    if (app_.state.helpRequested) {
-      app_.state.helpTopic = "G - Hangman";
-      ShowHelp(app_);
-      continue;
-    }
-    if (k.size() == 2 && k[0] == '\0') {
-      Drag(KeyCodeAt(k, 2));
-      continue;
-    }
+    const std::string k = ReadKey();
     if (k == "\r") return Next::Continue;
     if (k == "\x1B") return Next::Leave;
   }
