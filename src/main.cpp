@@ -30,6 +30,17 @@ std::string Env(const std::string& name) {
   return v ? v : "";
 }
 
+// README.DOC beside an installed binary (PREFIX/bin/dlv13 -> PREFIX/share/dolvane), wherever the
+// prefix was chosen at install time; "" leaves the built-in data directory.
+std::string DataDirBesideBinary() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  const std::string exe(buf, static_cast<size_t>(n));
+  const std::string dir = exe.substr(0, exe.rfind('/')) + "/../share/dolvane";
+  return access((dir + "/README.DOC").c_str(), R_OK) == 0 ? dir : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,8 +88,14 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
+  const std::string dataDir = DataDirBesideBinary();
+  auto env = [&dataDir](const std::string& name) {
+    std::string value = Env(name);
+    if (value.empty() && name == "DOLVANE_DATADIR") value = dataDir;
+    return value;
+  };
   App app(Platform{*terminal, clock, serial, printer, process, files,
-                   [&] { return uniform(rng); }, Env});
+                   [&] { return uniform(rng); }, env});
   const int rc = app.Run(cl);
   terminal.reset();
   return rc;
