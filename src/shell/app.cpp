@@ -170,7 +170,6 @@ void App::Tick() {
 }
 
 void App::StartUp() {
-  state.speedFromCommandLine = false;
   int error = 0;
   ScreenOpen(win, 50, 80, error);
   win.WinSetMono(state.monochrome ? 1 : 0);
@@ -195,10 +194,10 @@ int App::Run(const CommandLine& cl) {
   if (cl.monochromeSet) state.monochrome = cl.monochrome;
   state.noModem = cl.noModem;
   state.snowFree = cl.snowFree;
+  state.speedFromCommandLine = cl.speedGiven;
   config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   try {
     StartUp();
-    state.speedFromCommandLine = cl.speedGiven;
     LoadConfig(*this);
     try {
       LoadDirectory(*this);
