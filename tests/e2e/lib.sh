@@ -222,3 +222,17 @@ e2e_past_title() {
   e2e_wait_text " Dolvane V1.3 "
   e2e_wait_gone "TO CONTINUE"
 }
+
+# e2e_modem_sim [OPTIONS...]: starts tests/e2e/modem_sim.py on a pseudo-terminal of its own (options
+# as the simulator takes them); sets E2E_MODEM to its device and E2E_MODEM_LOG to its byte log, and
+# stops it on exit.
+e2e_modem_sim() {
+  E2E_MODEM_LOG="$E2E_WORK/modem.log"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/modem_sim.py" "$E2E_WORK/modem.path" \
+    --log "$E2E_MODEM_LOG" "$@" >"$E2E_WORK/modem.out" 2>&1 &
+  E2E_MODEM_PID=$!
+  trap 'kill "$E2E_MODEM_PID" 2>/dev/null || true; e2e_cleanup' EXIT
+  for _ in $(seq 100); do [[ -s "$E2E_WORK/modem.path" ]] && break; sleep 0.05; done
+  [[ -s "$E2E_WORK/modem.path" ]] || e2e_fail "the modem simulator did not start: $(cat "$E2E_WORK/modem.out")"
+  E2E_MODEM="$(cat "$E2E_WORK/modem.path")"
+}

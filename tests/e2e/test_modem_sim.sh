@@ -9,14 +9,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 e2e_init "${1:?usage: test_modem_sim.sh DLV13}"
 
-sim_log="$E2E_WORK/modem.log"
-python3 "$here/modem_sim.py" "$E2E_WORK/modem.path" --log "$sim_log" --dial-reply "NO CARRIER" \
-  >"$E2E_WORK/modem.out" 2>&1 &
-sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-for _ in $(seq 100); do [[ -s "$E2E_WORK/modem.path" ]] && break; sleep 0.05; done
-[[ -s "$E2E_WORK/modem.path" ]] || e2e_fail "the modem simulator did not start: $(cat "$E2E_WORK/modem.out")"
-device="$(cat "$E2E_WORK/modem.path")"
+e2e_modem_sim --dial-reply "NO CARRIER"
+sim_log="$E2E_MODEM_LOG"
+device="$E2E_MODEM"
 lock="/var/lock/LCK..$(sed 's|^/dev/||; s|/|_|g' <<<"$device")"
 
 # confdat.dat: COM2, no call log, tone, a 2-second hang-up wait, no prefix, "ATS7=45" as the set-up,
