@@ -51,15 +51,7 @@ class AreaScreen {
 };
 
 void AreaScreen::Open() {
-  PopupParams& p = app_.state.popup;
-  p.window = kWindow;
-  p.column = column_;
-  p.row = row_;
-  p.width = 56;
-  p.height = 23;
-  p.frameColor = 0;
-  p.openTextColor = 14;
-  app_.popups.PopupOpen();
+  app_.popups.Open(kWindow, column_, row_, 56, 23, 0, 14);
   WindowLayer& w = app_.win;
   w.WinSetFrame(kWindow, 2, 14, 0);
 

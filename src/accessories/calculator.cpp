@@ -125,14 +125,7 @@ calc::Tape& CalculatorTape(App& app) { return app.calculatorTape; }
 
 void Calculator(App& app) {
   PopupParams& p = app.state.popup;
-  p.window = kWindow;
-  p.column = 41;
-  p.row = 2;
-  p.width = 39;
-  p.height = 23;
-  p.frameColor = 0;
-  p.openTextColor = 7;
-  app.popups.PopupOpen();
+  app.popups.Open(kWindow, 41, 2, 39, 23, 0, 7);
   app.Redraw();
   app.win.WinSetFrame(kWindow, 2, 14, 0);
   SetDragLimits(p);

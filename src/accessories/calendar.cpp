@@ -83,14 +83,7 @@ class CalendarScreen {
 
 void CalendarScreen::Run() {
   PopupParams& p = app_.state.popup;
-  p.window = kWindow;
-  p.column = 41;
-  p.row = 2;
-  p.width = 38;
-  p.height = 20;
-  p.frameColor = 15;
-  p.openTextColor = 15;
-  app_.popups.PopupOpen();
+  app_.popups.Open(kWindow, 41, 2, 38, 20, 15, 15);
   app_.Redraw();
 
   dateText_ = app_.platform.clock.DateText();

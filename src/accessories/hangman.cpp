@@ -81,15 +81,7 @@ void HangmanScreen::Print(int row, int col, int fg, int bg, std::string_view tex
 }
 
 void HangmanScreen::Run() {
-  PopupParams& p = app_.state.popup;
-  p.window = kWindow;
-  p.column = 24;
-  p.row = 2;
-  p.width = 56;
-  p.height = 23;
-  p.frameColor = 0;
-  p.openTextColor = 14;
-  app_.popups.PopupOpen();
+  app_.popups.Open(kWindow, 24, 2, 56, 23, 0, 14);
   app_.win.WinSetFrame(kWindow, 2, 14, 0);
   Print(1, 1, 15, 1, "                         HANGMAN                        ");
   Print(2, 1, 14, 0, Repeat("\xC4", 56));

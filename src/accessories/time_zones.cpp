@@ -55,15 +55,7 @@ class ZoneScreen {
 };
 
 void ZoneScreen::Open() {
-  PopupParams& p = app_.state.popup;
-  p.window = kWindow;
-  p.column = column_;
-  p.row = row_;
-  p.width = 39;
-  p.height = 23;
-  p.frameColor = 0;
-  p.openTextColor = 14;
-  app_.popups.PopupOpen();
+  app_.popups.Open(kWindow, column_, row_, 39, 23, 0, 14);
   app_.Redraw();
   WindowLayer& w = app_.win;
   w.WinSetFrame(kWindow, 2, 14, 0);

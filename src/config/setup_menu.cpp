@@ -105,15 +105,7 @@ std::string Padded(std::string_view text, size_t width) {
 
 void OpenMenu(App& app) {
   WindowLayer& win = app.win;
-  PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 15;
-  p.row = 4;
-  p.width = 51;
-  p.height = 19;
-  p.frameColor = 10;
-  p.openTextColor = 15;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 15, 4, 51, 19, 10, 15);
   win.WinSetTitle(1, std::string(18, '\xCD') + " SETUP MENU ", 10, 0);
   win.WinSetColor(1, 15, 0);
   for (int r = 1; r <= 8; ++r) PrintAt(app, r, 2, "F" + std::to_string(r + 1));

@@ -48,14 +48,7 @@ void DeleteEntry(App& app) {
   const int selection = app.state.selection;
   if (selection < 1 || selection > app.state.entryCount) return;
   PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 4;
-  p.row = 8;
-  p.width = 72;
-  p.height = 1;
-  p.frameColor = 12;
-  p.openTextColor = 15;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 4, 8, 72, 1, 12, 15);
 
   const std::string name =
       TrimRight(std::string_view(app.directory.At(selection)).substr(kNameStart, kNameWidth));

@@ -92,15 +92,7 @@ void LoadDirectory(App& app) {
 
 void SaveDirectory(App& app) {
   app.popups.PopupsClose();
-  PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 20;
-  p.row = 8;
-  p.width = 41;
-  p.height = 1;
-  p.frameColor = 7;
-  p.openTextColor = 15;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 20, 8, 41, 1, 7, 15);
   app.win.WinPrint(1, " Please Wait While I Update The Entries.");
   app.Redraw();
   app.state.entryCount = std::clamp(app.state.entryCount, 0, kMaxEntries);

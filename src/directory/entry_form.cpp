@@ -30,15 +30,7 @@ int EntryRow(const App& app) {
 }
 
 void OpenPopup(App& app, int window, int column, int row, int width, int frameColor, int textColor) {
-  PopupParams& p = app.state.popup;
-  p.window = window;
-  p.column = column;
-  p.row = row;
-  p.width = width;
-  p.height = 1;
-  p.frameColor = frameColor;
-  p.openTextColor = textColor;
-  app.popups.PopupOpen();
+  app.popups.Open(window, column, row, width, 1, frameColor, textColor);
 }
 
 // Edits one field of the selected entry in a frameless window laid over it; returns the key that

@@ -81,14 +81,7 @@ void SearchFrom(App& app, const std::string& text, int start, bool wrap) {
 
 void FindEntry(App& app) {
   PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 9;
-  p.row = 19;
-  p.width = 65;
-  p.height = 3;
-  p.frameColor = 15;
-  p.openTextColor = 14;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 9, 19, 65, 3, 15, 14);
   p.leftmost = 2;
   p.rightmost = 14;
   p.topmost = 2;
@@ -148,15 +141,7 @@ void FindEntry(App& app) {
 void SortEntries(App& app) {
   const bool timerWasOn = app.TimerEnabled();
   app.SetTimerEnabled(false);
-  PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 20;
-  p.row = 10;
-  p.width = 38;
-  p.height = 1;
-  p.frameColor = 12;
-  p.openTextColor = 31;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 20, 10, 38, 1, 12, 31);
   app.win.WinPrint(1, " Please Wait While I Sort The Entries");
   app.Redraw();
 

@@ -126,15 +126,7 @@ std::string EntryPrintLine(const PhoneEntry& entry) {
 }
 
 void PrintDirectory(App& app) {
-  PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 3;
-  p.row = 8;
-  p.width = 75;
-  p.height = 1;
-  p.frameColor = 12;
-  p.openTextColor = 15;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 3, 8, 75, 1, 12, 15);
   app.win.WinPrint(1, kConfirm);
   app.Redraw();
   if (AskToGoOn(app)) {

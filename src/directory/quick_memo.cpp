@@ -82,14 +82,7 @@ class MemoScreen {
 
   void Open() {
     PopupParams& p = app_.state.popup;
-    p.window = 1;
-    p.column = 20;
-    p.row = 7;
-    p.width = 39;
-    p.height = 6;
-    p.frameColor = 14;
-    p.openTextColor = 14;
-    app_.popups.PopupOpen();
+    app_.popups.Open(1, 20, 7, 39, 6, 14, 14);
     app_.Redraw();
     p.leftmost = 2;
     p.rightmost = 40;

@@ -59,16 +59,8 @@ void SetDragLimits(App& app) {
 }
 
 void OpenDialerWindow(App& app) {
-  PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 40;
-  p.row = 2;
-  p.width = 39;
-  p.height = 16;
-  p.frameColor = 14;
-  p.openTextColor = 14;
   SetDragLimits(app);
-  app.popups.PopupOpen();
+  app.popups.Open(1, 40, 2, 39, 16, 14, 14);
   app.Redraw();
 }
 

@@ -48,18 +48,11 @@ void PrintAt(App& app, int row, int col, std::string_view text) {
 void DrawKeypad(App& app) {
   WindowLayer& win = app.win;
   PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 41;
-  p.row = 2;
-  p.width = 39;
-  p.height = 23;
-  p.frameColor = 0;
-  p.openTextColor = 7;
   p.leftmost = 2;
   p.rightmost = 41;
   p.topmost = 2;
   p.bottom = 2;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 41, 2, 39, 23, 0, 7);
   app.Redraw();
   win.WinSetFrame(1, 2, 14, 0);
 

@@ -132,15 +132,7 @@ void ResetModemAtExit(App& app) {
 void ModemNotResponding(App& app) {
   // A port that failed is of no further use; closing it also releases its lock for the next try.
   CloseModemPort(app);
-  PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 4;
-  p.row = 8;
-  p.width = 72;
-  p.height = 1;
-  p.frameColor = 12;
-  p.openTextColor = 15;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 4, 8, 72, 1, 12, 15);
   app.win.WinPrint(1, "  The Modem Is Not Responding.  Use Configure To Set Another COM Port.");
   app.Redraw();
   app.Delay(3000);

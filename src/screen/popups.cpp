@@ -20,6 +20,18 @@ void Popups::PopupOpen() {
   win_.WinHide(w, 0);
 }
 
+void Popups::Open(int window, int column, int row, int width, int height, int frameColor,
+                  int textColor) {
+  p_.window = window;
+  p_.column = column;
+  p_.row = row;
+  p_.width = width;
+  p_.height = height;
+  p_.frameColor = frameColor;
+  p_.openTextColor = textColor;
+  PopupOpen();
+}
+
 void Popups::PopupPlace() {
   const int w = p_.window;
   win_.WinSetColor(w, p_.placeTextColor, 0);

@@ -21,6 +21,8 @@ class Popups {
 
   void Redraw() { win_.WinRefresh(); }
   void PopupOpen();
+  // Fills the parameter block with a pop-up's place, size and colours, then PopupOpen.
+  void Open(int window, int column, int row, int width, int height, int frameColor, int textColor);
   void PopupPlace();
   void SlideIn(int window, int targetRow, int column);
   void PopupDrag(int keyCode);

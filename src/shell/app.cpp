@@ -205,15 +205,7 @@ int App::Run(const CommandLine& cl) {
       // the disk-error notice has been shown; go on with what was read
     }
     DrawDirectoryScreen(*this);
-    PopupParams& p = state.popup;
-    p.window = 1;
-    p.column = 18;
-    p.row = 8;
-    p.width = 43;
-    p.height = 1;
-    p.frameColor = 14;
-    p.openTextColor = 15;
-    popups.PopupOpen();
+    popups.Open(1, 18, 8, 43, 1, 14, 15);
     win.WinPrint(1, " Dolvane Is Setting Up The Modem. ");
     Redraw();
     state.modemNoticeShown = true;

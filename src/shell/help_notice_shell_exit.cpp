@@ -63,15 +63,7 @@ void ShowHelp(App& app) {
 }
 
 void ShowNotice(App& app) {
-  PopupParams& p = app.state.popup;
-  p.window = 1;
-  p.column = 22;
-  p.row = 8;
-  p.width = 34;
-  p.height = 1;
-  p.frameColor = 7;
-  p.openTextColor = 15;
-  app.popups.PopupOpen();
+  app.popups.Open(1, 22, 8, 34, 1, 7, 15);
   app.win.WinPrint(1, app.state.noticeText);
   app.Redraw();
   app.Delay(3000);

@@ -77,11 +77,20 @@ void DrawKeyCaps(App& app) {
   }
 }
 
+// Parks a window below the visible screen (row 27), from where it slides in.
+void PlaceBelowScreen(App& app, int window, int column, int textColor) {
+  PopupParams& p = app.state.popup;
+  p.window = window;
+  p.column = column;
+  p.row = 27;
+  p.placeTextColor = textColor;
+  app.popups.PopupPlace();
+}
+
 }  // namespace
 
 void TitleScreen(App& app) {
   WindowLayer& win = app.win;
-  PopupParams& p = app.state.popup;
 
   win.WinSetColor(0, 11, 0);
   win.WinLocate(0, 1, 1);
@@ -99,21 +108,13 @@ void TitleScreen(App& app) {
   win.WinSetShadow(1, "\xFF", 8, 0);
   app.popups.SlideIn(1, 2, 17);
 
-  p.window = 2;
-  p.column = 2;
-  p.row = 27;
-  p.placeTextColor = 7;
-  app.popups.PopupPlace();
+  PlaceBelowScreen(app, 2, 2, 7);
   win.WinHide(2, 0);
   win.WinSetFrame(2, 2, 15, 0);
   DrawKeyCaps(app);
   app.popups.SlideIn(2, 8, 3);
 
-  p.window = 3;
-  p.column = 32;
-  p.row = 27;
-  p.placeTextColor = 11;
-  app.popups.PopupPlace();
+  PlaceBelowScreen(app, 3, 32, 11);
   win.WinHide(3, 0);
   win.WinSetFrame(3, 2, 14, 0);
   win.WinSetColor(3, 15, 0);
@@ -123,11 +124,7 @@ void TitleScreen(App& app) {
   win.WinPrint(3, " /S(Remove Snow) /300 /1200 /2400 /9600(BPS).");
   app.popups.SlideIn(3, 15, 32);
 
-  p.window = 4;
-  p.column = 5;
-  p.row = 27;
-  p.placeTextColor = 14;
-  app.popups.PopupPlace();
+  PlaceBelowScreen(app, 4, 5, 14);
   win.WinSetFrame(4, 2, 12, 0);
   win.WinLocate(4, 1, 1);
   win.WinPrint(4, " PRESS   TO CONTINUE");
