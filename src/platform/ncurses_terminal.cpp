@@ -13,23 +13,29 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/frame_writer.h"
 #include "platform/key_decoder.h"
+#include "platform/terminfo_caps.h"
 
 // curses.h defines these as macros over stdscr; they collide with ordinary names.
 #undef clear
@@ -41,12 +47,9 @@
 namespace {
 
 constexpr int kCells = kTermRows * kTermCols;
-
-// PC colour order (black, blue, green, cyan, red, magenta, brown, white) in curses numbers.
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// How bright each base colour looks on a monochrome screen.
-constexpr int kBrightness[8] = {0, 1, 3, 6, 2, 4, 5, 7};
+// A screen held back this long while the program reads no key goes out anyway: the program is
+// working (a slow disk, a printer), and what it shows meanwhile is meant to be seen.
+constexpr auto kHoldLimit = std::chrono::milliseconds(40);
 
 // ---- leaving the terminal usable from a fatal signal ----
 // Everything the handler needs is prepared while the terminal is opened, so the handler itself
@@ -105,26 +108,24 @@ void InstallFatalHandlers() {
   std::atexit(RestoreTerminalNow);
 }
 
-// Appends a terminfo string without its padding marks ("$<2>"), which are not to be sent.
+// Appends a terminfo string without its padding marks to the emergency sequence.
 void AppendCapability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    if (gRestore.length + 1 >= sizeof gRestore.sequence) return;
-    gRestore.sequence[gRestore.length++] = *p;
-  }
+  const std::string text = WithoutPadding(s);
+  if (gRestore.length + text.size() >= sizeof gRestore.sequence) return;
+  std::memcpy(gRestore.sequence + gRestore.length, text.data(), text.size());
+  gRestore.length += text.size();
 }
 
 bool HasCapability(const char* name) {
   char* s = tigetstr(name);
   return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+}
+
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<char*>(-1) ? std::string() : WithoutPadding(s);
 }
 
 // A name from the environment, safe to print in a message: no control characters, not endless.
@@ -135,6 +136,24 @@ std::string Printable(const char* text) {
   return out;
 }
 
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal has gone; the input side notices and ends the program
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// ncurses keeps the terminal's modes and reads the keys; the screen is drawn by a FrameWriter,
+// which sends far fewer bytes than ncurses' own refresh. ncurses is never asked to draw, so its
+// idea of the screen stays blank and it writes nothing behind the writer's back.
+//
+// Frames are held back: Show and WriteDirect only record, and the frame goes out when the program
+// waits for a key with none pending (a paste costs one frame), at Flush (before a pause), at
+// Suspend, or from the watch thread once the program has read no key for kHoldLimit. The mutex
+// guards the recorded frame, the writer and the output; only the main thread calls ncurses.
 class NcursesTerminal final : public Terminal {
  public:
   ~NcursesTerminal() override;
@@ -144,6 +163,7 @@ class NcursesTerminal final : public Terminal {
             int cellHeight) override;
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
+  void Flush() override;
   std::string ReadKey(int timeoutMs, int wakeFd) override;
   void Bell() override;
   void Suspend() override;
@@ -152,22 +172,13 @@ class NcursesTerminal final : public Terminal {
   bool Monochrome() const override { return mono_; }
 
  private:
-  struct Style {
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    bool blank = false;  // foreground on its own background: nothing to see but the cell
-  };
-  Style StyleOf(std::uint8_t attr) const;
-  void SetUpColours();
-  void SetUpGlyphs();
-  // Brings the terminal up to date, within the given rows and columns (0-based, end exclusive)
-  // or everywhere.
-  void Paint(int rowFrom = 0, int rowTo = kTermRows, int colFrom = 0, int colTo = kTermCols);
-  void FlushOverlay();
-  void PaintTooSmall();
-  void PlaceCursor();
-  void SetCursorVisibility(int vis);
-  void Repaint();  // everything again, the terminal's contents are unknown
+  void HoldLocked();   // a frame is waiting: start the watch
+  void SendLocked();   // sends the waiting frame, if any
+  void KeepHolding();  // keys are being read: the watch starts again
+  void Watch();        // the watch thread
+  void StartWatch();
+  void StopWatch();
+  void RepaintAll();   // the terminal's contents are unknown
   void FollowWindowSize();
 
   std::optional<TermInput> NextInput();   // non-blocking
@@ -177,34 +188,43 @@ class NcursesTerminal final : public Terminal {
   static void WaitOn(int fd, int timeoutMs);
 
   SCREEN* screen_ = nullptr;
-  bool utf8_ = false;
   bool mono_ = false;
-  int palette_ = 0;        // colours per pair table row: 16, or 8 with bold for the bright half
-  bool tightPairs_ = false;  // only pairs 1-63 exist: black on black shares another pair
-  bool suspended_ = false;
-  bool tooSmall_ = false;
   bool lost_ = false;
   int emptyReads_ = 0;
-  int cursorVis_ = -1;
+  std::deque<TermInput> queued_;
 
+  std::mutex mu_;
+  // --- guarded by mu_ ---
+  std::optional<FrameWriter> writer_;
+  bool suspended_ = false;
+  bool tooSmall_ = false;
+  int rows_ = 0, cols_ = 0;
+  bool pending_ = false;
+  bool bell_ = false;
   std::array<Cell, kCells> image_{};
   std::array<Cell, kCells> overlay_{};
   std::bitset<kCells> overlaid_;
-  std::array<Cell, kCells> drawn_{};
-  bool drawnValid_ = false;
-  bool overlayStale_ = false;  // cells freed by ClearDirect that are not repainted yet
   int cursorRow_ = 0, cursorCol_ = 0, cursorSize_ = 0, cellHeight_ = 16;
+  std::string bellBytes_;
+  std::string out_;
+  std::chrono::steady_clock::time_point armed_{};
 
-  std::array<wchar_t, 256> wide_{};  // glyph per code, UTF-8 terminals
-  std::array<chtype, 256> narrow_{}; // glyph per code, other terminals
-  std::deque<TermInput> queued_;
+  int timerFd_ = -1, stopFd_ = -1;
+  std::thread watcher_;
 };
 
 NcursesTerminal::~NcursesTerminal() {
+  StopWatch();
   if (screen_ == nullptr) return;
-  if (!suspended_) {
-    SetCursorVisibility(1);
-    endwin();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!suspended_) {
+      SendLocked();
+      out_.clear();
+      writer_->Leave(out_);
+      WriteAll(STDOUT_FILENO, out_);
+      endwin();
+    }
   }
   gRestore.armed = 0;
   delscreen(screen_);
@@ -249,131 +269,156 @@ bool NcursesTerminal::Open(std::string& error) {
   meta(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(25);
-  // Finish every update even with keys waiting: a key that draws nothing must not leave a
-  // half-painted screen behind.
-  typeahead(-1);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, TRUE);
+  // ncurses' own first refresh (its start-up sequences and a clear), so that reading keys never
+  // finds stdscr touched and refreshes over the writer's screen.
+  wrefresh(stdscr);
 
   gRestore.length = 0;
   AppendCapability("sgr0");
+  AppendCapability("op");
   AppendCapability("rmkx");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
   gRestore.armed = 1;
   InstallFatalHandlers();
 
+  const char* noColor = std::getenv("NO_COLOR");
   const char* codeset = nl_langinfo(CODESET);
-  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  SetUpColours();
-  SetUpGlyphs();
-  SetCursorVisibility(0);
-  Repaint();
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  writer_.emplace(LoadTerminalCaps(), LoadGlyphs(utf8), noColor != nullptr && *noColor != '\0');
+  mono_ = writer_->Monochrome();
+  bellBytes_ = Capability("bel");
+  if (bellBytes_.empty()) bellBytes_ = Capability("flash");
+  rows_ = LINES;
+  cols_ = COLS;
+  StartWatch();
+  std::lock_guard<std::mutex> lock(mu_);
+  HoldLocked();
   return true;
 }
 
-void NcursesTerminal::SetUpColours() {
-  const char* noColor = std::getenv("NO_COLOR");
-  mono_ = (noColor != nullptr && *noColor != '\0') || !has_colors();
-  if (!mono_ && start_color() != OK) mono_ = true;
-  if (!mono_) {
-    if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
-      palette_ = 16;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
-      palette_ = 8;
-      tightPairs_ = COLOR_PAIRS == 8 * 8;
-    } else {
-      mono_ = true;
-    }
+void NcursesTerminal::StartWatch() {
+  timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  stopFd_ = eventfd(0, EFD_CLOEXEC);
+  if (timerFd_ < 0 || stopFd_ < 0) return;  // frames then wait for the next key read or pause
+  // Signals belong to the main thread: its waits are what they are meant to cut short.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  watcher_ = std::thread([this] { Watch(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void NcursesTerminal::StopWatch() {
+  if (watcher_.joinable()) {
+    const std::uint64_t one = 1;
+    if (write(stopFd_, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) watcher_.detach();
+    if (watcher_.joinable()) watcher_.join();
   }
-  if (mono_) return;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < palette_; ++fg) {
-      const int index = bg * palette_ + fg;
-      const int pair = tightPairs_ ? index : index + 1;
-      if (pair == 0) continue;
-      const short cf = static_cast<short>(kPcToCurses[fg & 7] + (fg & 8));
-      init_pair(static_cast<short>(pair), cf, kPcToCurses[bg]);
+  if (timerFd_ >= 0) close(timerFd_);
+  if (stopFd_ >= 0) close(stopFd_);
+  timerFd_ = stopFd_ = -1;
+}
+
+void NcursesTerminal::Watch() {
+  for (;;) {
+    pollfd fds[2] = {{timerFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t expirations = 0;
+      if (read(timerFd_, &expirations, sizeof expirations) < 0 && errno != EAGAIN) return;
+      std::lock_guard<std::mutex> lock(mu_);
+      SendLocked();
     }
   }
 }
 
-void NcursesTerminal::SetUpGlyphs() {
-  const char* acsc = tigetstr("acsc");
-  const bool haveAcs = acsc != nullptr && acsc != reinterpret_cast<char*>(-1);
-  for (int c = 0; c < 256; ++c) {
-    const auto code = static_cast<std::uint8_t>(c);
-    const Cp437Fallback fb = Cp437ToFallback(code);
-    const char32_t u = Cp437ToUnicode(code);
-    // A glyph the locale thinks wide or unprintable would shift the rest of the row.
-    const auto glyph = static_cast<wchar_t>(u);
-    wide_[static_cast<std::size_t>(c)] =
-        wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fb.ascii);
-    chtype n = static_cast<chtype>(static_cast<unsigned char>(fb.ascii));
-    if (fb.acs != 0 && haveAcs && std::strchr(acsc, fb.acs) != nullptr)
-      n = NCURSES_ACS(fb.acs);
-    narrow_[static_cast<std::size_t>(c)] = n;
-  }
+void NcursesTerminal::HoldLocked() {
+  if (pending_) return;
+  pending_ = true;
+  if (timerFd_ < 0) return;
+  itimerspec when{};
+  when.it_value.tv_nsec = std::chrono::nanoseconds(kHoldLimit).count();
+  timerfd_settime(timerFd_, 0, &when, nullptr);
+  armed_ = std::chrono::steady_clock::now();
 }
 
-NcursesTerminal::Style NcursesTerminal::StyleOf(std::uint8_t attr) const {
-  Style s;
-  const int fg = attr & 15, bg = (attr >> 4) & 7;
-  if (attr & 128) s.attrs |= A_BLINK;
-  if (mono_) {
-    const int f = kBrightness[fg & 7], b = kBrightness[bg];
-    if (f == b) {
-      s.blank = true;
-      s.attrs = A_NORMAL;
-      return s;
+void NcursesTerminal::KeepHolding() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!pending_ || timerFd_ < 0) return;
+  // Restarting the watch for every key of a paste would cost a system call each; a few a
+  // hold limit are enough.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - armed_ < kHoldLimit / 4) return;
+  itimerspec when{};
+  when.it_value.tv_nsec = std::chrono::nanoseconds(kHoldLimit).count();
+  timerfd_settime(timerFd_, 0, &when, nullptr);
+  armed_ = now;
+}
+
+void NcursesTerminal::SendLocked() {
+  if (!pending_ || suspended_ || !writer_) return;
+  pending_ = false;
+  if (timerFd_ >= 0) {
+    const itimerspec off{};
+    timerfd_settime(timerFd_, 0, &off, nullptr);
+  }
+  out_.clear();
+  if (rows_ < kTermRows || cols_ < kTermCols) {
+    if (!tooSmall_) {
+      tooSmall_ = true;
+      const std::string note = "Dolvane needs a terminal of at least 80x25 (now " +
+                               std::to_string(cols_) + "x" + std::to_string(rows_) + ").";
+      writer_->Note(note.substr(0, cols_ > 0 ? static_cast<std::size_t>(cols_) : 0), out_);
     }
-    if (b > f) s.attrs |= A_REVERSE;
-    if (fg & 8) s.attrs |= A_BOLD;
-    return s;
-  }
-  int f = fg;
-  if (palette_ == 8) {
-    if (fg & 8) s.attrs |= A_BOLD;
-    f = fg & 7;
-  }
-  const int index = bg * palette_ + f;
-  if (!tightPairs_) {
-    s.pair = static_cast<short>(index + 1);
-  } else if (index != 0) {
-    s.pair = static_cast<short>(index);
   } else {
-    // Black on black has no pair of its own: white on black, as blanks or dimmed (dark grey).
-    s.pair = 7;
-    if (s.attrs & A_BOLD) {
-      s.attrs = (s.attrs & ~A_BOLD) | A_DIM;
-    } else {
-      s.blank = true;
+    tooSmall_ = false;
+    std::array<Cell, kCells> frame = image_;
+    for (int i = 0; i < kCells; ++i)
+      if (overlaid_[static_cast<std::size_t>(i)]) frame[static_cast<std::size_t>(i)] = overlay_[static_cast<std::size_t>(i)];
+    CursorLook look = CursorLook::Hidden;
+    if (cursorSize_ > 0 && cursorRow_ >= 1 && cursorRow_ <= kTermRows && cursorCol_ >= 1 &&
+        cursorCol_ <= kTermCols) {
+      // The size counts scan lines up from the bottom of the cell. A terminal has two shapes only:
+      // the field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines
+      // as the normal one.
+      look = cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? CursorLook::Block
+                                                                : CursorLook::Normal;
     }
+    writer_->Update(frame.data(), look, cursorRow_, cursorCol_, out_);
   }
-  return s;
+  if (bell_) {
+    bell_ = false;
+    out_ += bellBytes_;
+  }
+  WriteAll(STDOUT_FILENO, out_);
 }
 
 void NcursesTerminal::Show(const Cell* image, int cols, int cursorRow, int cursorCol,
                            int cursorSize, int cellHeight) {
+  std::lock_guard<std::mutex> lock(mu_);
   if (image != nullptr && cols > 0) {
     const int width = cols < kTermCols ? cols : kTermCols;
     for (int r = 0; r < kTermRows; ++r) {
-      for (int c = 0; c < kTermCols; ++c)
-        image_[static_cast<std::size_t>(r * kTermCols + c)] =
-            c < width ? image[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
-                              static_cast<std::size_t>(c)]
-                      : Cell{};
+      const Cell* from = image + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols);
+      Cell* to = image_.data() + static_cast<std::size_t>(r) * kTermCols;
+      std::copy(from, from + width, to);
+      std::fill(to + width, to + kTermCols, Cell{});
     }
   }
   cursorRow_ = cursorRow;
   cursorCol_ = cursorCol;
   cursorSize_ = cursorSize;
   cellHeight_ = cellHeight > 0 ? cellHeight : 16;
-  Paint();
+  HoldLocked();
 }
 
 void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) {
   if (row < 1 || row > kTermRows || col < 1) return;
+  std::lock_guard<std::mutex> lock(mu_);
   for (std::size_t i = 0; i < cp437.size(); ++i) {
     const int c = col - 1 + static_cast<int>(i);
     if (c >= kTermCols) break;
@@ -381,124 +426,28 @@ void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std:
     overlay_[at] = Cell{static_cast<std::uint8_t>(cp437[i]), attr};
     overlaid_.set(at);
   }
-  // Only these cells now; cells a ClearDirect freed wait for the next full paint, so the usual
-  // clear-then-rewrite of the clock line sends just the digits that changed.
-  const int end = col - 1 + static_cast<int>(cp437.size());
-  Paint(row - 1, row, col - 1, end < kTermCols ? end : kTermCols);
+  HoldLocked();
 }
 
 void NcursesTerminal::ClearDirect() {
+  std::lock_guard<std::mutex> lock(mu_);
   if (overlaid_.none()) return;
   overlaid_.reset();
-  overlayStale_ = true;
+  HoldLocked();
 }
 
-void NcursesTerminal::FlushOverlay() {
-  if (overlayStale_) Paint();
+void NcursesTerminal::Flush() {
+  std::lock_guard<std::mutex> lock(mu_);
+  SendLocked();
 }
 
-void NcursesTerminal::Paint(int rowFrom, int rowTo, int colFrom, int colTo) {
-  if (screen_ == nullptr || suspended_) return;
-  if (LINES < kTermRows || COLS < kTermCols) {
-    PaintTooSmall();
-    return;
-  }
-  if (tooSmall_) {
-    tooSmall_ = false;
-    werase(stdscr);
-    drawnValid_ = false;
-  }
-  if (!drawnValid_ || (rowFrom == 0 && rowTo == kTermRows && colFrom == 0 && colTo == kTermCols)) {
-    rowFrom = colFrom = 0;
-    rowTo = kTermRows;
-    colTo = kTermCols;
-    overlayStale_ = false;
-  }
-  std::array<Cell, kCells> want;
-  for (int i = 0; i < kCells; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    want[at] = overlaid_[at] ? overlay_[at] : image_[at];
-  }
-  std::array<cchar_t, kTermCols> wideRun{};
-  std::array<chtype, kTermCols> narrowRun{};
-  for (int r = rowFrom; r < rowTo; ++r) {
-    const std::size_t rowStart = static_cast<std::size_t>(r) * kTermCols;
-    int c = colFrom;
-    while (c < colTo) {
-      const auto changed = [&](int col) {
-        const std::size_t at = rowStart + static_cast<std::size_t>(col);
-        return !drawnValid_ || !(drawn_[at] == want[at]);
-      };
-      if (!changed(c)) {
-        ++c;
-        continue;
-      }
-      // A run of changed cells goes out in one call.
-      const int start = c;
-      int n = 0;
-      for (; c < colTo && changed(c); ++c, ++n) {
-        const std::size_t at = rowStart + static_cast<std::size_t>(c);
-        const Cell cell = want[at];
-        drawn_[at] = cell;
-        const Style s = StyleOf(cell.attr);
-        if (utf8_) {
-          wchar_t text[2] = {s.blank ? L' ' : wide_[cell.ch], L'\0'};
-          setcchar(&wideRun[static_cast<std::size_t>(n)], text, s.attrs, s.pair, nullptr);
-        } else {
-          const chtype glyph = s.blank ? static_cast<chtype>(' ') : narrow_[cell.ch];
-          narrowRun[static_cast<std::size_t>(n)] =
-              glyph | s.attrs | static_cast<chtype>(COLOR_PAIR(s.pair));
-        }
-      }
-      // These calls neither wrap nor move the cursor, so the bottom-right cell is safe too.
-      if (utf8_)
-        mvwadd_wchnstr(stdscr, r, start, wideRun.data(), n);
-      else
-        mvwaddchnstr(stdscr, r, start, narrowRun.data(), n);
-    }
-  }
-  drawnValid_ = true;
-  PlaceCursor();
-  wrefresh(stdscr);
-}
-
-void NcursesTerminal::PaintTooSmall() {
-  tooSmall_ = true;
-  drawnValid_ = false;
-  werase(stdscr);
-  const std::string message = "Dolvane needs a terminal of at least 80x25 (now " +
-                              std::to_string(COLS) + "x" + std::to_string(LINES) + ").";
-  mvwaddnstr(stdscr, 0, 0, message.c_str(), COLS > 0 ? COLS : 0);
-  SetCursorVisibility(0);
-  leaveok(stdscr, TRUE);
-  wrefresh(stdscr);
-}
-
-void NcursesTerminal::PlaceCursor() {
-  if (cursorSize_ <= 0 || cursorRow_ < 1 || cursorRow_ > kTermRows || cursorCol_ < 1 ||
-      cursorCol_ > kTermCols) {
-    SetCursorVisibility(0);
-    leaveok(stdscr, TRUE);
-    return;
-  }
-  // The size counts scan lines up from the bottom of the cell. A terminal has two shapes only: the
-  // field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines as thin.
-  SetCursorVisibility(cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
-  leaveok(stdscr, FALSE);
-  wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
-}
-
-void NcursesTerminal::SetCursorVisibility(int vis) {
-  if (vis == cursorVis_) return;
-  cursorVis_ = vis;
-  // A terminal without the exact shape gets the nearest one it has.
-  if (curs_set(vis) == ERR && vis == 2) curs_set(1);
-}
-
-void NcursesTerminal::Repaint() {
-  clearok(curscr, TRUE);
-  drawnValid_ = false;
-  Paint();
+void NcursesTerminal::RepaintAll() {
+  std::lock_guard<std::mutex> lock(mu_);
+  rows_ = LINES;
+  cols_ = COLS;
+  if (writer_) writer_->Forget();
+  tooSmall_ = false;
+  HoldLocked();
 }
 
 void NcursesTerminal::FollowWindowSize() {
@@ -509,39 +458,46 @@ void NcursesTerminal::FollowWindowSize() {
 }
 
 void NcursesTerminal::Bell() {
+  std::lock_guard<std::mutex> lock(mu_);
   if (screen_ == nullptr || suspended_) return;
-  FlushOverlay();
-  beep();
+  bell_ = true;
+  HoldLocked();
 }
 
 void NcursesTerminal::Suspend() {
+  std::lock_guard<std::mutex> lock(mu_);
   if (screen_ == nullptr || suspended_) return;
-  FlushOverlay();
+  SendLocked();
+  out_.clear();
+  writer_->Leave(out_);
+  WriteAll(STDOUT_FILENO, out_);
   suspended_ = true;
   endwin();
 }
 
 void NcursesTerminal::Resume() {
-  if (screen_ == nullptr || !suspended_) return;
-  suspended_ = false;
-  // The other program may have seen the window change size.
-  FollowWindowSize();
-  cursorVis_ = -1;
-  Repaint();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (screen_ == nullptr || !suspended_) return;
+    // The other program may have seen the window change size.
+    FollowWindowSize();
+    // ncurses takes its modes back; the screen it clears is repainted at the next wait.
+    clearok(curscr, TRUE);
+    wrefresh(stdscr);
+    suspended_ = false;
+  }
+  RepaintAll();
 }
 
 void NcursesTerminal::WritePlain(std::string_view utf8, bool clear) {
-  if (!suspended_) return;  // would only scribble over the screen ncurses keeps
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!suspended_) return;  // would only scribble over the screen the writer keeps
+  }
   std::string out;
   if (clear) out = "\033[H\033[2J";
   out.append(utf8);
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(STDOUT_FILENO, out);
 }
 
 std::optional<TermInput> NcursesTerminal::NextInput() {
@@ -550,8 +506,10 @@ std::optional<TermInput> NcursesTerminal::NextInput() {
   const int r = wget_wch(stdscr, &wc);
   if (r == ERR) return std::nullopt;
   if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
-    // ncurses has taken the new size already; what was on the terminal is gone.
-    Repaint();
+    // ncurses has taken the new size already and touched stdscr; untouch it without drawing, so
+    // that the next read does not refresh. What was on the terminal is gone.
+    wnoutrefresh(stdscr);
+    RepaintAll();
     return std::nullopt;
   }
   return TermInput{r == KEY_CODE_YES, static_cast<std::uint32_t>(wc)};
@@ -599,9 +557,12 @@ std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
     WaitOn(wakeFd, timeoutMs);
     return "";
   }
-  FlushOverlay();
   std::optional<TermInput> in = FetchInput();
-  if (!in) {
+  if (in) {
+    KeepHolding();
+  } else {
+    // Nothing waiting: the program is about to wait, so the screen goes out now.
+    Flush();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
     if (ready == 0) {

@@ -138,6 +138,7 @@ void App::PollKey() {
 
 void App::Delay(int units) {
   if (units <= 0) return;
+  platform.terminal.Flush();  // what the pause is for has to be on the screen
   platform.clock.SleepMs(units);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
