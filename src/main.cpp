@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::setlocale(LC_ALL, "");
+  // Only the character set comes from the environment: texts, numbers and times are the program's
+  // own (and the other categories' tables would only take memory).
+  std::setlocale(LC_CTYPE, "");
   std::string error;
   std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
   if (!terminal) {

@@ -1,6 +1,7 @@
 #include "directory/directory_file.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "shell/app.h"
 #include "shell/directory_screen.h"
@@ -74,9 +75,10 @@ void LoadDirectory(App& app) {
   app.state.entryCount = 0;
   Files& files = app.platform.files;
   if (!files.Exists(kDirectoryFile)) {
-    DirectoryTable first;
-    first.At(1) = SampleEntry();
-    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(first, 1))) DiskError(app);
+    // On the heap: a table on the stack would take its room there at every load.
+    auto first = std::make_unique<DirectoryTable>();
+    first->At(1) = SampleEntry();
+    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(*first, 1))) DiskError(app);
   }
   const std::optional<std::string> data = files.ReadAll(kDirectoryFile);
   if (!data) {

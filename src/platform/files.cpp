@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -75,24 +76,28 @@ std::optional<std::string> DiskFiles::ReadAll(const std::string& name) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
+  // Read straight into the result: one byte more than the size, so that the end is seen in the
+  // first pass; a file that grows while being read makes room for itself.
+  std::string data(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == data.size())
+      data.resize(std::min(data.size() * 2, static_cast<size_t>(kMaxReadBytes) + 1));
+    const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (static_cast<off_t>(data.size()) > kMaxReadBytes) {  // grew while being read
+    used += static_cast<size_t>(n);
+    if (static_cast<off_t>(used) > kMaxReadBytes) {  // grew while being read
       ::close(fd);
       return std::nullopt;
     }
   }
   ::close(fd);
+  data.resize(used);
   return data;
 }
 

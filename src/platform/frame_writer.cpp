@@ -114,18 +114,17 @@ void FrameWriter::Update(const Cell* image, CursorLook look, int cursorRow, int 
     for (int i = 0; i < kCells; ++i) changed += Matches(i) ? 0 : 1;
     if (changed * 2 > kCells && !caps_.clearScreen.empty()) {
       // Most of the screen changes: clearing it first may be cheaper. Try both.
-      const State before = s_;
+      trial_ = s_;
       std::string viaDiff;
       out_ = &viaDiff;
       PaintRows(false);
-      State afterDiff = std::move(s_);
-      s_ = before;
+      std::swap(s_, trial_);  // s_ as before, trial_ after the plain update
       std::string viaClear;
       out_ = &viaClear;
       PaintRows(true);
       out_ = &out;
       if (viaDiff.size() <= viaClear.size()) {
-        s_ = std::move(afterDiff);
+        std::swap(s_, trial_);
         out += viaDiff;
       } else {
         out += viaClear;

@@ -134,6 +134,7 @@ class FrameWriter {
   Palette palette_;
   std::array<Look, kTermRows * kTermCols> want_{};
   State s_;
+  State trial_;  // the other way of painting, while both are tried
   bool screenKnown_ = false;
   std::string* out_ = nullptr;
 };

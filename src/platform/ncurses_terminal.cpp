@@ -1,5 +1,7 @@
 #include "platform/ncurses_terminal.h"
 
+// Only ncurses' terminfo library is used: the key codes of curses.h name keys, term.h reads the
+// terminal description. ncurses' screen handling is not used at all.
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -11,6 +13,7 @@
 #include <term.h>
 #endif
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
@@ -20,6 +23,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cerrno>
@@ -35,6 +39,7 @@
 
 #include "platform/frame_writer.h"
 #include "platform/key_decoder.h"
+#include "platform/key_reader.h"
 #include "platform/terminfo_caps.h"
 
 // curses.h defines these as macros over stdscr; they collide with ordinary names.
@@ -50,36 +55,56 @@ constexpr int kCells = kTermRows * kTermCols;
 // A screen held back this long while the program reads no key goes out anyway: the program is
 // working (a slow disk, a printer), and what it shows meanwhile is meant to be seen.
 constexpr auto kHoldLimit = std::chrono::milliseconds(40);
+// How long the rest of a key's sequence may take to arrive after its first bytes.
+constexpr int kEscapeDelayMs = 25;
 
-// ---- leaving the terminal usable from a fatal signal ----
-// Everything the handler needs is prepared while the terminal is opened, so the handler itself
-// only calls write() and tcsetattr(), both async-signal-safe.
-struct EmergencyRestore {
-  volatile std::sig_atomic_t armed = 0;
-  termios saved{};
-  bool haveSaved = false;
-  char sequence[512] = {};
+// ---- the terminal's modes and sequences, also for signal handlers ----
+// Everything a handler needs is prepared while the terminal is opened, so the handlers only call
+// write(), tcsetattr() and sigaction(), all async-signal-safe.
+struct Sequence {
+  char bytes[512] = {};
   std::size_t length = 0;
 };
-EmergencyRestore gRestore;
+struct TerminalModes {
+  volatile std::sig_atomic_t armed = 0;
+  termios saved{};  // as the terminal was found
+  termios raw{};    // as the program uses it
+  bool haveSaved = false;
+  Sequence leave;   // attributes off, normal cursor, keypad and alternate screen left
+  Sequence enter;   // alternate screen, line drawing set, keypad
+};
+TerminalModes gModes;
+volatile std::sig_atomic_t gResized = 0;    // the window changed size
+volatile std::sig_atomic_t gContinued = 0;  // back from a stop: the screen is to be redrawn
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
-struct sigaction gPrevious[std::size(kFatalSignals)];
-bool gHandlersInstalled = false;
-
-void RestoreTerminalNow() {
-  if (!gRestore.armed) return;
-  gRestore.armed = 0;
+void WriteSequence(const Sequence& s) {
   std::size_t done = 0;
-  while (done < gRestore.length) {
-    const ssize_t n = write(STDOUT_FILENO, gRestore.sequence + done, gRestore.length - done);
+  while (done < s.length) {
+    const ssize_t n = write(STDOUT_FILENO, s.bytes + done, s.length - done);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (gRestore.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.saved);
+}
+
+void Append(Sequence& s, const std::string& text) {
+  if (s.length + text.size() >= sizeof s.bytes) return;
+  std::memcpy(s.bytes + s.length, text.data(), text.size());
+  s.length += text.size();
+}
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
+struct sigaction gPrevious[std::size(kFatalSignals)];
+struct sigaction gPreviousWinch {}, gPreviousStop {};
+bool gHandlersInstalled = false;
+
+void RestoreTerminalNow() {
+  if (!gModes.armed) return;
+  gModes.armed = 0;
+  WriteSequence(gModes.leave);
+  if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gModes.saved);
 }
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
@@ -93,9 +118,59 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0 || sig == SIGINT || sig == SIGQUIT) raise(sig);
 }
 
-void InstallFatalHandlers() {
+void OnWindowChange(int) { gResized = 1; }
+
+void OnStop(int);
+
+void CatchStop() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// Stopped from outside (the keyboard's stop key is off in raw mode): the terminal as it was found
+// while stopped, the program's modes again when continued.
+void OnStop(int) {
+  const int saved = errno;
+  const bool armed = gModes.armed != 0;
+  if (armed) {
+    WriteSequence(gModes.leave);
+    if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
+  }
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  CatchStop();
+  if (armed && gModes.armed) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
+    WriteSequence(gModes.enter);
+    gContinued = 1;
+  }
+  errno = saved;
+}
+
+bool gFatalHandlersInstalled = false;
+
+void InstallHandlers() {
   if (gHandlersInstalled) return;
   gHandlersInstalled = true;
+  struct sigaction winch {};
+  winch.sa_handler = OnWindowChange;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &gPreviousWinch);
+  sigaction(SIGTSTP, nullptr, &gPreviousStop);
+  // A stop the caller ignores stays ignored.
+  if (gPreviousStop.sa_handler != SIG_IGN) CatchStop();
+  if (gFatalHandlersInstalled) return;
+  gFatalHandlersInstalled = true;
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     struct sigaction sa {};
     sa.sa_sigaction = OnFatalSignal;
@@ -106,16 +181,6 @@ void InstallFatalHandlers() {
     if (gPrevious[i].sa_handler == SIG_IGN) sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
   }
   std::atexit(RestoreTerminalNow);
-}
-
-// Appends a terminfo string without its padding marks to the emergency sequence.
-void AppendCapability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-  const std::string text = WithoutPadding(s);
-  if (gRestore.length + text.size() >= sizeof gRestore.sequence) return;
-  std::memcpy(gRestore.sequence + gRestore.length, text.data(), text.size());
-  gRestore.length += text.size();
 }
 
 bool HasCapability(const char* name) {
@@ -146,16 +211,48 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-// ncurses keeps the terminal's modes and reads the keys; the screen is drawn by a FrameWriter,
-// which sends far fewer bytes than ncurses' own refresh. ncurses is never asked to draw, so its
-// idea of the screen stays blank and it writes nothing behind the writer's back.
+// The keys the terminal description names, with the key codes the decoder knows them by; every
+// other key it names is dropped whole.
+KeyReader::KeyTable TerminalKeys() {
+  struct Named {
+    const char* name;
+    std::uint32_t code;
+  };
+  static const Named kKnown[] = {
+      {"kcuu1", KEY_UP},   {"kcud1", KEY_DOWN},     {"kcub1", KEY_LEFT}, {"kcuf1", KEY_RIGHT},
+      {"khome", KEY_HOME}, {"kend", KEY_END},       {"kpp", KEY_PPAGE},  {"knp", KEY_NPAGE},
+      {"kich1", KEY_IC},   {"kdch1", KEY_DC},       {"kbs", KEY_BACKSPACE}, {"kent", KEY_ENTER},
+      {"kcbt", KEY_BTAB},  {"ka1", KEY_A1},         {"ka3", KEY_A3},     {"kc1", KEY_C1},
+      {"kc3", KEY_C3},
+  };
+  KeyReader::KeyTable keys;
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    const char* name = strnames[i];
+    if (name[0] != 'k') continue;
+    const std::string sequence = Capability(name);
+    if (sequence.empty()) continue;
+    std::uint32_t code = 0;
+    for (const Named& k : kKnown)
+      if (std::strcmp(k.name, name) == 0) code = k.code;
+    if (name[1] == 'f') {
+      const int n = std::atoi(name + 2);
+      if (n >= 1 && n <= 12) code = static_cast<std::uint32_t>(KEY_F(n));
+    }
+    keys.emplace_back(sequence, code);
+  }
+  return keys;
+}
+
+// The terminal on its terminfo description in raw mode. The screen is drawn by a FrameWriter with
+// as few bytes as the description allows; keys are read by a KeyReader.
 //
 // Frames are held back: Show and WriteDirect only record, and the frame goes out when the program
 // waits for a key with none pending (a paste costs one frame), at Flush (before a pause), at
 // Suspend, or from the watch thread once the program has read no key for kHoldLimit. The mutex
-// guards the recorded frame, the writer and the output; only the main thread calls ncurses.
+// guards the recorded frame, the writer and the output.
 class NcursesTerminal final : public Terminal {
  public:
+  NcursesTerminal() : reader_(KeyReader::KeyTable{}) {}
   ~NcursesTerminal() override;
   bool Open(std::string& error);
 
@@ -179,18 +276,21 @@ class NcursesTerminal final : public Terminal {
   void StartWatch();
   void StopWatch();
   void RepaintAll();   // the terminal's contents are unknown
-  void FollowWindowSize();
+  void TakeSignals();  // a size change or a stop since the last look
+  void ReadSize();
 
-  std::optional<TermInput> NextInput();   // non-blocking
-  std::optional<TermInput> FetchInput();  // queued input first, then non-blocking
+  bool ReadAvailable();                   // what has arrived, without waiting
+  std::optional<TermInput> FetchInput();  // queued input first, then what has arrived
+  std::optional<TermInput> AfterEscapeDelay();
   std::string Decode(TermInput in);
   void LoseTerminal();
   static void WaitOn(int fd, int timeoutMs);
 
-  SCREEN* screen_ = nullptr;
+  TERMINAL* description_ = nullptr;
+  bool open_ = false;
   bool mono_ = false;
   bool lost_ = false;
-  int emptyReads_ = 0;
+  KeyReader reader_;
   std::deque<TermInput> queued_;
 
   std::mutex mu_;
@@ -203,6 +303,7 @@ class NcursesTerminal final : public Terminal {
   bool bell_ = false;
   std::array<Cell, kCells> image_{};
   std::array<Cell, kCells> overlay_{};
+  std::array<Cell, kCells> frame_{};
   std::bitset<kCells> overlaid_;
   int cursorRow_ = 0, cursorCol_ = 0, cursorSize_ = 0, cellHeight_ = 16;
   std::string bellBytes_;
@@ -215,20 +316,22 @@ class NcursesTerminal final : public Terminal {
 
 NcursesTerminal::~NcursesTerminal() {
   StopWatch();
-  if (screen_ == nullptr) return;
-  {
+  if (open_) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!suspended_) {
       SendLocked();
       out_.clear();
       writer_->Leave(out_);
       WriteAll(STDOUT_FILENO, out_);
-      endwin();
+      WriteSequence(gModes.leave);
+      if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
     }
+    gModes.armed = 0;
+    sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+    if (gPreviousStop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &gPreviousStop, nullptr);
+    gHandlersInstalled = false;
   }
-  gRestore.armed = 0;
-  delscreen(screen_);
-  screen_ = nullptr;
+  if (description_ != nullptr) del_curterm(description_);
 }
 
 bool NcursesTerminal::Open(std::string& error) {
@@ -241,48 +344,43 @@ bool NcursesTerminal::Open(std::string& error) {
     error = "TERM is not set; set it to your terminal's type (for example TERM=xterm-256color)";
     return false;
   }
-  // Look the type up quietly first: ncurses would otherwise print its own message.
+  // The status argument keeps the library from printing a message of its own.
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
     error = "unknown terminal type \"" + Printable(term) + "\"";
     return false;
   }
-  const bool addressable = HasCapability("cup");
-  del_curterm(cur_term);
-  if (!addressable) {
+  description_ = cur_term;
+  if (!HasCapability("cup")) {
     error = "terminal type \"" + Printable(term) + "\" cannot position the cursor";
     return false;
   }
 
-  gRestore.haveSaved = tcgetattr(STDIN_FILENO, &gRestore.saved) == 0;
-  screen_ = newterm(term, stdout, stdin);
-  if (screen_ == nullptr) {
-    error = "cannot open terminal type \"" + Printable(term) + "\"";
+  gModes.haveSaved = tcgetattr(STDIN_FILENO, &gModes.saved) == 0;
+  if (!gModes.haveSaved) {
+    error = "cannot read the terminal's modes";
     return false;
   }
-  set_term(screen_);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
-  // ncurses' own first refresh (its start-up sequences and a clear), so that reading keys never
-  // finds stdscr touched and refreshes over the writer's screen.
-  wrefresh(stdscr);
+  // Raw: every key as it is typed, no echo, no signals from keys, no line-end translation.
+  termios raw = gModes.saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | ISTRIP);
+  raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  gModes.raw = raw;
 
-  gRestore.length = 0;
-  AppendCapability("sgr0");
-  AppendCapability("op");
-  AppendCapability("rmkx");
-  AppendCapability("cnorm");
-  AppendCapability("rmcup");
-  gRestore.armed = 1;
-  InstallFatalHandlers();
+  gModes.enter = Sequence{};
+  Append(gModes.enter, Capability("smcup"));
+  Append(gModes.enter, Capability("enacs"));
+  Append(gModes.enter, Capability("smkx"));
+  gModes.leave = Sequence{};
+  Append(gModes.leave, Capability("sgr0"));
+  Append(gModes.leave, Capability("op"));
+  Append(gModes.leave, Capability("rmkx"));
+  Append(gModes.leave, Capability("cnorm"));
+  Append(gModes.leave, Capability("rmcup"));
 
   const char* noColor = std::getenv("NO_COLOR");
   const char* codeset = nl_langinfo(CODESET);
@@ -291,12 +389,33 @@ bool NcursesTerminal::Open(std::string& error) {
   mono_ = writer_->Monochrome();
   bellBytes_ = Capability("bel");
   if (bellBytes_.empty()) bellBytes_ = Capability("flash");
-  rows_ = LINES;
-  cols_ = COLS;
+  reader_ = KeyReader(TerminalKeys());
+
+  InstallHandlers();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
+  WriteSequence(gModes.enter);
+  gModes.armed = 1;
+  open_ = true;
+  ReadSize();
   StartWatch();
   std::lock_guard<std::mutex> lock(mu_);
   HoldLocked();
   return true;
+}
+
+void NcursesTerminal::ReadSize() {
+  winsize ws{};
+  int rows = 0, cols = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    rows = tigetnum("lines");
+    cols = tigetnum("cols");
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  rows_ = rows;
+  cols_ = cols;
 }
 
 void NcursesTerminal::StartWatch() {
@@ -376,9 +495,9 @@ void NcursesTerminal::SendLocked() {
     }
   } else {
     tooSmall_ = false;
-    std::array<Cell, kCells> frame = image_;
-    for (int i = 0; i < kCells; ++i)
-      if (overlaid_[static_cast<std::size_t>(i)]) frame[static_cast<std::size_t>(i)] = overlay_[static_cast<std::size_t>(i)];
+    frame_ = image_;
+    for (std::size_t i = 0; i < kCells; ++i)
+      if (overlaid_[i]) frame_[i] = overlay_[i];
     CursorLook look = CursorLook::Hidden;
     if (cursorSize_ > 0 && cursorRow_ >= 1 && cursorRow_ <= kTermRows && cursorCol_ >= 1 &&
         cursorCol_ <= kTermCols) {
@@ -388,7 +507,7 @@ void NcursesTerminal::SendLocked() {
       look = cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? CursorLook::Block
                                                                 : CursorLook::Normal;
     }
-    writer_->Update(frame.data(), look, cursorRow_, cursorCol_, out_);
+    writer_->Update(frame_.data(), look, cursorRow_, cursorCol_, out_);
   }
   if (bell_) {
     bell_ = false;
@@ -442,50 +561,51 @@ void NcursesTerminal::Flush() {
 }
 
 void NcursesTerminal::RepaintAll() {
+  ReadSize();
   std::lock_guard<std::mutex> lock(mu_);
-  rows_ = LINES;
-  cols_ = COLS;
   if (writer_) writer_->Forget();
   tooSmall_ = false;
   HoldLocked();
 }
 
-void NcursesTerminal::FollowWindowSize() {
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS))
-    resize_term(ws.ws_row, ws.ws_col);
+void NcursesTerminal::TakeSignals() {
+  if (gResized || gContinued) {
+    gResized = 0;
+    gContinued = 0;
+    RepaintAll();
+  }
 }
 
 void NcursesTerminal::Bell() {
   std::lock_guard<std::mutex> lock(mu_);
-  if (screen_ == nullptr || suspended_) return;
+  if (!open_ || suspended_) return;
   bell_ = true;
   HoldLocked();
 }
 
 void NcursesTerminal::Suspend() {
   std::lock_guard<std::mutex> lock(mu_);
-  if (screen_ == nullptr || suspended_) return;
+  if (!open_ || suspended_) return;
   SendLocked();
   out_.clear();
   writer_->Leave(out_);
   WriteAll(STDOUT_FILENO, out_);
+  WriteSequence(gModes.leave);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
   suspended_ = true;
-  endwin();
 }
 
 void NcursesTerminal::Resume() {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    if (screen_ == nullptr || !suspended_) return;
-    // The other program may have seen the window change size.
-    FollowWindowSize();
-    // ncurses takes its modes back; the screen it clears is repainted at the next wait.
-    clearok(curscr, TRUE);
-    wrefresh(stdscr);
+    if (!open_ || !suspended_) return;
+    // The other program may have changed the modes it found: take the program's own again.
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
+    WriteSequence(gModes.enter);
     suspended_ = false;
   }
+  // It may also have seen the window change size; what it left on the screen is repainted.
+  gResized = 0;
   RepaintAll();
 }
 
@@ -500,19 +620,22 @@ void NcursesTerminal::WritePlain(std::string_view utf8, bool clear) {
   WriteAll(STDOUT_FILENO, out);
 }
 
-std::optional<TermInput> NcursesTerminal::NextInput() {
-  if (lost_ || suspended_) return std::nullopt;
-  wint_t wc = 0;
-  const int r = wget_wch(stdscr, &wc);
-  if (r == ERR) return std::nullopt;
-  if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
-    // ncurses has taken the new size already and touched stdscr; untouch it without drawing, so
-    // that the next read does not refresh. What was on the terminal is gone.
-    wnoutrefresh(stdscr);
-    RepaintAll();
-    return std::nullopt;
+bool NcursesTerminal::ReadAvailable() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  if (!(p.revents & POLLIN)) {
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) LoseTerminal();
+    return false;
   }
-  return TermInput{r == KEY_CODE_YES, static_cast<std::uint32_t>(wc)};
+  char buf[1024];
+  const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    reader_.Feed(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  // The end of the input (a closed pseudo-terminal reads as 0 or EIO).
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) LoseTerminal();
+  return false;
 }
 
 std::optional<TermInput> NcursesTerminal::FetchInput() {
@@ -521,7 +644,20 @@ std::optional<TermInput> NcursesTerminal::FetchInput() {
     queued_.pop_front();
     return in;
   }
-  return NextInput();
+  if (lost_ || suspended_) return std::nullopt;
+  if (std::optional<TermInput> in = reader_.Next()) return in;
+  if (ReadAvailable()) return reader_.Next();
+  return std::nullopt;
+}
+
+std::optional<TermInput> NcursesTerminal::AfterEscapeDelay() {
+  // The start of a key: its rest comes within the escape delay, or it was meant as it is.
+  while (reader_.Incomplete()) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, kEscapeDelayMs) <= 0 || !ReadAvailable()) return reader_.Next(true);
+    if (std::optional<TermInput> in = reader_.Next()) return in;
+  }
+  return std::nullopt;
 }
 
 std::string NcursesTerminal::Decode(TermInput in) {
@@ -553,41 +689,31 @@ void NcursesTerminal::LoseTerminal() {
 }
 
 std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
-  if (suspended_ || lost_ || screen_ == nullptr) {
+  if (suspended_ || lost_ || !open_) {
     WaitOn(wakeFd, timeoutMs);
     return "";
   }
+  TakeSignals();
   std::optional<TermInput> in = FetchInput();
   if (in) {
     KeepHolding();
   } else {
     // Nothing waiting: the program is about to wait, so the screen goes out now.
     Flush();
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
-    if (ready == 0) {
-      emptyReads_ = 0;
-      return "";
-    }
-    if (ready < 0) {
-      // A signal: a window-size change shows up as KEY_RESIZE now.
-      if (errno == EINTR) in = NextInput();
-      if (!in) return "";
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      LoseTerminal();
-      return "";
-    } else if (!(fds[0].revents & POLLIN)) {
-      return "";  // only the wake descriptor
-    } else {
-      in = NextInput();
-      if (!in) {
-        // Readable but nothing to read, again and again: the end of the input.
-        if (++emptyReads_ > 200) LoseTerminal();
+    if (reader_.Incomplete()) in = AfterEscapeDelay();
+    if (!in) {
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+      const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
+      if (ready <= 0) {
+        TakeSignals();  // a size change cuts the wait short
         return "";
       }
+      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return "";  // only the wake
+      in = FetchInput();
+      if (!in && reader_.Incomplete()) in = AfterEscapeDelay();
+      if (!in) return "";
     }
   }
-  emptyReads_ = 0;
   return Decode(*in);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/terminal.h"
 
-// The terminal on ncursesw in raw mode. Returns null with a message in `error` when the terminal
-// cannot be used (unknown type, not a terminal).
+// The terminal in raw mode, drawn and read through its terminfo description (ncurses' terminfo
+// library). Returns null with a message in `error` when the terminal cannot be used (unknown
+// type, not a terminal).
 std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error);

@@ -112,7 +112,8 @@ std::string App::ReadKey() {
   Tick();
   // Wake at the next second so the clock line stays on time.
   const double now = platform.clock.SecondsSinceMidnight();
-  int timeout = static_cast<int>((std::floor(now) + 1.0 - now) * 1000.0) + 1;
+  const double intoSecond = now - static_cast<double>(static_cast<long>(now));
+  int timeout = static_cast<int>((1.0 - intoSecond) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
   std::string k = platform.terminal.ReadKey(timeout, wakeFd);
   if (TerminateSignalled()) throw TerminateRequested{};
