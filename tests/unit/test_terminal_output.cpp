@@ -1,0 +1,112 @@
+// When the real terminal sends what the program shows: held back while the program works through
+// keys already typed, sent when it waits, when it pauses, and when it has been busy too long.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/ncurses_terminal.h"
+#include "support/pty_child.h"
+
+namespace {
+
+std::array<Cell, kTermRows * kTermCols> Frame(int row, const std::string& text) {
+  std::array<Cell, kTermRows * kTermCols> image{};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    image[static_cast<std::size_t>((row - 1) * kTermCols + 2) + i].ch =
+        static_cast<std::uint8_t>(text[i]);
+  return image;
+}
+
+[[noreturn]] void ShowingChild(int report) {
+  setenv("TERM", "xterm-256color", 1);
+  unsetenv("NO_COLOR");
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::string error;
+  std::unique_ptr<Terminal> term = OpenNcursesTerminal(error);
+  if (!term) {
+    Report(report, "error " + error);
+    _exit(1);
+  }
+  auto show = [&](int row, const std::string& text) {
+    const auto image = Frame(row, text);
+    term->Show(image.data(), kTermCols, 0, 0, 0, 16);
+  };
+  term->ReadKey(0);
+  Report(report, "open");
+
+  // Replaced before the program waits: never sent.
+  show(5, "AAAA");
+  show(5, "BBBB");
+  term->ReadKey(0);
+  Report(report, "waited");
+
+  // Keys typed ahead: one frame for all of them.
+  Report(report, "type");
+  for (int keys = 0; keys < 50;) {
+    if (term->ReadKey(2000).empty()) break;
+    ++keys;
+    show(10, "count " + std::to_string(100 + keys).substr(1));
+  }
+  term->ReadKey(0);
+  Report(report, "typed");
+
+  // Busy, reading no key: what is shown goes out on its own.
+  show(15, "WORKING");
+  usleep(600 * 1000);
+  Report(report, "worked");
+
+  // Before a pause.
+  show(20, "PAUSED");
+  term->Flush();
+  Report(report, "flushed");
+
+  term.reset();
+  Report(report, "closed");
+  _exit(0);
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(TerminalOutput, FramesGoOutWhenTheProgramWaitsPausesOrWorksLong) {
+  PtyChild child(ShowingChild);
+  ASSERT_TRUE(child.Started());
+  ASSERT_EQ(child.Line(), "open");
+  const std::string start = child.TakeOutput();
+  EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos) << "the alternate screen";
+
+  ASSERT_EQ(child.Line(), "waited");
+  std::string out = child.TakeOutput();
+  EXPECT_NE(out.find("BBBB"), std::string::npos);
+  EXPECT_EQ(out.find("AAAA"), std::string::npos) << "a frame replaced before any wait was sent";
+
+  ASSERT_EQ(child.Line(), "type");
+  child.TakeOutput();
+  child.Send(std::string(50, 'x'));
+  ASSERT_EQ(child.Line(), "typed");
+  out = child.TakeOutput();
+  EXPECT_NE(out.find("count 50"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "count"), 1u) << "one frame for 50 keys typed ahead: " << out;
+
+  ASSERT_EQ(child.Line(), "worked");
+  EXPECT_NE(child.TakeOutput().find("WORKING"), std::string::npos)
+      << "a screen shown while the program works stays unsent";
+
+  ASSERT_EQ(child.Line(), "flushed");
+  EXPECT_NE(child.TakeOutput().find("PAUSED"), std::string::npos);
+
+  ASSERT_EQ(child.Line(), "closed");
+  out = child.TakeOutput();
+  EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "the alternate screen left";
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the cursor shown again";
+}
