@@ -1,13 +1,6 @@
 #include "platform/key_decoder.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#else
-#include <curses.h>
-#endif
+#include "platform/terminfo_headers.h"
 
 #include "platform/cp437.h"
 

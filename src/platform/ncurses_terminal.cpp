@@ -1,17 +1,6 @@
 #include "platform/ncurses_terminal.h"
 
-// Only ncurses' terminfo library is used: the key codes of curses.h name keys, term.h reads the
-// terminal description. ncurses' screen handling is not used at all.
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
-#else
-#include <curses.h>
-#include <term.h>
-#endif
+#include "platform/terminfo_headers.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -41,13 +30,6 @@
 #include "platform/key_decoder.h"
 #include "platform/key_reader.h"
 #include "platform/terminfo_caps.h"
-
-// curses.h defines these as macros over stdscr; they collide with ordinary names.
-#undef clear
-#undef erase
-#undef move
-#undef refresh
-#undef timeout
 
 namespace {
 
@@ -250,10 +232,10 @@ KeyReader::KeyTable TerminalKeys() {
 // waits for a key with none pending (a paste costs one frame), at Flush (before a pause), at
 // Suspend, or from the watch thread once the program has read no key for kHoldLimit. The mutex
 // guards the recorded frame, the writer and the output.
-class NcursesTerminal final : public Terminal {
+class TerminfoTerminal final : public Terminal {
  public:
-  NcursesTerminal() : reader_(KeyReader::KeyTable{}) {}
-  ~NcursesTerminal() override;
+  TerminfoTerminal() : reader_(KeyReader::KeyTable{}) {}
+  ~TerminfoTerminal() override;
   bool Open(std::string& error);
 
   void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
@@ -314,7 +296,7 @@ class NcursesTerminal final : public Terminal {
   std::thread watcher_;
 };
 
-NcursesTerminal::~NcursesTerminal() {
+TerminfoTerminal::~TerminfoTerminal() {
   StopWatch();
   if (open_) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -334,7 +316,7 @@ NcursesTerminal::~NcursesTerminal() {
   if (description_ != nullptr) del_curterm(description_);
 }
 
-bool NcursesTerminal::Open(std::string& error) {
+bool TerminfoTerminal::Open(std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "standard input and output must be a terminal";
     return false;
@@ -403,7 +385,7 @@ bool NcursesTerminal::Open(std::string& error) {
   return true;
 }
 
-void NcursesTerminal::ReadSize() {
+void TerminfoTerminal::ReadSize() {
   winsize ws{};
   int rows = 0, cols = 0;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -418,7 +400,7 @@ void NcursesTerminal::ReadSize() {
   cols_ = cols;
 }
 
-void NcursesTerminal::StartWatch() {
+void TerminfoTerminal::StartWatch() {
   timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
   stopFd_ = eventfd(0, EFD_CLOEXEC);
   if (timerFd_ < 0 || stopFd_ < 0) return;  // frames then wait for the next key read or pause
@@ -430,7 +412,7 @@ void NcursesTerminal::StartWatch() {
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void NcursesTerminal::StopWatch() {
+void TerminfoTerminal::StopWatch() {
   if (watcher_.joinable()) {
     const std::uint64_t one = 1;
     if (write(stopFd_, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) watcher_.detach();
@@ -441,7 +423,7 @@ void NcursesTerminal::StopWatch() {
   timerFd_ = stopFd_ = -1;
 }
 
-void NcursesTerminal::Watch() {
+void TerminfoTerminal::Watch() {
   for (;;) {
     pollfd fds[2] = {{timerFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
@@ -455,7 +437,7 @@ void NcursesTerminal::Watch() {
   }
 }
 
-void NcursesTerminal::HoldLocked() {
+void TerminfoTerminal::HoldLocked() {
   if (pending_) return;
   pending_ = true;
   if (timerFd_ < 0) return;
@@ -465,7 +447,7 @@ void NcursesTerminal::HoldLocked() {
   armed_ = std::chrono::steady_clock::now();
 }
 
-void NcursesTerminal::KeepHolding() {
+void TerminfoTerminal::KeepHolding() {
   std::lock_guard<std::mutex> lock(mu_);
   if (!pending_ || timerFd_ < 0) return;
   // Restarting the watch for every key of a paste would cost a system call each; a few a
@@ -478,7 +460,7 @@ void NcursesTerminal::KeepHolding() {
   armed_ = now;
 }
 
-void NcursesTerminal::SendLocked() {
+void TerminfoTerminal::SendLocked() {
   if (!pending_ || suspended_ || !writer_) return;
   pending_ = false;
   if (timerFd_ >= 0) {
@@ -516,7 +498,7 @@ void NcursesTerminal::SendLocked() {
   WriteAll(STDOUT_FILENO, out_);
 }
 
-void NcursesTerminal::Show(const Cell* image, int cols, int cursorRow, int cursorCol,
+void TerminfoTerminal::Show(const Cell* image, int cols, int cursorRow, int cursorCol,
                            int cursorSize, int cellHeight) {
   std::lock_guard<std::mutex> lock(mu_);
   if (image != nullptr && cols > 0) {
@@ -535,7 +517,7 @@ void NcursesTerminal::Show(const Cell* image, int cols, int cursorRow, int curso
   HoldLocked();
 }
 
-void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) {
+void TerminfoTerminal::WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) {
   if (row < 1 || row > kTermRows || col < 1) return;
   std::lock_guard<std::mutex> lock(mu_);
   for (std::size_t i = 0; i < cp437.size(); ++i) {
@@ -548,19 +530,19 @@ void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std:
   HoldLocked();
 }
 
-void NcursesTerminal::ClearDirect() {
+void TerminfoTerminal::ClearDirect() {
   std::lock_guard<std::mutex> lock(mu_);
   if (overlaid_.none()) return;
   overlaid_.reset();
   HoldLocked();
 }
 
-void NcursesTerminal::Flush() {
+void TerminfoTerminal::Flush() {
   std::lock_guard<std::mutex> lock(mu_);
   SendLocked();
 }
 
-void NcursesTerminal::RepaintAll() {
+void TerminfoTerminal::RepaintAll() {
   ReadSize();
   std::lock_guard<std::mutex> lock(mu_);
   if (writer_) writer_->Forget();
@@ -568,7 +550,7 @@ void NcursesTerminal::RepaintAll() {
   HoldLocked();
 }
 
-void NcursesTerminal::TakeSignals() {
+void TerminfoTerminal::TakeSignals() {
   if (gResized || gContinued) {
     gResized = 0;
     gContinued = 0;
@@ -576,14 +558,14 @@ void NcursesTerminal::TakeSignals() {
   }
 }
 
-void NcursesTerminal::Bell() {
+void TerminfoTerminal::Bell() {
   std::lock_guard<std::mutex> lock(mu_);
   if (!open_ || suspended_) return;
   bell_ = true;
   HoldLocked();
 }
 
-void NcursesTerminal::Suspend() {
+void TerminfoTerminal::Suspend() {
   std::lock_guard<std::mutex> lock(mu_);
   if (!open_ || suspended_) return;
   SendLocked();
@@ -595,7 +577,7 @@ void NcursesTerminal::Suspend() {
   suspended_ = true;
 }
 
-void NcursesTerminal::Resume() {
+void TerminfoTerminal::Resume() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!open_ || !suspended_) return;
@@ -609,7 +591,7 @@ void NcursesTerminal::Resume() {
   RepaintAll();
 }
 
-void NcursesTerminal::WritePlain(std::string_view utf8, bool clear) {
+void TerminfoTerminal::WritePlain(std::string_view utf8, bool clear) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!suspended_) return;  // would only scribble over the screen the writer keeps
@@ -620,7 +602,7 @@ void NcursesTerminal::WritePlain(std::string_view utf8, bool clear) {
   WriteAll(STDOUT_FILENO, out);
 }
 
-bool NcursesTerminal::ReadAvailable() {
+bool TerminfoTerminal::ReadAvailable() {
   pollfd p{STDIN_FILENO, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return false;
   if (!(p.revents & POLLIN)) {
@@ -638,7 +620,7 @@ bool NcursesTerminal::ReadAvailable() {
   return false;
 }
 
-std::optional<TermInput> NcursesTerminal::FetchInput() {
+std::optional<TermInput> TerminfoTerminal::FetchInput() {
   if (!queued_.empty()) {
     const TermInput in = queued_.front();
     queued_.pop_front();
@@ -650,7 +632,7 @@ std::optional<TermInput> NcursesTerminal::FetchInput() {
   return std::nullopt;
 }
 
-std::optional<TermInput> NcursesTerminal::AfterEscapeDelay() {
+std::optional<TermInput> TerminfoTerminal::AfterEscapeDelay() {
   // The start of a key: its rest comes within the escape delay, or it was meant as it is.
   while (reader_.Incomplete()) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -660,7 +642,7 @@ std::optional<TermInput> NcursesTerminal::AfterEscapeDelay() {
   return std::nullopt;
 }
 
-std::string NcursesTerminal::Decode(TermInput in) {
+std::string TerminfoTerminal::Decode(TermInput in) {
   if (in.isKeyCode || in.value != 27) return DecodeTerminalKey(in);
   // An Escape with more input right behind it starts a sequence the terminal description did
   // not name: decoded when it is a common cursor or function key, else dropped whole.
@@ -675,20 +657,20 @@ std::string NcursesTerminal::Decode(TermInput in) {
   return seq.length == 0 ? std::string("\x1b") : seq.key;
 }
 
-void NcursesTerminal::WaitOn(int fd, int timeoutMs) {
+void TerminfoTerminal::WaitOn(int fd, int timeoutMs) {
   if (timeoutMs <= 0) return;
   pollfd p{fd, POLLIN, 0};
   poll(&p, fd >= 0 ? 1 : 0, timeoutMs);
 }
 
-void NcursesTerminal::LoseTerminal() {
+void TerminfoTerminal::LoseTerminal() {
   if (lost_) return;
   lost_ = true;
   // The terminal has gone away; the program leaves through its hang-up path.
   raise(SIGHUP);
 }
 
-std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
+std::string TerminfoTerminal::ReadKey(int timeoutMs, int wakeFd) {
   if (suspended_ || lost_ || !open_) {
     WaitOn(wakeFd, timeoutMs);
     return "";
@@ -720,7 +702,7 @@ std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
 }  // namespace
 
 std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error) {
-  auto terminal = std::make_unique<NcursesTerminal>();
+  auto terminal = std::make_unique<TerminfoTerminal>();
   if (!terminal->Open(error)) return nullptr;
   return terminal;
 }

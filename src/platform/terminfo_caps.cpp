@@ -1,15 +1,6 @@
 #include "platform/terminfo_caps.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
-#else
-#include <curses.h>
-#include <term.h>
-#endif
+#include "platform/terminfo_headers.h"
 
 #include <cstring>
 #include <cwchar>

@@ -3,21 +3,7 @@
 // floor (only changed cells, colours only where they change, no reset, erases for blanks).
 #include <gtest/gtest.h>
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#if __has_include(<ncursesw/term.h>)
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
-#else
-#include <curses.h>
-#include <term.h>
-#endif
-#undef clear
-#undef erase
-#undef move
-#undef refresh
-#undef timeout
+#include "platform/terminfo_headers.h"
 
 #include <unistd.h>
 
