@@ -56,7 +56,6 @@ std::string PtyChild::Line(int timeoutMs) {
   for (int waited = 0; waited < timeoutMs;) {
     const auto nl = lines_.find('\n');
     if (nl != std::string::npos) {
-      // What the child wrote before reporting is on the terminal by now.
       ReadOutput();
       std::string line = lines_.substr(0, nl);
       lines_.erase(0, nl + 1);
@@ -73,6 +72,16 @@ std::string PtyChild::Line(int timeoutMs) {
     }
   }
   return "(no report)";
+}
+
+bool PtyChild::WaitOutput(const std::string& text, int timeoutMs) {
+  for (int waited = 0; output_.find(text) == std::string::npos; waited += 10) {
+    if (waited >= timeoutMs) return false;
+    pollfd p{master_, POLLIN, 0};
+    poll(&p, 1, 10);
+    ReadOutput();
+  }
+  return true;
 }
 
 std::string PtyChild::TakeOutput() {

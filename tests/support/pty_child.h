@@ -18,6 +18,9 @@ class PtyChild {
   // The child's next report line, "(no report)" after the time-out. The terminal output that
   // arrives meanwhile is kept, and whatever is waiting on the terminal when the line arrives too.
   std::string Line(int timeoutMs = 5000);
+  // Whether the terminal output kept so far comes to hold `text` within the time: what the child
+  // wrote reaches this side a little after its write, not necessarily before its next report.
+  bool WaitOutput(const std::string& text, int timeoutMs = 5000);
   // The terminal output kept so far, which is then forgotten.
   std::string TakeOutput();
 

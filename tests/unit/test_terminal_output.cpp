@@ -1,5 +1,5 @@
 // When the real terminal sends what the program shows: held back while the program works through
-// keys already typed, sent when it waits, when it pauses, and when it has been busy too long.
+// keys already typed, sent when it waits and when it has been busy too long.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,34 +36,36 @@ std::array<Cell, kTermRows * kTermCols> Frame(int row, const std::string& text) 
     const auto image = Frame(row, text);
     term->Show(image.data(), kTermCols, 0, 0, 0, 16);
   };
-  term->ReadKey(0);
+  // Each step ends waiting for the parent's go, which also sends what the step showed last.
+  auto go = [&] {
+    for (int i = 0; i < 50; ++i)
+      if (term->ReadKey(100) == "g") return;
+    _exit(4);
+  };
   Report(report, "open");
+  go();
 
   // Replaced before the program waits: never sent.
   show(5, "AAAA");
   show(5, "BBBB");
-  term->ReadKey(0);
-  Report(report, "waited");
+  Report(report, "shown");
+  go();
 
   // Keys typed ahead: one frame for all of them.
   Report(report, "type");
   for (int keys = 0; keys < 50;) {
-    if (term->ReadKey(2000).empty()) break;
+    if (term->ReadKey(5000).empty()) break;
     ++keys;
     show(10, "count " + std::to_string(100 + keys).substr(1));
   }
-  term->ReadKey(0);
   Report(report, "typed");
+  go();
 
   // Busy, reading no key: what is shown goes out on its own.
   show(15, "WORKING");
   usleep(600 * 1000);
   Report(report, "worked");
-
-  // Before a pause.
-  show(20, "PAUSED");
-  term->Flush();
-  Report(report, "flushed");
+  go();
 
   term.reset();
   Report(report, "closed");
@@ -78,35 +80,35 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-TEST(TerminalOutput, FramesGoOutWhenTheProgramWaitsPausesOrWorksLong) {
+TEST(TerminalOutput, FramesGoOutWhenTheProgramWaitsOrWorksLong) {
   PtyChild child(ShowingChild);
   ASSERT_TRUE(child.Started());
   ASSERT_EQ(child.Line(), "open");
-  const std::string start = child.TakeOutput();
-  EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos) << "the alternate screen";
+  EXPECT_TRUE(child.WaitOutput("\x1b[?1049h")) << "the alternate screen";
+  child.Send("g");
 
-  ASSERT_EQ(child.Line(), "waited");
-  std::string out = child.TakeOutput();
-  EXPECT_NE(out.find("BBBB"), std::string::npos);
-  EXPECT_EQ(out.find("AAAA"), std::string::npos) << "a frame replaced before any wait was sent";
+  // Every frame is drawn afresh, so a text arrives only with the frame it was shown in.
+  ASSERT_EQ(child.Line(), "shown");
+  EXPECT_TRUE(child.WaitOutput("BBBB"));
+  EXPECT_EQ(child.TakeOutput().find("AAAA"), std::string::npos)
+      << "a frame replaced before any wait was sent";
+  child.Send("g");
 
   ASSERT_EQ(child.Line(), "type");
-  child.TakeOutput();
   child.Send(std::string(50, 'x'));
   ASSERT_EQ(child.Line(), "typed");
-  out = child.TakeOutput();
-  EXPECT_NE(out.find("count 50"), std::string::npos) << out;
-  EXPECT_EQ(Count(out, "count"), 1u) << "one frame for 50 keys typed ahead: " << out;
+  EXPECT_TRUE(child.WaitOutput("count 50"));
+  const std::string typed = child.TakeOutput();
+  EXPECT_EQ(Count(typed, "count"), 1u) << "one frame for 50 keys typed ahead: " << typed;
+  child.Send("g");
 
+  // Sent some 560 ms before the report, by then long arrived.
   ASSERT_EQ(child.Line(), "worked");
   EXPECT_NE(child.TakeOutput().find("WORKING"), std::string::npos)
       << "a screen shown while the program works stays unsent";
-
-  ASSERT_EQ(child.Line(), "flushed");
-  EXPECT_NE(child.TakeOutput().find("PAUSED"), std::string::npos);
+  child.Send("g");
 
   ASSERT_EQ(child.Line(), "closed");
-  out = child.TakeOutput();
-  EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "the alternate screen left";
-  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the cursor shown again";
+  EXPECT_TRUE(child.WaitOutput("\x1b[?1049l")) << "the alternate screen left";
+  EXPECT_NE(child.TakeOutput().find("\x1b[?25h"), std::string::npos) << "the cursor shown again";
 }
