@@ -4,13 +4,10 @@
 #include <string>
 
 #include "accessories/city_table.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
 
 namespace {
 
-constexpr int kWindow = 1;
 constexpr int kFirstListRow = 11;
 
 // The fixed texts of the finder's window, each at its row and column in its colour on black;
@@ -47,102 +44,70 @@ class ZoneScreen {
  private:
   void ShowPrefix(PrefixEdit edit);
   void Search();
-  void Drag(int code);
 
   App& app_;
   std::string prefix_;
-  int column_ = 41, row_ = 2;
 };
 
 void ZoneScreen::Open() {
-  app_.popups.Open(kWindow, column_, row_, 39, 23, 0, 14);
+  app_.popups.Open({.column = 41, .row = 2, .width = 39, .height = 23, .textColor = kYellow});
   app_.Redraw();
   WindowLayer& w = app_.win;
-  w.WinSetFrame(kWindow, 2, 14, 0);
+  w.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
-  w.WinSetColor(kWindow, 7, 0);
-  w.WinLocate(kWindow, 5, 4);
-  w.WinPrint(kWindow, '\xC9' + std::string(31, '\xCD') + '\xBB');
-  w.WinLocate(kWindow, 6, 4);
-  w.WinPrint(kWindow, '\xBA' + std::string(31, ' ') + '\xBA');
-  w.WinLocate(kWindow, 7, 4);
-  w.WinPrint(kWindow, '\xC8' + std::string(31, '\xCD') + '\xBC');
+  w.WinSetColor(kPopupWindow, kWhite, kBlack);
+  w.WinPrintAt(kPopupWindow, 5, 4, '\xC9' + std::string(31, '\xCD') + '\xBB');
+  w.WinPrintAt(kPopupWindow, 6, 4, '\xBA' + std::string(31, ' ') + '\xBA');
+  w.WinPrintAt(kPopupWindow, 7, 4, '\xC8' + std::string(31, '\xCD') + '\xBC');
 
   for (const Legend& l : kLegend) {
-    w.WinSetColor(kWindow, l.color, 0);
-    w.WinLocate(kWindow, l.row, l.column);
+    w.WinSetColor(kPopupWindow, l.color, 0);
+    w.WinLocate(kPopupWindow, l.row, l.column);
     std::string text;
     for (int i = 0; i < l.times; ++i) text += l.text;
-    w.WinPrint(kWindow, text);
+    w.WinPrint(kPopupWindow, text);
   }
   app_.Redraw();
 }
 
 void ZoneScreen::ShowPrefix(PrefixEdit edit) {
   WindowLayer& w = app_.win;
-  w.WinSetColor(kWindow, 15, 0);
-  w.WinLocate(kWindow, 6, 6);
-  w.WinPrint(kWindow, prefix_);
-  w.WinSetColor(kWindow, 31, 0);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  w.WinPrintAt(kPopupWindow, 6, 6, prefix_);
+  w.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   // The trailing blank wipes the character Backspace just removed.
-  w.WinPrint(kWindow, edit == PrefixEdit::kRemoved ? "_ " : "_");
+  w.WinPrint(kPopupWindow, edit == PrefixEdit::kRemoved ? "_ " : "_");
 }
 
 void ZoneScreen::Search() {
   WindowLayer& w = app_.win;
-  w.WinSetColor(kWindow, 15, 0);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int r = 0; r < static_cast<int>(kCityListRows); ++r) {
-    w.WinLocate(kWindow, kFirstListRow + r, 2);
-    w.WinPrint(kWindow, std::string(38, ' '));
+    w.WinPrintAt(kPopupWindow, kFirstListRow + r, 2, std::string(38, ' '));
   }
   int row = kFirstListRow;
   for (std::size_t i : FindCities(prefix_)) {
-    w.WinLocate(kWindow, row, 2);
-    w.WinPrint(kWindow, kCities[i].name);
-    w.WinLocate(kWindow, row, 28);
-    w.WinPrint(kWindow, CityZoneName(kCities[i].zone));
+    w.WinPrintAt(kPopupWindow, row, 2, kCities[i].name);
+    w.WinPrintAt(kPopupWindow, row, 28, CityZoneName(kCities[i].zone));
     ++row;
   }
 }
 
-void ZoneScreen::Drag(int code) {
-  PopupParams& p = app_.state.popup;
-  p.window = kWindow;
-  p.column = column_;
-  p.row = row_;
-  p.leftmost = 2;
-  p.rightmost = 41;
-  p.topmost = 2;
-  p.bottom = 2;
-  app_.popups.PopupDrag(code);
-  column_ = p.column;
-  row_ = p.row;
-}
-
 void ZoneScreen::Run() {
+  const ModalKeys modal{.helpTopic = "T - Time",
+                        .drag = DragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 2}};
   for (;;) {
-    app_.PollKey();
-    if (app_.state.helpRequested) {
-      app_.state.helpTopic = "T - Time";
-      ShowHelp(app_);
-      app_.Redraw();
-      continue;
-    }
-    const std::string key = app_.state.lastKey;
-    if (key.size() == 2 && key[0] == '\0') {
-      Drag(KeyCodeAt(key, 2));
-      continue;
-    }
-    if (key.size() != 1) continue;
-    if (key[0] == key::Esc) break;
-    const PrefixEdit edit = EditCityPrefix(prefix_, key[0]);
+    const Key key = app_.ReadModalKey(modal);
+    if (!key.IsChar()) continue;
+    if (key == keys::Esc) break;
+    const PrefixEdit edit = EditCityPrefix(prefix_, key.Character());
     if (edit == PrefixEdit::kNone) continue;
     ShowPrefix(edit);
     // An emptied prefix leaves the last list in place.
     if (!prefix_.empty()) Search();
     app_.Redraw();
   }
-  app_.popups.PopupsClose();
+  app_.popups.CloseAll();
 }
 
 }  // namespace
@@ -162,7 +127,7 @@ std::vector<std::size_t> FindCities(std::string_view prefix, std::size_t limit) 
 }
 
 PrefixEdit EditCityPrefix(std::string& prefix, char key) {
-  if (key == key::Backspace) {
+  if (key == keys::Backspace.Character()) {
     if (!prefix.empty()) prefix.pop_back();
     return PrefixEdit::kRemoved;
   }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -84,25 +84,25 @@ TEST(AreaCodes, BrowsesOneStateAtATimeAndStopsAtBothEnds) {
     return [&f, region] { EXPECT_EQ(f.Region(0), region) << f.s.term.Dump(); };
   };
   f.term()
-      .Ext(key::Down)
+      .Ext(keys::kDown)
       .Then(first("ALASKA (Fairbanks, Anchorage)"))
-      .Ext(key::Up)
-      .Ext(key::Up)  // already at the first group
+      .Ext(keys::kUp)
+      .Ext(keys::kUp)  // already at the first group
       .Then(first("ALABAMA (Birmingham, Mobile, Huntsville)"))
-      .Ext(key::End)
+      .Ext(keys::kEnd)
       .Then(first("YUKON (Whitehorse)"))
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Then([&] {
         EXPECT_EQ(f.Regions(), std::vector<std::string>{"YUKON (Whitehorse)"});
         EXPECT_EQ(f.Code(0), "403");
       })
-      .Ext(key::PgUp)
+      .Ext(keys::kPgUp)
       .Then([&] {
         EXPECT_EQ(f.Regions(), (std::vector<std::string>{"WYOMING (Casper, Cheyenne)"}));
       })
-      .Ext(key::Home)
+      .Ext(keys::kHome)
       .Then(first("ALABAMA (Birmingham, Mobile, Huntsville)"));
-  for (int i = 0; i < 7; ++i) f.term().Ext(key::Down);
+  for (int i = 0; i < 7; ++i) f.term().Ext(keys::kDown);
   f.term().Then([&] {
     // California fills every row; the next state's rows are cleared when it shows.
     const auto rows = f.Regions();
@@ -111,7 +111,7 @@ TEST(AreaCodes, BrowsesOneStateAtATimeAndStopsAtBothEnds) {
     EXPECT_EQ(rows.back(), "CALIFORNIA (Santa Rosa)");
     EXPECT_EQ(f.Code(12), "707");
   });
-  f.term().Ext(key::Down).Then([&] {
+  f.term().Ext(keys::kDown).Then([&] {
     EXPECT_EQ(f.Regions(), std::vector<std::string>{"CARIBBEAN ISLANDS"});
     f.ExpectBlankFrom(1);
   });
@@ -184,7 +184,7 @@ TEST(AreaCodes, SearchTextStopsAt29AndIgnoresOtherKeys) {
 
 TEST(AreaCodes, GroupKeysContinueFromTheGroupBeforeTheSearch) {
   Finder f;
-  f.term().Ext(key::Down).Type("NEW").Ext(key::Down).Then([&] {
+  f.term().Ext(keys::kDown).Type("NEW").Ext(keys::kDown).Then([&] {
     EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALBERTA (Edmonton, Calgary)"});
     // The search text stays in its box.
     EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 4), "NEW_");
@@ -201,12 +201,12 @@ TEST(AreaCodes, ArrowsDragTheWindowWithinItsLimits) {
     EXPECT_EQ(row, kTop);
     return col;
   };
-  f.term().Ext(key::Right).Then([&] { EXPECT_EQ(column(), kLeft); });
-  f.term().Ext(key::Left).Then([&] {
+  f.term().Ext(keys::kRight).Then([&] { EXPECT_EQ(column(), kLeft); });
+  f.term().Ext(keys::kLeft).Then([&] {
     EXPECT_EQ(column(), kLeft - 1);
     EXPECT_EQ(f.s.term.Text(kListRow, kRegionCol - 1, 7), "ALABAMA");
   });
-  for (int i = 0; i < 30; ++i) f.term().Ext(key::Left);
+  for (int i = 0; i < 30; ++i) f.term().Ext(keys::kLeft);
   f.term().Then([&] { EXPECT_EQ(column(), 2); });
   f.s.Run("/N");
   EXPECT_TRUE(f.term().ScriptEmpty());
@@ -215,7 +215,7 @@ TEST(AreaCodes, ArrowsDragTheWindowWithinItsLimits) {
 TEST(AreaCodes, HelpAtItsTopicThenBackInTheFinder) {
   Finder f;
   WriteFileBytes("README.DOC", "help\n");
-  f.term().Ext(key::F1).Type("ohio").Then([&] {
+  f.term().Ext(keys::kF1).Type("ohio").Then([&] {
     ASSERT_EQ(f.s.process.runs.size(), 1u);
     EXPECT_EQ(f.s.process.runs[0][1], "+/A - Area");
     EXPECT_EQ(f.Regions().size(), 4u) << f.s.term.Dump();
@@ -227,9 +227,9 @@ TEST(AreaCodes, HelpAtItsTopicThenBackInTheFinder) {
 TEST(AreaCodes, EscapeReturnsToTheDirectoryAndTheNextVisitStartsAfresh) {
   Finder f;
   f.term()
-      .Ext(key::End)
+      .Ext(keys::kEnd)
       .Type("SAN")
-      .Key("\x1b")
+      .Press(keys::Esc)
       .Then([&] {
         const FakeTerminal& t = f.s.term;
         EXPECT_TRUE(f.s.app->win.Hidden(1));
@@ -243,7 +243,7 @@ TEST(AreaCodes, EscapeReturnsToTheDirectoryAndTheNextVisitStartsAfresh) {
         EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALABAMA (Birmingham, Mobile, Huntsville)"});
         EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 2), "_ ");
       })
-      .Key("\x1b")
+      .Press(keys::Esc)
       .Type("T")  // the command loop takes the next accessory
       .Then([&] { EXPECT_TRUE(f.s.term.Contains("CITY NAME")) << f.s.term.Dump(); });
   f.s.Run("/N");

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "accessories/calculator.h"
-#include "screen/services.h"
+#include "accessories/calculator_engine.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -28,7 +29,7 @@ class CalculatorScreen : public ::testing::Test {
   CalculatorScreen() {
     s.Directory({Entry("Ann Smith", "555-1234", "friend")});
     // The tape is kept per App; an earlier test's App may have lived at this address.
-    CalculatorTape(s.MakeApp()) = {};
+    s.MakeApp().calculatorTape = {};
     s.PassTitle();
   }
   Scenario s;
@@ -101,20 +102,20 @@ TEST_F(CalculatorScreen, OpensOverTheDirectoryRunsASessionAndEscapeReturns) {
     for (int r = 2; r <= 4; ++r) EXPECT_EQ(s.term.Text(r, kLeft + 2, 3), "   ") << r;
     EXPECT_EQ(DisplayRow(s, 6), Right(kErr));
   });
-  s.term.Key("\x1B").Then([&] {
+  s.term.Press(keys::Esc).Then([&] {
     EXPECT_EQ(s.term.Row(2), header) << s.term.Dump();
     EXPECT_EQ(s.term.Text(4, 2, 9), "Ann Smith");
     EXPECT_TRUE(s.app->win.Hidden(1));
     EXPECT_FALSE(s.term.Contains(kErr));
   });
-  s.term.Ext(key::Down);  // the command loop has the keys again
+  s.term.Ext(keys::kDown);  // the command loop has the keys again
   EXPECT_EQ(s.Run("/N"), -1);
   EXPECT_TRUE(s.term.ScriptEmpty());
-  EXPECT_EQ(s.app->state.selection, 1);  // one entry: Down wraps to it
+  EXPECT_EQ(s.app->directory.selection, 1);  // one entry: Down wraps to it
 }
 
 TEST_F(CalculatorScreen, TapeStaysOffScreenOnTheNextVisitUntilItMoves) {
-  s.term.Type("C7*6=").Key("\x1B").Type("c").Then([&] {
+  s.term.Type("C7*6=").Press(keys::Esc).Type("c").Then([&] {
     for (int r = 2; r <= 6; ++r) EXPECT_EQ(DisplayRow(s, r), std::string(26, ' ')) << s.term.Dump();
     EXPECT_EQ(DisplayRow(s, 7), Right("0"));
   });
@@ -129,7 +130,7 @@ TEST_F(CalculatorScreen, TapeStaysOffScreenOnTheNextVisitUntilItMoves) {
   });
   s.term.Type("CCC").Then([&] {
     for (int r = 2; r <= 7; ++r) EXPECT_EQ(DisplayRow(s, r), r < 7 ? std::string(26, ' ') : Right("0"));
-    EXPECT_EQ(CalculatorTape(*s.app), calc::Tape{});
+    EXPECT_EQ(s.app->calculatorTape, calc::Tape{});
   });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -138,20 +139,20 @@ TEST_F(CalculatorScreen, TapeStaysOffScreenOnTheNextVisitUntilItMoves) {
 TEST_F(CalculatorScreen, ArrowsDragAlongTheTopRowOnlyAndF1IsNoHelp) {
   WriteFileBytes("README.DOC", "help\n");
   s.term.Type("c");
-  for (int i = 0; i < 45; ++i) s.term.Ext(key::Left);
-  s.term.Ext(key::Down).Ext(key::F1).Ext(key::F10).Then([&] {
+  for (int i = 0; i < 45; ++i) s.term.Ext(keys::kLeft);
+  s.term.Ext(keys::kDown).Ext(keys::kF1).Ext(keys::kF10).Then([&] {
     // Stopped at screen column 2 (frame in column 1) and still on row 2.
     EXPECT_EQ(s.term.Char(1, 1), 201) << s.term.Dump();
     EXPECT_EQ(s.term.Text(2, 2 + 6, 28), "\xC9" + std::string(26, '\xCD') + "\xBB");
     EXPECT_EQ(DisplayRow(s, 7, 2), Right("0"));
   });
-  s.term.Ext(key::Right).Ext(key::Up).Type("9").Then([&] {
+  s.term.Ext(keys::kRight).Ext(keys::kUp).Type("9").Then([&] {
     EXPECT_EQ(DisplayRow(s, 7, 3), Right("9"));
-    EXPECT_EQ(s.app->state.popup.column, 3);
-    EXPECT_EQ(s.app->state.popup.row, 2);
+    EXPECT_EQ(s.app->popups.Column(), 3);
+    EXPECT_EQ(s.app->popups.Row(), 2);
   });
-  for (int i = 0; i < 45; ++i) s.term.Ext(key::Right);
-  s.term.Then([&] { EXPECT_EQ(s.app->state.popup.column, 41); });
+  for (int i = 0; i < 45; ++i) s.term.Ext(keys::kRight);
+  s.term.Then([&] { EXPECT_EQ(s.app->popups.Column(), 41); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_TRUE(s.process.runs.empty());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -128,18 +128,18 @@ TEST(CalendarScreen, MonthAndYearKeys) {
   Directory(s);
   s.PassTitle().Type("z");
   struct Step {
-    std::string key;
+    Key key;
     const char* title;
   };
   const std::vector<Step> steps = {
-      {"+", "February, 1994"},        {"=", "March, 1994"},
-      {"-", "February, 1994"},        {"_", "January, 1994"},
-      {"-", "December, 1993"},        {ExtendedKey(key::PgUp), "December, 1994"},
-      {ExtendedKey(key::PgDn), "December, 1993"}, {"+", "January, 1994"},
-      {"=", "February, 1994"},        {"-", "January, 1994"},
+      {Key::Char('+'), "February, 1994"}, {Key::Char('='), "March, 1994"},
+      {Key::Char('-'), "February, 1994"}, {Key::Char('_'), "January, 1994"},
+      {Key::Char('-'), "December, 1993"}, {keys::PgUp, "December, 1994"},
+      {keys::PgDn, "December, 1993"},     {Key::Char('+'), "January, 1994"},
+      {Key::Char('='), "February, 1994"}, {Key::Char('-'), "January, 1994"},
   };
   for (const Step& st : steps)
-    s.term.Key(st.key).Then([&s, st] { EXPECT_EQ(Title(s.term), st.title) << s.term.Dump(); });
+    s.term.Press(st.key).Then([&s, st] { EXPECT_EQ(Title(s.term), st.title) << s.term.Dump(); });
   // February 1994 begins on a Tuesday, no day of it is today.
   s.term.Type("+").Then([&] {
     EXPECT_EQ(WeekRow(s.term, 0), (std::vector<std::string>{"30", "31", " 1", " 2", " 3", " 4", " 5"}));
@@ -148,7 +148,7 @@ TEST(CalendarScreen, MonthAndYearKeys) {
   // A long title is replaced whole by a short one.
   for (int i = 0; i < 7; ++i) s.term.Type("+");
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "September, 1994"); })
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Type("-------")  // back to February 1993, then on to May
       .Type("+++")
       .Then([&] { EXPECT_EQ(Title(s.term), "May, 1993"); });
@@ -161,7 +161,7 @@ TEST(CalendarScreen, OtherKeysChangeNothing) {
   Directory(s);
   std::vector<Cell> before;
   s.PassTitle().Type("Z").Then([&] { before = Snapshot(s.term); });
-  s.term.Type("aZ5 !.,/").Key("\r").Key("\b").Key("\t");
+  s.term.Type("aZ5 !.,/").Press(keys::Enter).Press(keys::Backspace).Press(keys::Tab);
   s.term.Then([&] { EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump(); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -172,17 +172,17 @@ TEST(CalendarScreen, LimitsOfTheBrowsingYears) {
   s.clock.Set("09:00:00", "01-15-1994");
   Directory(s);
   s.PassTitle().Type("Z");
-  for (int i = 0; i < 84; ++i) s.term.Ext(key::PgDn);
+  for (int i = 0; i < 84; ++i) s.term.Ext(keys::kPgDn);
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "January, 1910"); })
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Then([&] { EXPECT_EQ(Title(s.term), "January, 1910"); })
       .Type("-")
       .Then([&] { EXPECT_EQ(Title(s.term), "December, 1910"); });
-  for (int i = 0; i < 89; ++i) s.term.Ext(key::PgUp);
+  for (int i = 0; i < 89; ++i) s.term.Ext(keys::kPgUp);
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "December, 1999"); })
       .Type("+")
       .Then([&] { EXPECT_EQ(Title(s.term), "January, 1999"); })
-      .Ext(key::PgUp)
+      .Ext(keys::kPgUp)
       .Then([&] { EXPECT_EQ(Title(s.term), "January, 1999"); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -226,17 +226,17 @@ TEST(CalendarScreen, SystemDateIn2026BrowsesFullYears) {
     EXPECT_EQ(WeekRow(s.term, 0), (std::vector<std::string>{"28", "29", "30", "31", " 1", " 2", " 3"}));
   });
   s.term.Type("-").Then([&] { EXPECT_EQ(Title(s.term), "December, 2025"); });
-  s.term.Type("++").Ext(key::PgUp).Then([&] { EXPECT_EQ(Title(s.term), "February, 2027"); });
+  s.term.Type("++").Ext(keys::kPgUp).Then([&] { EXPECT_EQ(Title(s.term), "February, 2027"); });
   // A hundred years back is February 1926, which is not today's month.
-  for (int i = 0; i < 101; ++i) s.term.Ext(key::PgDn);
+  for (int i = 0; i < 101; ++i) s.term.Ext(keys::kPgDn);
   s.term.Then([&] {
     EXPECT_EQ(Title(s.term), "February, 1926");
     EXPECT_TRUE(TodayCells(s.term).empty());
   });
-  for (int i = 0; i < 200; ++i) s.term.Ext(key::PgUp);
+  for (int i = 0; i < 200; ++i) s.term.Ext(keys::kPgUp);
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "February, 2099"); })
       .Type("+")
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Then([&] { EXPECT_EQ(Title(s.term), "March, 2098"); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -247,14 +247,14 @@ TEST(CalendarScreen, ArrowsDragTheWindowWithinItsLimits) {
   Directory(s);
   auto frameAt = [&](int row, int col) {
     EXPECT_EQ(s.term.Char(row - 1, col - 1), 201) << s.term.Dump();
-    EXPECT_EQ(s.app->state.popup.row, row);
-    EXPECT_EQ(s.app->state.popup.column, col);
+    EXPECT_EQ(s.app->popups.Row(), row);
+    EXPECT_EQ(s.app->popups.Column(), col);
   };
   s.PassTitle().Type("Z");
-  s.term.Ext(key::Right).Ext(key::Up).Then([&] { frameAt(2, 41); });
-  s.term.Ext(key::Left).Ext(key::Left).Ext(key::Down).Then([&] { frameAt(3, 39); });
-  s.term.Ext(key::Down).Ext(key::Down).Ext(key::Down).Then([&] { frameAt(4, 39); });
-  for (int i = 0; i < 45; ++i) s.term.Ext(key::Left);
+  s.term.Ext(keys::kRight).Ext(keys::kUp).Then([&] { frameAt(2, 41); });
+  s.term.Ext(keys::kLeft).Ext(keys::kLeft).Ext(keys::kDown).Then([&] { frameAt(3, 39); });
+  s.term.Ext(keys::kDown).Ext(keys::kDown).Ext(keys::kDown).Then([&] { frameAt(4, 39); });
+  for (int i = 0; i < 45; ++i) s.term.Ext(keys::kLeft);
   s.term.Then([&] { frameAt(4, 2); })
       .Type("+")  // a new month is drawn where the window now is
       .Then([&] {
@@ -270,7 +270,7 @@ TEST(CalendarScreen, HelpAndTheClockLineWhileWaiting) {
   s.clock.Set("10:20:30", "01-15-1994");
   Directory(s);
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Type("Z").Ext(key::F1).Then([&] {
+  s.PassTitle().Type("Z").Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);
     EXPECT_EQ(s.process.runs[0][1], "+/Z - Zip");
     EXPECT_EQ(Title(s.term), "January, 1994");
@@ -287,14 +287,14 @@ TEST(CalendarScreen, EscapeReturnsToTheDirectoryScreenIntact) {
   Scenario s;
   Directory(s);
   std::vector<Cell> before;
-  s.PassTitle().Ext(key::Down).Then([&] { before = Snapshot(s.term); });
-  s.term.Type("Z+").Ext(key::PgUp).Ext(key::Left).Key("\x1b").Then([&] {
+  s.PassTitle().Ext(keys::kDown).Then([&] { before = Snapshot(s.term); });
+  s.term.Type("Z+").Ext(keys::kPgUp).Ext(keys::kLeft).Press(keys::Esc).Then([&] {
     EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
     EXPECT_TRUE(s.app->win.Hidden(1));
-    EXPECT_EQ(s.app->state.selection, 2);
+    EXPECT_EQ(s.app->directory.selection, 2);
   });
   // The command loop has the keys again, and a new visit starts at the current month.
-  s.term.Ext(key::Up).Then([&] { EXPECT_EQ(s.app->state.selection, 1); });
+  s.term.Ext(keys::kUp).Then([&] { EXPECT_EQ(s.app->directory.selection, 1); });
   s.term.Type("Z").Then([&] { EXPECT_EQ(Title(s.term), "January, 1994"); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());

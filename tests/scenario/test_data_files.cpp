@@ -6,7 +6,7 @@
 
 #include "config/config_file.h"
 #include "directory/directory_file.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -40,7 +40,7 @@ struct WatchedRun {
     app = std::make_unique<App>(Platform{s.term, s.clock, s.serial, s.printer, s.process, files,
                                          [] { return 0.0; }, [](const std::string&) { return std::string(); }});
     try {
-      return app->Run(ParseCommandLine(commandLine));
+      return RunProgram(*app, ParseCommandLine(commandLine));
     } catch (const ScriptDone&) {
       return -1;
     }
@@ -68,7 +68,7 @@ TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
   ASSERT_EQ(bytes.size(), 94u);
   EXPECT_EQ(bytes.substr(0, 3), "1\r\n");
   EXPECT_EQ(bytes.substr(92), "\r\n");
-  EXPECT_EQ(s.app->state.entryCount, 1);
+  EXPECT_EQ(s.app->directory.Count(), 1);
   EXPECT_EQ(s.app->directory.At(1), bytes.substr(3, 89));
   EXPECT_NE(TrimRight(bytes.substr(3, 21)), "");  // a name, a number and a note
   EXPECT_NE(TrimRight(bytes.substr(24, 30)), "");
@@ -86,7 +86,7 @@ TEST(DirectoryFileScenario, CountAbove1000LoadsAndSavesAThousand) {
   NoticeWatch notices;
   notices.Attach(s);
   s.PassTitle().Then([&] {
-    EXPECT_EQ(s.app->state.entryCount, 1000);
+    EXPECT_EQ(s.app->directory.Count(), 1000);
     EXPECT_EQ(s.app->directory.At(1000), entries[999]);
     EXPECT_EQ(s.app->directory.At(1001), BlankEntry());
     SaveDirectory(*s.app);
@@ -115,10 +115,10 @@ TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
     WriteFileBytes("phonelis", bytes);
     NoticeWatch notices;
     notices.Attach(s);
-    s.PassTitle().Ext(key::End).Then([&] {
+    s.PassTitle().Ext(keys::kEnd).Then([&] {
       // The start-up went on to the command loop with what was read.
-      EXPECT_EQ(s.app->state.entryCount, c.loaded) << c.what;
-      EXPECT_EQ(s.app->state.selection, c.loaded > 0 ? c.loaded : 1) << c.what;
+      EXPECT_EQ(s.app->directory.Count(), c.loaded) << c.what;
+      EXPECT_EQ(s.app->directory.selection, c.loaded > 0 ? c.loaded : 1) << c.what;
       EXPECT_FALSE(s.term.Contains(kDiskError)) << c.what;
     });
     s.Run("/N");
@@ -138,10 +138,10 @@ TEST(DirectoryFileScenario, UnreadableFileIsADiskErrorNotACrash) {
   NoticeWatch notices;
   notices.Attach(s);
   s.PassTitle().Then([&] {
-    EXPECT_EQ(s.app->state.entryCount, 0);
+    EXPECT_EQ(s.app->directory.Count(), 0);
     EXPECT_EQ(notices.shown, 1);
     s.app->directory.At(1) = Entry("New", "1");
-    s.app->state.entryCount = 1;
+    s.app->directory.SetCount(1);
     SaveDirectory(*s.app);
   }).Then([&] { EXPECT_EQ(notices.shown, 2); });
   s.Run("/N");
@@ -155,16 +155,16 @@ TEST(DirectoryFileScenario, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount
   r.files.onWrite = [&](const std::string& name) {
     if (name == "phonelis") seen = r.s.term.Row(8);
   };
-  r.s.PassTitle().Ext(key::Down).Ext(key::Down).Then([&] {
+  r.s.PassTitle().Ext(keys::kDown).Ext(keys::kDown).Then([&] {
     App& a = *r.app;
     // As an edit would leave it: a 30-character number, and the last entry removed.
     a.directory.At(3) = Entry("Changed", "123456789012345678901234567890", "x");
     a.directory.At(12) = BlankEntry();
-    a.state.entryCount = 11;
+    a.directory.SetCount(11);
     SaveDirectory(a);
   }).Then([&] {
     EXPECT_FALSE(r.s.term.Contains("Please Wait")) << r.s.term.Dump();
-    EXPECT_EQ(r.app->state.selection, 3);
+    EXPECT_EQ(r.app->directory.selection, 3);
     EXPECT_EQ(r.s.term.Text(6, 2, 7), "Changed");
     EXPECT_EQ(r.s.term.Text(6, 24, 17), "12345678901234567");
     EXPECT_EQ(r.s.term.Attr(6, 2), MakeAttr(0, 7));  // still highlighted
@@ -174,9 +174,8 @@ TEST(DirectoryFileScenario, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount
   const std::string saved = ReadFileBytes("phonelis");
   EXPECT_EQ(saved.size(), 2 + 2 + 91u * 11);
   DirectoryTable back;
-  int count = 0;
-  ASSERT_TRUE(ParseDirectory(saved, back, count));
-  EXPECT_EQ(count, 11);
+  ASSERT_TRUE(ParseDirectory(saved, back));
+  EXPECT_EQ(back.Count(), 11);
   EXPECT_EQ(back.At(3).substr(21, 30), "123456789012345678901234567890");
 }
 
@@ -241,7 +240,7 @@ TEST(ConfigFileScenario, LoadAtStartUp) {
     s.Directory(Numbered(2));
     if (c.lower) WriteFileBytes("confdat.dat", *c.lower);
     if (c.upper) WriteFileBytes("CONFDAT.DAT", *c.upper);
-    s.PassTitle().Key("\x1b");
+    s.PassTitle().Press(keys::Esc);
     EXPECT_EQ(s.Run(c.commandLine), 0) << c.what;
     const AppConfig& got = s.app->config;
     EXPECT_EQ(got.screenLinesColor, c.linesColor) << c.what;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -31,7 +31,7 @@ TEST(DeleteEntry, PromptIsCentredForAnyNameLengthInItsColours) {
     SCOPED_TRACE(c.name);
     Scenario s;
     s.Directory({Entry(c.name, "555-0100")});
-    s.PassTitle().Ext(key::Del).Then([&] {
+    s.PassTitle().Ext(keys::kDel).Then([&] {
       const FakeTerminal& t = s.term;
       const int col = c.startColumn;
       const std::string prompt = "Are You Sure You Want To Delete " + c.name + "?   (Y)es Or (N)o";
@@ -74,15 +74,15 @@ TEST(DeleteEntry, RulesForWhereTheEntryStands) {
     const std::vector<std::string> entries = Numbered(c.count);
     s.Directory(entries);
     s.PassTitle();
-    for (int i = 1; i < c.selection; ++i) s.term.Ext(key::Down);
-    s.term.Ext(key::Del).Type("y");
+    for (int i = 1; i < c.selection; ++i) s.term.Ext(keys::kDown);
+    s.term.Ext(keys::kDel).Type("y");
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     std::vector<std::string> expected;
     for (int n : c.remaining) expected.push_back(n ? entries[static_cast<size_t>(n - 1)] : kBlank);
     EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(expected));
-    EXPECT_EQ(s.app->state.entryCount, static_cast<int>(expected.size()));
-    EXPECT_EQ(s.app->state.selection, c.selection);
+    EXPECT_EQ(s.app->directory.Count(), static_cast<int>(expected.size()));
+    EXPECT_EQ(s.app->directory.selection, c.selection);
     // The selection now stands on what followed (or on the blank), highlighted.
     const int row = 4 + (c.selection - 1) % 14;
     EXPECT_EQ(s.term.Text(row, 2, 21), expected[static_cast<size_t>(c.selection - 1)].substr(0, 21));
@@ -99,26 +99,26 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
     Scenario s;
     s.Directory(Numbered(3));
     const std::string before = ReadFileBytes("phonelis");
-    s.PassTitle().Ext(key::Del).Type("x").Key("\r").Ext(key::PgDn).Then([&] {
+    s.PassTitle().Ext(keys::kDel).Type("x").Press(keys::Enter).Ext(keys::kPgDn).Then([&] {
       EXPECT_TRUE(s.term.Contains("Are You Sure"));
     });
-    for (int i = 0; i < 8; ++i) s.term.Ext(key::Right).Ext(key::Up);
+    for (int i = 0; i < 8; ++i) s.term.Ext(keys::kRight).Ext(keys::kUp);
     s.term.Then([&] {
-      EXPECT_EQ(s.app->state.popup.column, 7);
-      EXPECT_EQ(s.app->state.popup.row, 2);
+      EXPECT_EQ(s.app->popups.Column(), 7);
+      EXPECT_EQ(s.app->popups.Row(), 2);
       EXPECT_EQ(s.term.Char(1, 6), 218) << s.term.Dump();
     });
-    for (int i = 0; i < 25; ++i) s.term.Ext(key::Left).Ext(key::Down);
+    for (int i = 0; i < 25; ++i) s.term.Ext(keys::kLeft).Ext(keys::kDown);
     s.term.Then([&] {
-      EXPECT_EQ(s.app->state.popup.column, 2);
-      EXPECT_EQ(s.app->state.popup.row, 23);
+      EXPECT_EQ(s.app->popups.Column(), 2);
+      EXPECT_EQ(s.app->popups.Row(), 23);
     });
-    s.term.Key(cancel).Then([&] { EXPECT_FALSE(s.term.Contains("Are You Sure")); });
+    s.term.Type(cancel).Then([&] { EXPECT_FALSE(s.term.Contains("Are You Sure")); });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     EXPECT_EQ(s.files.atomicWrites, 0);
     EXPECT_EQ(ReadFileBytes("phonelis"), before);
-    EXPECT_EQ(s.app->state.entryCount, 3);
+    EXPECT_EQ(s.app->directory.Count(), 3);
   }
 }
 
@@ -126,12 +126,12 @@ TEST(DeleteEntry, F1ShowsItsHelpTopic) {
   Scenario s;
   s.Directory(Numbered(2));
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Ext(key::Del).Ext(key::F1).Then([&] { EXPECT_TRUE(s.term.Contains("Are You Sure")); });
+  s.PassTitle().Ext(keys::kDel).Ext(keys::kF1).Then([&] { EXPECT_TRUE(s.term.Contains("Are You Sure")); });
   s.term.Type("Y");
   s.Run("/N");
   ASSERT_EQ(s.process.runs.size(), 1u);
   EXPECT_EQ(s.process.runs[0][1], "+/Del -");
-  EXPECT_EQ(s.app->state.entryCount, 1);
+  EXPECT_EQ(s.app->directory.Count(), 1);
 }
 
 }  // namespace

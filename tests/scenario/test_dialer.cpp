@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
-#include "modem/timer_event.h"
-#include "screen/services.h"
+#include "screen/clock_text.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -42,8 +42,8 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         setupWrites = s.serial.writes.size();
         s.clock.Set("09:00:00", "01-15-1994");
       })
-      .Ext(key::Down)
-      .Key("\r")
+      .Ext(keys::kDown)
+      .Press(keys::Enter)
       .Then([&] {
         const FakeTerminal& t = s.term;
         EXPECT_EQ(DialerText(t, 2, 1, 39), "                 DIALER                ") << t.Dump();
@@ -62,7 +62,7 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         EXPECT_EQ(DialerText(t, 16, 5, 30), "after you complete this call.)");
         EXPECT_EQ(s.serial.writes.size(), setupWrites);  // nothing sent before Enter
       })
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] {
         const FakeTerminal& t = s.term;
         ASSERT_EQ(s.serial.writes.size(), setupWrites + 1);
@@ -100,7 +100,7 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
       .Then([&] {
         // Still counting from the dial while the user talks.
         EXPECT_EQ(s.term.Text(25, 2, 24),
-                  " Elapsed Time:  " + ELAPSEDT("09:00:00", s.clock.TimeText()));
+                  " Elapsed Time:  " + ElapsedClockTime("09:00:00", s.clock.TimeText()));
         EXPECT_GE(s.clock.TimeText(), "09:00:10");
       });
   s.Run("");
@@ -113,11 +113,11 @@ TEST(Dialer, EscapeOnTheReadyScreenSendsNothing) {
   size_t setupWrites = 0;
   s.PassTitle()
       .Then([&] { setupWrites = s.serial.writes.size(); })
-      .Key("\r")
-      .Ext(key::Left)  // the dialer can be dragged
+      .Press(keys::Enter)
+      .Ext(keys::kLeft)  // the dialer can be dragged
       .Then([&] { EXPECT_EQ(s.term.Char(1, 38), 201); })
-      .Key("x")  // ignored
-      .Key("\x1b")
+      .Type("x")  // ignored
+      .Press(keys::Esc)
       .Then([&] {
         EXPECT_EQ(s.serial.writes.size(), setupWrites);
         EXPECT_TRUE(s.app->win.Hidden(1));
@@ -149,12 +149,12 @@ TEST(Dialer, DialLineFromTheSettings) {
     cfg.dialPrefix = c.prefix;
     cfg.dialMethod = c.method;
     UseConfig(s, cfg);
-    s.PassTitle().Key("\r").Then([&] {
+    s.PassTitle().Press(keys::Enter).Then([&] {
       EXPECT_EQ(DialerText(s.term, 7, 7, static_cast<int>(c.shownAt7.size()) + 1), c.shownAt7 + " ")
           << c.what;
       EXPECT_EQ(DialerText(s.term, 8, 7, 10), Padded(c.shownAt8, 10)) << c.what;
     });
-    s.term.Key("\r").Then([&] {
+    s.term.Press(keys::Enter).Then([&] {
       EXPECT_EQ(s.serial.writes.back().bytes, c.sent + "\r") << c.what;
     });
     s.Run("");
@@ -170,7 +170,7 @@ TEST(Dialer, AutomaticHangupAfterTheWait) {
     cfg.hangupWaitSeconds = wait;
     UseConfig(s, cfg);
     double dialedAt = 0;
-    s.PassTitle().Key("\r").Key("\r").Then([&] { dialedAt = s.serial.writes.back().atMs; });
+    s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { dialedAt = s.serial.writes.back().atMs; });
     s.term.Wait(wait * 1000.0 + 3000).Then([&] {
       ASSERT_EQ(s.serial.writes.back().bytes, "\x1b\r") << wait;
       // Measured from the moment the dial pause (10 x 10 units) ended.
@@ -194,8 +194,8 @@ TEST(Dialer, CallAcrossMidnight) {
   UseConfig(s, cfg);
   s.PassTitle()
       .Then([&] { s.clock.Set("23:59:50", "01-15-1994"); })
-      .Key("\r")
-      .Key("\r")
+      .Press(keys::Enter)
+      .Press(keys::Enter)
       .Wait(20000)
       .Then([&] {
         EXPECT_EQ(DialerText(s.term, 10, 10, 17), "Elapsed: 00:00:20") << s.term.Dump();
@@ -219,8 +219,8 @@ TEST(Dialer, ClockSetBackDuringTheDialIsNoDayGoneBy) {
   s.Directory({kAnn});
   s.PassTitle()
       .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
-      .Key("\r")
-      .Key("\r")
+      .Press(keys::Enter)
+      .Press(keys::Enter)
       .Wait(3000)
       .Then([&] { s.clock.Set("08:59:59", "01-15-1994"); })  // a correction to before the dial
       .Wait(2000)
@@ -251,7 +251,7 @@ TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
     AppConfig cfg;
     cfg.hangupWaitSeconds = 60;
     UseConfig(s, cfg);
-    s.PassTitle().Key("\r").Key("\r").Then([&] { s.serial.Reply(c.reply); });
+    s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { s.serial.Reply(c.reply); });
     // Without a port descriptor to wake on, the fake reads about one character a second.
     s.term.Wait(45000).Then([&] {
       EXPECT_EQ(s.app->dial.modemReply, c.kept);
@@ -267,7 +267,7 @@ TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
 TEST(Dialer, F10StopsTheTimerButTheDialGoesOn) {
   Scenario s;
   s.Directory({kAnn});
-  s.PassTitle().Key("\r").Key("\r").Wait(2000).Ext(key::F10).Then([&] {
+  s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(2000).Ext(keys::kF10).Then([&] {
     EXPECT_FALSE(s.app->dial.callTimerShown);
     EXPECT_FALSE(s.app->callLog.pending);
     const std::string log = ReadFileBytes("diallog.log");
@@ -288,7 +288,7 @@ TEST(Dialer, HelpFromBothScreens) {
   Scenario s;
   s.Directory({kAnn});
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Key("\r").Ext(key::F1).Key("\r").Ext(key::F1).Then([&] {
+  s.PassTitle().Press(keys::Enter).Ext(keys::kF1).Press(keys::Enter).Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 2u);
     for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/\u2502Using the");
     EXPECT_TRUE(s.serial.IsOpen());  // still watching the dial
@@ -303,10 +303,10 @@ TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
   bool message = false;
   s.clock.onSleep = [&](int ms) { message = message || ms == 3000; };
   s.PassTitle()
-      .Key("\r")
-      .Key("\r")
+      .Press(keys::Enter)
+      .Press(keys::Enter)
       .Then([&] { s.serial.failWriteAfter = static_cast<int>(s.serial.writes.size()); })
-      .Key("q")
+      .Type("q")
       .Then([&] {
         EXPECT_FALSE(s.serial.IsOpen());  // closing is what hangs the modem up
         EXPECT_FALSE(message);
@@ -337,12 +337,12 @@ TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
   UsePort(s, port);
   s.Directory({kAnn});
   s.PassTitle()
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); })  // the Ready screen does not watch the port
-      .Key("\r")
+      .Press(keys::Enter)
       .Wait(1500)
       .Then([&] { EXPECT_EQ(s.app->wakeFd, 42); })
-      .Key("q")
+      .Type("q")
       .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -353,10 +353,10 @@ TEST(Dialer, PortThatWakesWithNothingToReadIsNoLongerWaitedOn) {
   PortWithFd port(s.clock);
   UsePort(s, port);
   s.Directory({kAnn});
-  s.PassTitle().Key("\r").Key("\r").Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
+  s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
   // Wake-ups that come back at once with neither a key nor a character.
   for (int i = 0; i < 4; ++i) s.term.Wait(0.5);
-  s.term.Then([&] { EXPECT_EQ(s.app->wakeFd, -1); }).Key("q");
+  s.term.Then([&] { EXPECT_EQ(s.app->wakeFd, -1); }).Type("q");
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -368,7 +368,7 @@ TEST(Dialer, PortFailureStartsNoLogLine) {
   s.clock.onSleep = [&](int ms) {
     if (ms == 3000 && s.term.Contains("The Modem Is Not Responding.")) message = true;
   };
-  s.PassTitle().Then([&] { s.serial.failOpen = true; }).Key("\r").Key("\r").Then([&] {
+  s.PassTitle().Then([&] { s.serial.failOpen = true; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
     EXPECT_TRUE(message);
     EXPECT_TRUE(s.term.Contains(" SETUP MENU "));
     EXPECT_FALSE(s.app->dial.callTimerShown);
@@ -386,7 +386,7 @@ TEST(Dialer, DiskErrorAtTheLogLineLeavesTheTimerOff) {
   s.clock.onSleep = [&](int ms) {
     if (ms == 3000 && s.term.Contains("  There Has Been A Disk Error!   ")) notice = true;
   };
-  s.PassTitle().Then([&] { s.files.failAppends = true; }).Key("\r").Key("\r").Then([&] {
+  s.PassTitle().Then([&] { s.files.failAppends = true; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
     EXPECT_TRUE(notice);
     EXPECT_FALSE(s.app->dial.callTimerShown);
     EXPECT_FALSE(s.app->callLog.pending);

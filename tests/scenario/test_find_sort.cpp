@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -28,7 +28,7 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
   entries[11] = Entry("Zed", "555-0012", "blacksmith");
   entries[16] = Entry("SMITHERS", "555-0017");
   s.Directory(entries);
-  auto selection = [&] { return s.app->state.selection; };
+  auto selection = [&] { return s.app->directory.selection; };
   s.PassTitle().Type("f").Then([&] {
     EXPECT_EQ(s.term.Text(19, 9, 65),
               " Type The Letters To Search For.  'F2' To Continue.  'Esc' Exits ")
@@ -51,11 +51,11 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
     EXPECT_EQ(s.term.Text(6, 2, 8), "SMITHERS");
     EXPECT_EQ(s.term.Attr(6, 2), MakeAttr(0, 7));
   });
-  s.term.Key("\b").Then([&] {
+  s.term.Press(keys::Backspace).Then([&] {
     EXPECT_EQ(selection(), 5);
     EXPECT_EQ(InputLine(s, 7), "smIth\xDB ");  // the old last character is wiped
   });
-  for (int i = 0; i < 5; ++i) s.term.Key("\b");
+  for (int i = 0; i < 5; ++i) s.term.Press(keys::Backspace);
   s.term.Then([&] {
     EXPECT_EQ(selection(), 1);  // an empty text is found in the first entry
     EXPECT_EQ(InputLine(s, 2), "\xDB ");
@@ -64,7 +64,7 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
     EXPECT_EQ(selection(), 7);  // "Name 7x" is in no entry: the selection stays
     EXPECT_EQ(InputLine(s, 8), "Name 7x\xDB");
   });
-  s.term.Key("\x1b").Then([&] {
+  s.term.Press(keys::Esc).Then([&] {
     EXPECT_TRUE(s.app->win.Hidden(1));
     EXPECT_FALSE(s.term.Contains("Type The Letters"));
     EXPECT_EQ(selection(), 7);
@@ -82,10 +82,10 @@ TEST(Find, F2ContinuesAfterTheEntryFoundAndGoesRoundToTheTop) {
   entries[16] = Entry("SMITHERS");
   s.Directory(entries);
   std::vector<int> found;
-  auto note = [&] { found.push_back(s.app->state.selection); };
+  auto note = [&] { found.push_back(s.app->directory.selection); };
   s.PassTitle().Type("f").Type("smith").Then(note);
-  for (int i = 0; i < 4; ++i) s.term.Ext(key::F2).Then(note);
-  s.term.Key("\r").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); note(); });
+  for (int i = 0; i < 4; ++i) s.term.Ext(keys::kF2).Then(note);
+  s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); note(); });
   s.Run("/N");
   EXPECT_EQ(found, (std::vector<int>{5, 12, 17, 5, 12, 12}));
 }
@@ -94,12 +94,12 @@ TEST(Find, TwentyOneCharactersAtMost) {
   Scenario s;
   const std::string name = "abcdefghijklmnopqrstu";  // 21 characters
   s.Directory({Entry("first"), Entry(name, "X"), Entry(name, "v")});
-  s.PassTitle().Type("f").Type(name).Then([&] { EXPECT_EQ(s.app->state.selection, 2); });
+  s.PassTitle().Type("f").Type(name).Then([&] { EXPECT_EQ(s.app->directory.selection, 2); });
   s.term.Type("v").Then([&] {
-    EXPECT_EQ(s.app->state.selection, 2) << "the 22nd character is refused, so no search";
+    EXPECT_EQ(s.app->directory.selection, 2) << "the 22nd character is refused, so no search";
     EXPECT_EQ(s.term.Text(21, 10, 22), name + "\xDB");
   });
-  s.term.Key("\b").Then([&] {
+  s.term.Press(keys::Backspace).Then([&] {
     EXPECT_EQ(s.term.Text(21, 10, 22), name.substr(0, 20) + "\xDB ");
   });
   s.Run("/N");
@@ -110,19 +110,19 @@ TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
   Scenario s;
   s.Directory(Numbered(3));
   s.PassTitle().Type("f");
-  for (int i = 0; i < 8; ++i) s.term.Ext(key::Right).Ext(key::Down);
+  for (int i = 0; i < 8; ++i) s.term.Ext(keys::kRight).Ext(keys::kDown);
   s.term.Then([&] {
-    EXPECT_EQ(s.app->state.popup.column, 14);
-    EXPECT_EQ(s.app->state.popup.row, 21);
+    EXPECT_EQ(s.app->popups.Column(), 14);
+    EXPECT_EQ(s.app->popups.Row(), 21);
     EXPECT_EQ(s.term.Text(21, 14, 10), " Type The ") << s.term.Dump();
   });
-  for (int i = 0; i < 20; ++i) s.term.Ext(key::Left).Ext(key::Up);
-  s.term.Key("\x01").Key("\xE9").Ext(key::PgDn).Then([&] {
-    EXPECT_EQ(s.app->state.popup.column, 2);
-    EXPECT_EQ(s.app->state.popup.row, 2);
+  for (int i = 0; i < 20; ++i) s.term.Ext(keys::kLeft).Ext(keys::kUp);
+  s.term.Type("\x01").Type("\xE9").Ext(keys::kPgDn).Then([&] {
+    EXPECT_EQ(s.app->popups.Column(), 2);
+    EXPECT_EQ(s.app->popups.Row(), 2);
     EXPECT_EQ(s.term.Char(1, 1), 201);  // the frame's corner, over the directory's own
     EXPECT_EQ(s.term.Text(4, 2, 3), " \xDB ") << "control and high characters are not typed";
-    EXPECT_EQ(s.app->state.selection, 1);
+    EXPECT_EQ(s.app->directory.selection, 1);
   });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -132,8 +132,8 @@ TEST(Find, F1ShowsItsHelpTopicAndTheWindowStays) {
   Scenario s;
   s.Directory(Numbered(3));
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Type("f").Ext(key::F1).Type("3").Then([&] {
-    EXPECT_EQ(s.app->state.selection, 3);
+  s.PassTitle().Type("f").Ext(keys::kF1).Type("3").Then([&] {
+    EXPECT_EQ(s.app->directory.selection, 3);
     EXPECT_TRUE(s.term.Contains("Type The Letters"));
   });
   s.Run("/N");
@@ -148,10 +148,10 @@ TEST(Sort, SortsRewritesTheFileAndKeepsTheSelectionIndex) {
       Entry("Ann", "5"),  Entry("Ann", "4"),  Entry("Al", "6"),
   };
   s.Directory(entries);
-  s.PassTitle().Ext(key::Down).Type("S").Then([&] {
+  s.PassTitle().Ext(keys::kDown).Type("S").Then([&] {
     EXPECT_TRUE(s.app->win.Hidden(1));
     EXPECT_TRUE(s.app->TimerEnabled());
-    EXPECT_EQ(s.app->state.selection, 2);
+    EXPECT_EQ(s.app->directory.selection, 2);
     EXPECT_EQ(s.term.Text(5, 2, 21), Entry("Ann").substr(0, 21));  // a different entry now
     EXPECT_EQ(s.term.Text(5, 24, 1), "4");
     EXPECT_EQ(s.term.Attr(5, 2), MakeAttr(0, 7));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -141,8 +141,8 @@ TEST(HangmanScreen, AWonGame) {
     board = Snapshot(s.term);
   });
   // The end of the puzzle takes only Enter, Escape, F1 and the arrows.
-  s.term.Type("BX5").Key("\b").Then([&] { EXPECT_TRUE(Snapshot(s.term) == board); });
-  s.term.Then([&] { s.randomValue = kAcidTest; }).Key("\r").Then([&] {
+  s.term.Type("BX5").Press(keys::Backspace).Then([&] { EXPECT_TRUE(Snapshot(s.term) == board); });
+  s.term.Then([&] { s.randomValue = kAcidTest; }).Press(keys::Enter).Then([&] {
     // A new puzzle on a fresh gallows and board.
     EXPECT_EQ(Figure(s.term), (std::vector<std::string>{"   ", "   ", "   "}));
     EXPECT_EQ(WinRow(s.term, 5), Spaces(31) + "#" + Spaces(24));
@@ -206,16 +206,16 @@ TEST(HangmanScreen, SpacesApostrophesGivingUpAndIgnoredKeys) {
     EXPECT_EQ(WinText(s.term, 18, 22, 17), "----- ----- -----");
     start = Snapshot(s.term);
   });
-  s.term.Type("1'-.,; ~").Key("\b").Key("\t").Then([&] {
+  s.term.Type("1'-.,; ~").Press(keys::Backspace).Press(keys::Tab).Then([&] {
     EXPECT_TRUE(Snapshot(s.term) == start) << s.term.Dump();
   });
   s.term.Type("c").Then([&] { EXPECT_EQ(WinText(s.term, 17, 22, 17), "  C      '  C    "); });
-  s.term.Key("\r").Then([&] {
+  s.term.Press(keys::Enter).Then([&] {
     EXPECT_EQ(WinText(s.term, 17, 22, 17), "UNCLE TOM'S CABIN");
     EXPECT_EQ(WinAttr(s.term, 17, 22), MakeAttr(11, 0));
     EXPECT_EQ(WinText(s.term, 19, 1, 56), Spaces(56));  // no message on giving up
   });
-  s.term.Then([&] { s.randomValue = kAladdin; }).Key("\r").Then([&] {
+  s.term.Then([&] { s.randomValue = kAladdin; }).Press(keys::Enter).Then([&] {
     EXPECT_EQ(WinRow(s.term, 14), Spaces(20) + "TOPIC: MOVIE TITLE" + Spaces(18));
     EXPECT_EQ(WinRow(s.term, 17), Spaces(56));
     EXPECT_EQ(WinText(s.term, 21, 7, 1), " ");  // the C is off the board
@@ -228,18 +228,18 @@ TEST(HangmanScreen, HelpAndDragging) {
   Scenario s;
   WriteFileBytes("README.DOC", "help\n");
   OpenOn(s, kAladdin);
-  s.term.Ext(key::F1).Then([&] {
+  s.term.Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);
     EXPECT_EQ(s.process.runs[0][1], "+/G - Hangman");
     EXPECT_EQ(WinText(s.term, 1, 26, 7), "HANGMAN");
   });
-  s.term.Ext(key::Right).Ext(key::Up).Ext(key::Down).Then([&] {
-    EXPECT_EQ(s.app->state.popup.column, 24);
-    EXPECT_EQ(s.app->state.popup.row, 2);
+  s.term.Ext(keys::kRight).Ext(keys::kUp).Ext(keys::kDown).Then([&] {
+    EXPECT_EQ(s.app->popups.Column(), 24);
+    EXPECT_EQ(s.app->popups.Row(), 2);
   });
-  for (int i = 0; i < 30; ++i) s.term.Ext(key::Left);
+  for (int i = 0; i < 30; ++i) s.term.Ext(keys::kLeft);
   s.term.Then([&] {
-    EXPECT_EQ(s.app->state.popup.column, 2);
+    EXPECT_EQ(s.app->popups.Column(), 2);
     EXPECT_EQ(s.term.Text(2, 2, 56).substr(25, 7), "HANGMAN");
     EXPECT_EQ(s.term.Char(1, 1), 201);
   });
@@ -256,15 +256,15 @@ TEST(HangmanScreen, EscapeReturnsToTheDirectoryScreenIntact) {
     Scenario s;
     s.Directory({Entry("Ann Smith", "555-1234", "friend"), Entry("Bob Jones", "555-9876", "work")});
     std::vector<Cell> before;
-    s.PassTitle().Ext(key::Down).Then([&] {
+    s.PassTitle().Ext(keys::kDown).Then([&] {
       before = Snapshot(s.term);
       s.randomValue = kAladdin;
     });
-    s.term.Type("g").Type(keys).Key("\x1b").Then([&] {
+    s.term.Type("g").Type(keys).Press(keys::Esc).Then([&] {
       EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
       EXPECT_TRUE(s.app->win.Hidden(1));
     });
-    s.term.Ext(key::Up).Then([&] { EXPECT_EQ(s.app->state.selection, 1); });
+    s.term.Ext(keys::kUp).Then([&] { EXPECT_EQ(s.app->directory.selection, 1); });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty()) << keys;
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -66,16 +66,16 @@ TEST(Keypad, TypingEditingAndTheLimit) {
   s.PassTitle()
       .Then([&] { setupWrites = s.serial.writes.size(); })
       .Type("m")
-      .Key("\r")
-      .Key("\t")  // nothing typed yet: both do nothing
+      .Press(keys::Enter)
+      .Press(keys::Tab)  // nothing typed yet: both do nothing
       .Type("1-800-flo zq")
       .Then([&] {
         EXPECT_EQ(Display(s.term), Shown("18003567")) << s.term.Dump();
         EXPECT_EQ(PadAttr(s.term, 2, 34), MakeAttr(10, 0));
       })
-      .Key("\b")
+      .Press(keys::Backspace)
       .Then([&] { EXPECT_EQ(Display(s.term), Shown("1800356")); })
-      .Ext(key::Del)
+      .Ext(keys::kDel)
       .Then([&] {
         EXPECT_EQ(Display(s.term), std::string(31, ' '));
         EXPECT_EQ(PadText(s.term, 2, 4, 1), "\xBA");
@@ -84,16 +84,16 @@ TEST(Keypad, TypingEditingAndTheLimit) {
       .Type(std::string(29, '9'))
       .Type("*#,")
       .Then([&] { EXPECT_EQ(Display(s.term), Shown(std::string(29, '9'))); })
-      .Key("\b")
+      .Press(keys::Backspace)
       .Type("#")
       .Then([&] { EXPECT_EQ(Display(s.term), Shown(std::string(28, '9') + "#")); })
-      .Ext(key::Left)
-      .Ext(key::Up)
+      .Ext(keys::kLeft)
+      .Ext(keys::kUp)
       .Then([&] {
         EXPECT_EQ(s.term.Char(1, 39), 201);  // dragged one column left, never up
         EXPECT_EQ(s.serial.writes.size(), setupWrites);
       })
-      .Key("\x1b")
+      .Press(keys::Esc)
       .Then([&] {
         EXPECT_TRUE(s.app->win.Hidden(1));
         EXPECT_EQ(s.serial.writes.size(), setupWrites);
@@ -122,13 +122,13 @@ TEST(Keypad, EnterAndTabDial) {
     cfg.dialMethod = c.method;
     UseConfig(s, cfg);
     // The dialer's window: buffer (r, c) is screen (r+1, c+39).
-    s.PassTitle().Type("m").Type("555-1234").Key(c.key).Then([&] {
+    s.PassTitle().Type("m").Type("555-1234").Type(c.key).Then([&] {
       EXPECT_EQ(s.term.Text(5, 47, 26), "Ready to Dial: Manual Dial") << c.what << s.term.Dump();
       EXPECT_EQ(s.term.Text(8, 46, 14), (c.at7 + std::string(14, ' ')).substr(0, 14)) << c.what;
       EXPECT_EQ(s.term.Text(9, 46, 8), (c.at8 + std::string(8, ' ')).substr(0, 8)) << c.what;
       EXPECT_EQ(s.app->dial.typedNumber, "5551234");
     });
-    s.term.Key("\r").Then([&] {
+    s.term.Press(keys::Enter).Then([&] {
       EXPECT_EQ(s.term.Text(7, 48, 24), "Now Dialing: Manual Dial") << c.what;
       EXPECT_EQ(s.serial.writes.back().bytes, c.sent + "\r") << c.what;
     });
@@ -141,7 +141,7 @@ TEST(Keypad, HelpTopic) {
   Scenario s;
   s.Directory({Entry("Ann", "111")});
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Type("m").Type("12").Ext(key::F1).Then([&] {
+  s.PassTitle().Type("m").Type("12").Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);
     EXPECT_EQ(s.process.runs[0][1], "+/M - Manual");
     EXPECT_EQ(Display(s.term), Shown("12"));  // back in the keypad, number kept

@@ -2,7 +2,7 @@
 
 #include "config/config_file.h"
 #include "modem/modem_port.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -150,7 +150,7 @@ TEST(ModemSetUp, ExitResetsTheModem) {
         before = s.serial.writes.size();
         rec.on = true;
       })
-      .Key("\x1b");
+      .Press(keys::Esc);
   EXPECT_EQ(s.Run(""), 0);
   EXPECT_EQ(Writes(s.serial, before), std::vector<std::string>{"\x1b\r"});
   EXPECT_EQ(rec.pauses, (std::vector<int>{300, 300, 300}));
@@ -160,7 +160,7 @@ TEST(ModemSetUp, ExitResetsTheModem) {
 TEST(ModemSetUp, NoModemModeNeverTouchesThePort) {
   Scenario s;
   s.Directory({Entry("Ann", "555-1234")});
-  s.PassTitle().Type("h").Key("\r").Type("m").Key("\x1b");
+  s.PassTitle().Type("h").Press(keys::Enter).Type("m").Press(keys::Esc);
   EXPECT_EQ(s.Run("/N"), 0);
   EXPECT_EQ(s.serial.opens, 0);
   EXPECT_TRUE(s.serial.writes.empty());
@@ -221,11 +221,11 @@ TEST(ModemFailure, RepeatedFailuresDoNotNest) {
     EXPECT_EQ(messages, 4);
     EXPECT_EQ(s.app->config.comPort, 4);
   });
-  s.term.Type("1").Key("\x1b").Then([&] {
+  s.term.Type("1").Press(keys::Esc).Then([&] {
     EXPECT_EQ(s.app->config.comPort, 4);
     EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
   });
-  s.term.Key("\x1b");  // one Esc left the menu; this one ends the program
+  s.term.Press(keys::Esc);  // one Esc left the menu; this one ends the program
   EXPECT_EQ(s.Run(""), 0);
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(messages, 4);  // the failing exit reset shows nothing

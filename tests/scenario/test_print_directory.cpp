@@ -10,7 +10,7 @@
 
 #include "directory/print_directory.h"
 #include "platform/printer_channel.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -94,7 +94,7 @@ TEST(PrintDirectory, ThreeFiftyAndHundredTwentyEntriesToAFileByteForByte) {
       EXPECT_EQ(s.term.Text(8, 3, 75), kConfirm) << s.term.Dump();
       EXPECT_EQ(s.term.Attr(7, 2), MakeAttr(12, 0));
     });
-    s.term.Key("\r").Then([&] { EXPECT_FALSE(s.term.Contains("Press 'Enter'")); });
+    s.term.Press(keys::Enter).Then([&] { EXPECT_FALSE(s.term.Contains("Press 'Enter'")); });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     const std::string paper = ReadFileBytes("lpt1.prn");
@@ -112,7 +112,7 @@ TEST(PrintDirectory, ThreeFiftyAndHundredTwentyEntriesToAFileByteForByte) {
 TEST(PrintDirectory, EscAtTheConfirmationPrintsNothing) {
   Scenario s;
   s.Directory(Numbered(3));
-  s.PassTitle().Type("P").Type("x").Key("\x1b").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+  s.PassTitle().Type("P").Type("x").Press(keys::Esc).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
   s.Run("/N");
   EXPECT_EQ(s.printer.writes, 0);
   EXPECT_EQ(s.printer.output, "");
@@ -144,11 +144,11 @@ TEST(PrintDirectory, FailedLineIsSkippedAfterEnterAndEscAbandons) {
     Scenario s;
     s.Directory(e);
     s.printer.failWriteAt = c.failAt;
-    s.PassTitle().Type("p").Key("\r").Then([&] {
+    s.PassTitle().Type("p").Press(keys::Enter).Then([&] {
       EXPECT_EQ(s.term.Text(8, 3, 75), kNotReady) << s.term.Dump();
       EXPECT_EQ(s.term.Attr(8, 4), MakeAttr(12, 0));
     });
-    s.term.Type("x").Key(c.answer).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+    s.term.Type("x").Type(c.answer).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     EXPECT_EQ(s.printer.output, c.paper);
@@ -162,11 +162,11 @@ TEST(PrintDirectory, PrinterSwitchedOnAtThePromptPrintsFromEntryOne) {
   s.Directory(e);
   WriteFileBytes("README.DOC", "help\n");
   s.printer.failing = true;
-  s.PassTitle().Type("p").Key("\r").Ext(key::F1).Then([&] {
+  s.PassTitle().Type("p").Press(keys::Enter).Ext(keys::kF1).Then([&] {
     EXPECT_TRUE(s.term.Contains(kNotReady));
     s.printer.failing = false;
   });
-  s.term.Key("\r");
+  s.term.Press(keys::Enter);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(s.printer.output, Paper(e[0]) + Paper(e[1]) + Paper(e[2]) + kEnd);
@@ -181,9 +181,9 @@ TEST(PrintDirectory, RealTargetsThatFail) {
     s.Directory(Numbered(2));
     PrinterChannel channel("/dev/full");
     AppWithPrinter(s, channel);
-    s.PassTitle().Type("p").Key("\r").Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
-    s.term.Key("\r").Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
-    s.term.Key("\x1b").Then([&] {
+    s.PassTitle().Type("p").Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
+    s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
+    s.term.Press(keys::Esc).Then([&] {
       EXPECT_FALSE(s.term.Contains(kNotReady));
       EXPECT_TRUE(s.app->win.Hidden(1));
     });
@@ -200,11 +200,11 @@ TEST(PrintDirectory, RealTargetsThatFail) {
     PrinterChannel channel(fifo);
     AppWithPrinter(s, channel);
     int reader = -1;
-    s.PassTitle().Type("p").Key("\r").Then([&] {
+    s.PassTitle().Type("p").Press(keys::Enter).Then([&] {
       EXPECT_TRUE(s.term.Contains(kNotReady));
       reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     });
-    s.term.Key("\r").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+    s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
     s.Run("/N");
     ASSERT_GE(reader, 0);
     std::string got(4096, '\0');
@@ -229,8 +229,8 @@ TEST(PrintDirectory, JobThatFailsAtTheEndShowsThePrompt) {
   s.Directory(Numbered(2));
   FinishFails printer;
   AppWithPrinter(s, printer);
-  s.PassTitle().Type("p").Key("\r").Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
-  s.term.Key("\r").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+  s.PassTitle().Type("p").Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
+  s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(printer.finishes, 1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -38,8 +38,8 @@ TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone
           s.term.Ext(static_cast<int>((r >> 8) & 0xFF));  // every scan code, F1 and F10 too
         } else {
           char c = static_cast<char>((r >> 8) & 0xFF);  // every byte but Escape
-          if (c == key::Esc) c = 'Q';
-          s.term.Key(std::string(1, c));
+          if (c == keys::Esc.Character()) c = 'Q';
+          s.term.Type(std::string(1, c));
         }
         if (i % 40 == 0) {  // new puzzles and random numbers from all over the range
           const double v = static_cast<double>(gen() % 1000) / 1000.0;
@@ -47,7 +47,7 @@ TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone
         }
       }
       s.term.Then([&] { EXPECT_FALSE(s.app->win.Hidden(1)) << s.term.Dump(); })
-          .Key("\x1b")
+          .Press(keys::Esc)
           .Then([&] {
             EXPECT_TRUE(s.app->win.Hidden(1));
             EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -32,7 +32,7 @@ struct WatchedRun {
                                          [] { return 0.0; },
                                          [](const std::string&) { return std::string(); }});
     try {
-      return app->Run(ParseCommandLine("/N"));
+      return RunProgram(*app, ParseCommandLine("/N"));
     } catch (const ScriptDone&) {
       return -1;
     }
@@ -66,8 +66,8 @@ TEST(PleaseWaitWindows, PlaceColoursAndTheTimerWhileTheyAreUp) {
       EXPECT_EQ(t.Char(c.row, c.col + c.width), 186);
       EXPECT_EQ(r.app->TimerEnabled(), c.timerOn);
     };
-    r.term.Key(std::string(1, r.s.TitleLetter()));
-    for (char k : c.key) r.term.Key(std::string(1, k));
+    r.term.Type(std::string(1, r.s.TitleLetter()));
+    for (char k : c.key) r.term.Type(std::string(1, k));
     r.term.Then([&] {
       EXPECT_TRUE(r.app->TimerEnabled());
       EXPECT_FALSE(r.term.Contains("Please Wait"));

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "config/config_file.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(ReviewDialer, ReadyAndDialingScreensInTheirColours) {
   s.Directory({Entry("Ann Smith", "555-1234")});
   s.PassTitle()
       .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] {
         ExpectPlaced(s.term,
                      {{2, 1, 15, 1, "                 DIALER                "},
@@ -52,7 +52,7 @@ TEST(ReviewDialer, ReadyAndDialingScreensInTheirColours) {
                       {16, 5, 12, 0, "after you complete this call.)"}},
                      1, 39, "Ready");
       })
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] {
         ExpectPlaced(s.term,
                      {{2, 1, 15, 1, "                 DIALER                "},
@@ -186,7 +186,7 @@ TEST(ReviewFileText, ControlCodesFromFilesShowAsBlanks) {
   Scenario s;
   s.Directory({Entry("Ann\x0CSmith", "555\n1234")});
   s.PassTitle()
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] {
         ExpectPlaced(s.term,
                      {{2, 1, 15, 1, "                 DIALER                "},
@@ -197,7 +197,7 @@ TEST(ReviewFileText, ControlCodesFromFilesShowAsBlanks) {
                       {8, 7, 14, 0, "        "}},  // nothing pushed onto the next row
                      1, 39, "Ready");
       })
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] {
         ExpectPlaced(s.term,
                      {{2, 1, 15, 1, "                 DIALER                "},
@@ -206,7 +206,7 @@ TEST(ReviewFileText, ControlCodesFromFilesShowAsBlanks) {
                      1, 39, "Dialing");
         EXPECT_EQ(s.serial.writes.back().bytes, "ATDT555 1234" + std::string(22, ' ') + "\r");
       })
-      .Key("q")
+      .Type("q")
       .Then([&] {
         s.app->config.dialPrefix = "ATDT9,\x0C";
         s.app->config.modemSetup = "AT\tZ\n1";
@@ -238,7 +238,7 @@ void Storm(Scenario& s, unsigned seed, int count, const std::string& avoid) {
     } else {
       char c = static_cast<char>((r >> 8) & 0xFF);
       if (avoid.find(c) != std::string::npos) c = '7';
-      s.term.Key(std::string(1, c));
+      s.term.Type(std::string(1, c));
     }
   }
 }
@@ -251,11 +251,11 @@ TEST(ReviewStorm, KeypadMenuAndDialSurviveArbitraryInput) {
     WriteFileBytes("README.DOC", "help\n");
     s.PassTitle().Type("m");
     Storm(s, seed, 300, std::string("\r\t\x1b", 3));
-    s.term.Then([&] { EXPECT_FALSE(s.app->win.Hidden(1)); }).Key("\x1b").Type("x");
+    s.term.Then([&] { EXPECT_FALSE(s.app->win.Hidden(1)); }).Press(keys::Esc).Type("x");
     Storm(s, seed * 7, 300, std::string("\x1bSsUu", 5));
     // Enter ends a text field the storm may have left open; the menu itself ignores it.
-    s.term.Key("\r").Then([&] { EXPECT_TRUE(s.term.Contains(" SETUP MENU ")); }).Key("\x1b");
-    s.term.Then([&] { s.app->config.hangupWaitSeconds = 60; }).Key("\r").Key("\r").Then([&] {
+    s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(" SETUP MENU ")); }).Press(keys::Esc);
+    s.term.Then([&] { s.app->config.hangupWaitSeconds = 60; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
       std::mt19937 gen(seed);
       std::string noise;
       for (int i = 0; i < 200; ++i) noise += static_cast<char>(gen() & 0xFF);
@@ -263,7 +263,7 @@ TEST(ReviewStorm, KeypadMenuAndDialSurviveArbitraryInput) {
     });
     std::mt19937 gen(seed * 13);
     for (int i = 0; i < 200; ++i) s.term.Ext(static_cast<int>(gen() & 0xFF)).Wait(30);
-    s.term.Then([&] { EXPECT_TRUE(s.serial.IsOpen()) << s.term.Dump(); }).Key("q").Then([&] {
+    s.term.Then([&] { EXPECT_TRUE(s.serial.IsOpen()) << s.term.Dump(); }).Type("q").Then([&] {
       EXPECT_FALSE(s.serial.IsOpen());
     });
     s.Run("");

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "config/config_file.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -42,9 +42,9 @@ TEST(StartUpReview, DetectedDisplayCommandLineAndSavedSpeed) {
     bool checked = false;
     s.PassTitle().Then([&] {
       checked = true;
-      EXPECT_EQ(s.app->state.monochrome, c.mono) << c.line;
+      EXPECT_EQ(s.app->options.monochrome, c.mono) << c.line;
       EXPECT_EQ(s.app->win.Mono(), c.mono) << c.line;
-      EXPECT_EQ(s.app->state.noModem, c.noModem) << c.line;
+      EXPECT_EQ(s.app->options.noModem, c.noModem) << c.line;
       EXPECT_EQ(s.app->config.modemSpeed, c.speed) << c.line;
     });
     s.Run(c.line);
@@ -134,7 +134,7 @@ TEST(ClockLineReview, CallTimerAcrossMidnightThenF10) {
           EXPECT_EQ(t.Attr(25, 57), c.key);
           EXPECT_EQ(t.Attr(25, 59), c.value);
         })
-        .Ext(key::F10)
+        .Ext(keys::kF10)
         .Then([&] {
           // The elapsed time goes at once, the current time stays.
           EXPECT_FALSE(s.app->dial.callTimerShown);
@@ -157,17 +157,22 @@ TEST(ServicesReview, DelayAndQueuedKeys) {
   EXPECT_EQ(s.clock.NowMs(), start + 250);
 
   s.term.Type("t");  // the terminal's key comes after everything queued
-  app.StuffKeys(ExtendedKey(key::End));
-  EXPECT_EQ(app.ReadKey(), ExtendedKey(key::End));
-  EXPECT_EQ(app.ReadKey(), "t");
+  app.StuffKeys({keys::End});
+  EXPECT_EQ(app.ReadKey(), keys::End);
+  EXPECT_EQ(app.ReadKey(), Key::Char('t'));
 
   s.term.Type("u");
-  app.StuffKeys("xy");
-  app.StuffKeys("");  // nothing happens: the queue stays
-  app.StuffKeys("abcdefghijklmnopqrst");  // a new text empties the queue; 15 keys fit
-  std::string read;
-  for (int i = 0; i < 16; ++i) read += app.ReadKey();
-  EXPECT_EQ(read, "abcdefghijklmnou");
+  auto chars = [](std::string_view text) {
+    std::vector<Key> k;
+    for (char c : text) k.push_back(Key::Char(c));
+    return k;
+  };
+  app.StuffKeys({Key::Char('x'), Key::Char('y')});
+  app.StuffKeys({});  // nothing happens: the queue stays
+  app.StuffKeys(chars("abcdefghijklmnopqrst"));  // a new queue empties the old; 15 keys fit
+  std::vector<Key> read;
+  for (int i = 0; i < 16; ++i) read.push_back(app.ReadKey());
+  EXPECT_EQ(read, chars("abcdefghijklmnou"));
 }
 
 // The pager is started at "+/TOPIC": the first line holding the topic must be its section's
@@ -207,7 +212,7 @@ namespace {
 TEST(DirectoryScreenReview, ControlCodesFromTheFileShowAsBlanks) {
   Scenario s;
   s.Directory({Entry("Ann\x0C" "B\tC\bD", "555\n12\r3", "x\x07y\x0Bz"), Entry("Bob")});
-  s.PassTitle().Ext(key::Down);  // drawn highlighted at start-up, then plain
+  s.PassTitle().Ext(keys::kDown);  // drawn highlighted at start-up, then plain
   s.Run("/N");
   const FakeTerminal& t = s.term;
   const std::string row4 = "\xBA" + std::string("Ann B C D") + std::string(12, ' ') + "\xB3" +
@@ -234,15 +239,15 @@ TEST(CommandLoopReview, EnterAndMOnlyWithAModem) {
     Scenario s;
     s.Directory({Entry("Ann", "555-1234"), Entry("Bob", "555-9876")});
     s.PassTitle()
-        .Key("\r")
+        .Press(keys::Enter)
         .Then([&] { EXPECT_EQ(s.term.Contains("Ready to Dial: "), c.modem) << c.line; })
-        .Key("\x1b")
+        .Press(keys::Esc)
         .Type("m")
         .Then([&] { EXPECT_EQ(s.term.Contains("- 2 Second Delay"), c.modem) << c.line; })
-        .Key("\x1b")
-        .Ext(key::Down)
-        .Then([&] { EXPECT_EQ(s.app->state.selection, 2) << c.line; })
-        .Key("\x1b");
+        .Press(keys::Esc)
+        .Ext(keys::kDown)
+        .Then([&] { EXPECT_EQ(s.app->directory.selection, 2) << c.line; })
+        .Press(keys::Esc);
     EXPECT_EQ(s.Run(c.line), 0) << c.line;
     if (!c.modem) {
       EXPECT_EQ(s.serial.opens, 0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST(SetupMenu, ColourChangesRepaintTheDirectoryAndEscapeRestores) {
   s.PassTitle()
       .Type("x")
       .Then([&] { entry = s.app->config; })
-      .Ext(key::F8)  // normal text 15 -> 0 is the background, so 1
+      .Ext(keys::kF8)  // normal text 15 -> 0 is the background, so 1
       .Then([&] {
         const FakeTerminal& t = s.term;
         EXPECT_EQ(MenuText(t, 7, 41, 10), "BLUE      ");
@@ -113,10 +113,10 @@ TEST(SetupMenu, ColourChangesRepaintTheDirectoryAndEscapeRestores) {
         EXPECT_EQ(t.Attr(4, 70), MakeAttr(0, 1)) << "the highlight follows";
         EXPECT_EQ(t.Char(3, 14), 201);  // the menu stays up
       })
-      .Ext(key::F4)
+      .Ext(keys::kF4)
       .Then([&] { EXPECT_EQ(s.term.Attr(2, 5), MakeAttr(0, 1)); })
       .Type("3vp\t+.")
-      .Key("\x1b")
+      .Press(keys::Esc)
       .Then([&] {
         EXPECT_EQ(s.app->config, entry);
         EXPECT_EQ(s.term.Attr(2, 5), MakeAttr(15, 1));
@@ -162,12 +162,12 @@ TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
   s.Directory(Numbered(3));
   s.PassTitle()
       .Type("x")
-      .Ext(key::Right)
-      .Ext(key::Right)
-      .Ext(key::Down)
-      .Ext(key::Up)
-      .Ext(key::Up)
-      .Ext(key::Up)  // rows stop at 2
+      .Ext(keys::kRight)
+      .Ext(keys::kRight)
+      .Ext(keys::kDown)
+      .Ext(keys::kUp)
+      .Ext(keys::kUp)
+      .Ext(keys::kUp)  // rows stop at 2
       .Type("m")
       .Type("atz")
       .Then([&] {
@@ -175,7 +175,7 @@ TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
         EXPECT_EQ(s.term.Char(1, 16), 201) << s.term.Dump();
         EXPECT_EQ(s.term.Text(19, 31, 4), "atz ");  // the upper-casing comes at Enter
       })
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] {
         EXPECT_EQ(s.app->config.modemSetup, "ATZ");
         EXPECT_EQ(s.term.Text(19, 31, 4), "ATZ ");
@@ -264,7 +264,7 @@ TEST(SetupMenu, HelpTopic) {
   Scenario s;
   s.Directory(Numbered(3));
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Type("x").Ext(key::F1).Then([&] {
+  s.PassTitle().Type("x").Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);
     EXPECT_EQ(s.process.runs[0][1], "+/\u2502Configuring");
     EXPECT_TRUE(s.term.Contains(" SETUP MENU "));

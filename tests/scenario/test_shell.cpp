@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -88,34 +88,34 @@ TEST(DirectoryScreen, FrameTitlesHelpAndColours) {
 TEST(DirectoryScreen, PagingAndWrapping) {
   Scenario s;
   s.Directory(Numbered(30));
-  auto selected = [&] { return s.app->state.selection; };
+  auto selected = [&] { return s.app->directory.selection; };
   s.PassTitle();
-  for (int i = 0; i < 13; ++i) s.term.Ext(key::Down);
+  for (int i = 0; i < 13; ++i) s.term.Ext(keys::kDown);
   s.term.Then([&] { EXPECT_EQ(selected(), 14); })
-      .Ext(key::Down)
+      .Ext(keys::kDown)
       .Then([&] {
         EXPECT_EQ(selected(), 15);
         EXPECT_EQ(s.term.Text(4, 2, 7), "Name 15");
         EXPECT_EQ(s.term.Attr(4, 2), MakeAttr(0, 7));
       })
-      .Ext(key::Home)
-      .Ext(key::Up)
+      .Ext(keys::kHome)
+      .Ext(keys::kUp)
       .Then([&] {
         EXPECT_EQ(selected(), 30);
         EXPECT_EQ(s.term.Text(5, 2, 7), "Name 30");
         EXPECT_EQ(s.term.Text(6, 2, 21), std::string(21, ' '));  // past the count: blank rows
       })
-      .Ext(key::Down)
+      .Ext(keys::kDown)
       .Then([&] { EXPECT_EQ(selected(), 1); })
-      .Ext(key::PgUp)
+      .Ext(keys::kPgUp)
       .Then([&] { EXPECT_EQ(selected(), 30); })
-      .Ext(key::Home);
-  for (int i = 0; i < 19; ++i) s.term.Ext(key::Down);
-  s.term.Ext(key::PgDn)
+      .Ext(keys::kHome);
+  for (int i = 0; i < 19; ++i) s.term.Ext(keys::kDown);
+  s.term.Ext(keys::kPgDn)
       .Then([&] { EXPECT_EQ(selected(), 1); })  // 34 is past 30
-      .Ext(key::End)
+      .Ext(keys::kEnd)
       .Then([&] { EXPECT_EQ(selected(), 30); })
-      .Ext(key::PgUp)
+      .Ext(keys::kPgUp)
       .Then([&] { EXPECT_EQ(selected(), 16); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -131,7 +131,7 @@ TEST(DirectoryScreen, HighlightUsesNormalColoursSwapped) {
     s.app->config.normalTextColor = 7;
     s.app->config.normalBackColor = 1;
   });
-  s.term.Ext(key::Down);
+  s.term.Ext(keys::kDown);
   s.Run("/N");
   EXPECT_EQ(s.term.Attr(5, 2), MakeAttr(1, 7));
   EXPECT_EQ(s.term.Attr(4, 2), MakeAttr(7, 1));
@@ -142,10 +142,10 @@ TEST(DirectoryScreen, EmptyDirectoryShowsNothingAndIgnoresListKeys) {
     Scenario s;
     WriteFileBytes("phonelis", bytes);
     s.PassTitle();
-    s.term.Ext(key::Down).Ext(key::End).Ext(key::Del).Type("E").Type("N").Key("\r");
+    s.term.Ext(keys::kDown).Ext(keys::kEnd).Ext(keys::kDel).Type("E").Type("N").Press(keys::Enter);
     s.Run("/N");
-    EXPECT_EQ(s.app->state.entryCount, 0) << bytes;
-    EXPECT_EQ(s.app->state.selection, 1);
+    EXPECT_EQ(s.app->directory.Count(), 0) << bytes;
+    EXPECT_EQ(s.app->directory.selection, 1);
     EXPECT_EQ(s.term.Text(4, 2, 21), std::string(21, ' '));
     EXPECT_EQ(s.term.Attr(4, 2), MakeAttr(15, 0));
   }
@@ -154,7 +154,7 @@ TEST(DirectoryScreen, EmptyDirectoryShowsNothingAndIgnoresListKeys) {
 TEST(DirectoryScreen, EscExitsWithABlankScreen) {
   Scenario s;
   s.Directory(Numbered(2));
-  s.PassTitle().Key("\x1b");
+  s.PassTitle().Press(keys::Esc);
   EXPECT_EQ(s.Run("/N"), 0);
   EXPECT_EQ(s.serial.opens, 0);  // no-modem mode never touches the port
   EXPECT_EQ(s.term.Row(4), std::string(80, ' '));
@@ -179,7 +179,7 @@ TEST(Help, F1RunsThePagerAtTheTopic) {
   s.Directory(Numbered(2));
   WriteFileBytes("README.DOC", "help\n");
   s.process.onRun = [&](const std::vector<std::string>&) { EXPECT_TRUE(s.term.suspended); };
-  s.PassTitle().Ext(key::F1);
+  s.PassTitle().Ext(keys::kF1);
   s.Run("/N");
   ASSERT_EQ(s.process.runs.size(), 1u);
   EXPECT_EQ(s.process.runs[0],
@@ -194,7 +194,7 @@ TEST(Help, ViewerFromTheEnvironment) {
   WriteFileBytes("README.DOC", "help\n");
   s.env["DOLVANE_VIEWER"] = "more";
   s.process.installed = {"more"};
-  s.PassTitle().Ext(key::F1);
+  s.PassTitle().Ext(keys::kF1);
   s.Run("/N");
   ASSERT_EQ(s.process.runs.size(), 1u);
   EXPECT_EQ(s.process.runs[0][0], "/usr/bin/more");
@@ -219,7 +219,7 @@ TEST(Help, MissingViewerOrHelpFileShowsTheNotice) {
       EXPECT_EQ(s.term.Text(8, 22, 33), c.notice) << s.term.Dump();
       EXPECT_EQ(s.term.Char(7, 21), 201);
     };
-    s.PassTitle().Ext(key::F1).Then([&] {
+    s.PassTitle().Ext(keys::kF1).Then([&] {
       EXPECT_TRUE(shown);
       EXPECT_FALSE(s.term.Contains(c.notice));
     });
@@ -237,13 +237,13 @@ TEST(Shell, DRunsTheShellAndComesBack) {
     EXPECT_TRUE(s.term.suspended);
     s.files.ChangeDir("/");  // the user wanders off
   };
-  s.PassTitle().Ext(key::Down).Ext(key::Down).Type("d");
+  s.PassTitle().Ext(keys::kDown).Ext(keys::kDown).Type("d");
   s.Run("/N");
   ASSERT_EQ(s.process.runs.size(), 1u);
   EXPECT_EQ(s.process.runs[0], std::vector<std::string>{"/bin/bash"});
   EXPECT_EQ(s.term.plainOutput, "            Type EXIT And Press Enter To Return To Dolvane!\n");
   EXPECT_EQ(s.files.CurrentDir(), s.dir.path());
-  EXPECT_EQ(s.app->state.selection, 3);
+  EXPECT_EQ(s.app->directory.selection, 3);
   EXPECT_EQ(s.term.Attr(6, 2), MakeAttr(0, 7));
 }
 
@@ -253,7 +253,7 @@ TEST(Shell, InsertLockTogglesOnEveryIns) {
   s.PassTitle();
   s.MakeApp();
   const bool before = s.app->InsertLock();
-  s.term.Ext(key::Ins).Key("\x1b");  // Ins starts an insertion (or is ignored) and toggles the lock
+  s.term.Ext(keys::kIns).Press(keys::Esc);  // Ins starts an insertion (or is ignored) and toggles the lock
   s.term.Then([&] { EXPECT_NE(s.app->InsertLock(), before); });
   s.Run("/N");
 }

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
@@ -163,13 +163,13 @@ TEST(TimeZones, ExtendedKeysDragTheWindowAndHelpUsesItsTopic) {
     EXPECT_EQ(row, kTop);
     return col;
   };
-  f.term().Ext(key::F1).Type("hon").Then([&] {
+  f.term().Ext(keys::kF1).Type("hon").Then([&] {
     ASSERT_EQ(f.s.process.runs.size(), 1u);
     EXPECT_EQ(f.s.process.runs[0][1], "+/T - Time");
     EXPECT_EQ(f.Rows(), (Listing{{"HONOLULU, HI", "HAWAII   -5"}})) << f.s.term.Dump();
   });
-  f.term().Ext(key::Down).Ext(key::Right).Then([&] { EXPECT_EQ(column(), kLeft); });
-  for (int i = 0; i < 45; ++i) f.term().Ext(key::Left);
+  f.term().Ext(keys::kDown).Ext(keys::kRight).Then([&] { EXPECT_EQ(column(), kLeft); });
+  for (int i = 0; i < 45; ++i) f.term().Ext(keys::kLeft);
   f.term().Then([&] {
     EXPECT_EQ(column(), 2);
     EXPECT_EQ(f.s.term.Text(kListRow, 3, 12), "HONOLULU, HI");
@@ -182,7 +182,7 @@ TEST(TimeZones, EscapeReturnsToTheDirectoryAndTheNextVisitStartsEmpty) {
   Finder f;
   f.term()
       .Type("SAN")
-      .Key("\x1b")
+      .Press(keys::Esc)
       .Then([&] {
         EXPECT_TRUE(f.s.app->win.Hidden(1));
         EXPECT_FALSE(f.s.term.Contains("SAN ANTONIO")) << f.s.term.Dump();

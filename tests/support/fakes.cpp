@@ -45,33 +45,29 @@ std::string FakeClock::DateText() {
   return buf;
 }
 
-FakeTerminal& FakeTerminal::Key(const std::string& key) {
+FakeTerminal& FakeTerminal::Press(::Key key) {
   script_.push_back({Step::KeyStep, key, 0, {}});
   return *this;
 }
 
 FakeTerminal& FakeTerminal::Type(const std::string& text) {
-  for (char c : text) Key(std::string(1, c));
+  for (char c : text) Press(::Key::Char(c));
   return *this;
 }
 
-FakeTerminal& FakeTerminal::Ext(int scanCode) {
-  std::string k(1, '\0');
-  k += static_cast<char>(scanCode);
-  return Key(k);
-}
+FakeTerminal& FakeTerminal::Ext(int scanCode) { return Press(::Key::Extended(scanCode)); }
 
 FakeTerminal& FakeTerminal::Wait(double ms) {
-  script_.push_back({Step::WaitStep, "", ms, {}});
+  script_.push_back({Step::WaitStep, {}, ms, {}});
   return *this;
 }
 
 FakeTerminal& FakeTerminal::Then(std::function<void()> fn) {
-  script_.push_back({Step::Callback, "", 0, std::move(fn)});
+  script_.push_back({Step::Callback, {}, 0, std::move(fn)});
   return *this;
 }
 
-std::string FakeTerminal::ReadKey(int timeoutMs, int) {
+::Key FakeTerminal::ReadKey(int timeoutMs, int) {
   for (;;) {
     if (script_.empty()) throw ScriptDone{};
     Step& s = script_.front();
@@ -82,7 +78,7 @@ std::string FakeTerminal::ReadKey(int timeoutMs, int) {
       continue;
     }
     if (s.kind == Step::KeyStep) {
-      std::string k = s.key;
+      const ::Key k = s.key;
       script_.pop_front();
       return k;
     }
@@ -90,7 +86,7 @@ std::string FakeTerminal::ReadKey(int timeoutMs, int) {
     clock_.Advance(step);
     s.ms -= step;
     if (s.ms <= 0) script_.pop_front();
-    return "";
+    return {};
   }
 }
 

@@ -46,7 +46,7 @@ class FakeTerminal : public Terminal {
   explicit FakeTerminal(FakeClock& clock) : clock_(clock) {}
 
   // --- the script ---
-  FakeTerminal& Key(const std::string& key);   // one key text
+  FakeTerminal& Press(::Key key);               // one key
   FakeTerminal& Type(const std::string& text); // each character as a key
   FakeTerminal& Ext(int scanCode);             // an extended key
   FakeTerminal& Wait(double ms);               // no key for this long (virtual time)
@@ -72,7 +72,7 @@ class FakeTerminal : public Terminal {
             int cellHeight) override;
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
-  std::string ReadKey(int timeoutMs, int wakeFd) override;
+  ::Key ReadKey(int timeoutMs, int wakeFd) override;
   void Bell() override { ++bellCount; }
   void Suspend() override { suspended = true; }
   void Resume() override { suspended = false; }
@@ -82,7 +82,7 @@ class FakeTerminal : public Terminal {
  private:
   struct Step {
     enum Kind { KeyStep, WaitStep, Callback } kind;
-    std::string key;
+    ::Key key;
     double ms = 0;
     std::function<void()> fn;
   };

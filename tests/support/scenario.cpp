@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "shell/command_line.h"
+#include "app/command_line.h"
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "dolvane-test-XXXXXX").string();
@@ -78,12 +78,12 @@ void Scenario::Directory(const std::vector<std::string>& entries) {
 
 char Scenario::TitleLetter() const { return static_cast<char>(static_cast<int>(randomValue * 25) + 66); }
 
-FakeTerminal& Scenario::PassTitle() { return term.Key(std::string(1, TitleLetter())); }
+FakeTerminal& Scenario::PassTitle() { return term.Type(std::string(1, TitleLetter())); }
 
 int Scenario::Run(const std::string& commandLine) {
   App& a = MakeApp();
   try {
-    return a.Run(ParseCommandLine(commandLine));
+    return RunProgram(a, ParseCommandLine(commandLine));
   } catch (const ScriptDone&) {
     return -1;
   }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "app/program.h"
+#include "runtime/app.h"
 #include "support/fakes.h"
 
 // A fresh temporary directory that is the current directory while it lives.

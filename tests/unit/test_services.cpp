@@ -1,22 +1,35 @@
 #include <gtest/gtest.h>
 
-#include "modem/timer_event.h"
-#include "screen/services.h"
+#include "accessories/month_grid.h"
+#include "app/command_line.h"
+#include "platform/key.h"
+#include "screen/clock_text.h"
 #include "screen/windows.h"
-#include "shell/command_line.h"
 
-TEST(Services, KeyCodeAndClockTexts) {
-  EXPECT_EQ(KeyCodeAt("", 2), -1);
-  EXPECT_EQ(KeyCodeAt("a", 2), -1);
-  EXPECT_EQ(KeyCodeAt(ExtendedKey(80), 2), 80);
-  EXPECT_EQ(KeyCodeAt("a", 1), 'a');
+TEST(Services, KeysAreCharactersOrScanCodes) {
+  EXPECT_TRUE(Key().IsNone());
+  EXPECT_EQ(Key().Character(), '\0');
+  EXPECT_EQ(Key().ScanCode(), 0);
+  EXPECT_EQ(keys::Down.ScanCode(), 80);
+  EXPECT_FALSE(keys::Down.IsChar());
+  EXPECT_EQ(Key::Char('a').Character(), 'a');
+  EXPECT_EQ(Key::Char('a').ScanCode(), 0);
+  EXPECT_EQ(Key::Char('a').Upper(), 'A');
+  EXPECT_EQ(Key::Char('{').Upper(), '{');
+  EXPECT_EQ(Key::Char('\xE9').Upper(), '\xE9');
+  // A character and an extended key of the same code are different keys.
+  EXPECT_NE(Key::Char('P'), Key::Extended('P'));
+  EXPECT_EQ(keys::Enter, Key::Char('\r'));
+}
+
+TEST(Services, ClockTexts) {
   EXPECT_EQ(SecondsToClock(61), "00:01:01");
   EXPECT_EQ(SecondsToClock(86399), "23:59:59");
   EXPECT_EQ(ClockToSeconds("00:02:05"), 125);
   EXPECT_EQ(ClockToSeconds("23:59:59"), 86399);
-  EXPECT_EQ(ELAPSEDT("23:59:50", "00:00:10"), "00:00:20");
-  EXPECT_EQ(ELAPSEDT("10:00:00", "10:00:00"), "00:00:00");
-  EXPECT_EQ(ELAPSEDT("10:00:00", "11:30:15"), "01:30:15");
+  EXPECT_EQ(ElapsedClockTime("23:59:50", "00:00:10"), "00:00:20");
+  EXPECT_EQ(ElapsedClockTime("10:00:00", "10:00:00"), "00:00:00");
+  EXPECT_EQ(ElapsedClockTime("10:00:00", "11:30:15"), "01:30:15");
   EXPECT_EQ(MakeAttr(31, 0), 0x8F);
   EXPECT_EQ(MakeAttr(1, 9), 0x91);
 }

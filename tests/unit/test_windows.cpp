@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "screen/vwsq.h"
 #include "screen/windows.h"
 #include "support/fakes.h"
 
@@ -33,9 +32,8 @@ TEST_F(WindowsTest, CreateTakesLowestFreeNumbersAndRejectsBadArguments) {
   EXPECT_EQ(win.WinCreate(255, 255, 1, 1, 5, 5, w), 4);
   for (int i = 3; i <= 15; ++i) EXPECT_EQ(Create(1, 1, 1, 1, 1, 1), i);
   EXPECT_EQ(win.WinCreate(1, 1, 1, 1, 1, 1, w), 1);
-  int err = 0;
-  ScreenOpen(win, 200, 200, err);
-  EXPECT_EQ(err, -1);
+  // A screen over the 64 KB a buffer may take is refused.
+  EXPECT_NE(win.WinInit(200, 200), 0);
 }
 
 TEST_F(WindowsTest, ScrollFlagDecidesWhatHappensAtTheLastCell) {
@@ -50,7 +48,7 @@ TEST_F(WindowsTest, ScrollFlagDecidesWhatHappensAtTheLastCell) {
   EXPECT_EQ(BufRow(w, 3, 1, 4), "    ");
 
   win.WinClear(w);
-  win.WinSetScroll(w, 0);
+  win.WinSetScroll(w, false);
   win.WinLocate(w, 1, 1);
   win.WinPrint(w, "abcdefghijklX");
   EXPECT_EQ(BufRow(w, 1, 1, 4), "abcd");
@@ -154,7 +152,7 @@ TEST_F(WindowsTest, ComposeDrawsFrameShadowAndTitle) {
   win.WinRefresh();
   EXPECT_EQ(term.Text(1, 4, 8), " hello  ");
   // Hidden windows are skipped.
-  win.WinHide(w, 1);
+  win.WinHide(w);
   win.WinRefresh();
   EXPECT_EQ(term.Text(1, 5, 5), "     ");
 }
@@ -174,7 +172,7 @@ TEST_F(WindowsTest, TitleIsCutTo70AndToTheView) {
 }
 
 TEST_F(WindowsTest, MonochromeMapping) {
-  win.WinSetMono(1);
+  win.WinSetMono(true);
   struct Case {
     int fg, bg;
     std::uint8_t expected;

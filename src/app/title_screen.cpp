@@ -1,10 +1,9 @@
-#include "shell/title_screen.h"
+#include "app/title_screen.h"
 
 #include <array>
 #include <string>
 
-#include "screen/services.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace {
 
@@ -41,8 +40,7 @@ void PrintBlockWord(App& app, const std::string& word, int firstLine) {
   for (int r = 0; r < 5; ++r) {
     const std::string row = BlockRow(word, r);
     const int col = 2 + (58 - static_cast<int>(row.size())) / 2;
-    app.win.WinLocate(1, firstLine + r, col);
-    app.win.WinPrint(1, row);
+    app.win.WinPrintAt(kPopupWindow, firstLine + r, col, row);
   }
 }
 
@@ -50,13 +48,12 @@ void DrawKeyCaps(App& app) {
   const std::string cap = "\xDA\xC4\xC4\xC4\xC4\xC4\xBF";
   const std::string side = "\xB3     \xB3";
   const std::string base = "\xC0\xC4\xC4\xC4\xC4\xC4\xD9";
-  app.win.WinSetColor(2, 7, 0);
+  app.win.WinSetColor(kHintWindow, kWhite, kBlack);
   for (int band = 0; band < 4; ++band) {
     const int top = band * 4 + 1;
     const std::string* rows[4] = {&cap, &side, &side, &base};
     for (int r = 0; r < 4; ++r) {
-      app.win.WinLocate(2, top + r, 2);
-      app.win.WinPrint(2, *rows[r] + " " + *rows[r] + " " + *rows[r]);
+      app.win.WinPrintAt(kHintWindow, top + r, 2, *rows[r] + " " + *rows[r] + " " + *rows[r]);
     }
   }
   struct Label {
@@ -70,21 +67,15 @@ void DrawKeyCaps(App& app) {
       {11, 13, "8"},  {11, 21, "9"},  {14, 12, "OPR"}, {15, 5, "*"},  {15, 13, "0"},
       {15, 21, "#"},
   };
-  app.win.WinSetColor(2, 15, 0);
+  app.win.WinSetColor(kHintWindow, kBrightWhite, kBlack);
   for (const Label& l : kLabels) {
-    app.win.WinLocate(2, l.row, l.col);
-    app.win.WinPrint(2, l.text);
+    app.win.WinPrintAt(kHintWindow, l.row, l.col, l.text);
   }
 }
 
 // Parks a window below the visible screen (row 27), from where it slides in.
 void PlaceBelowScreen(App& app, int window, int column, int textColor) {
-  PopupParams& p = app.state.popup;
-  p.window = window;
-  p.column = column;
-  p.row = 27;
-  p.placeTextColor = textColor;
-  app.popups.PopupPlace();
+  app.popups.Place(window, 27, column, textColor);
 }
 
 }  // namespace
@@ -92,63 +83,57 @@ void PlaceBelowScreen(App& app, int window, int column, int textColor) {
 void TitleScreen(App& app) {
   WindowLayer& win = app.win;
 
-  win.WinSetColor(0, 11, 0);
-  win.WinLocate(0, 1, 1);
-  win.WinPrint(0, std::string(2000, '\xB1'));
+  win.WinSetColor(kDirectoryWindow, kLightCyan, kBlack);
+  win.WinPrintAt(kDirectoryWindow, 1, 1, std::string(2000, '\xB1'));
 
-  win.WinHide(1, 0);
-  win.WinSetColor(1, 15, 1);
-  win.WinClear(1);
+  win.WinShow(kPopupWindow);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
+  win.WinClear(kPopupWindow);
   PrintBlockWord(app, "DOL", 1);
   PrintBlockWord(app, "VANE", 7);
-  win.WinSetColor(1, 11, 1);
-  win.WinLocate(1, 12, 48);
-  win.WinPrint(1, "Version 1.3");
-  win.WinSetFrame(1, 2, 15, 1);
-  win.WinSetShadow(1, "\xFF", 8, 0);
+  win.WinSetColor(kPopupWindow, kLightCyan, kBlue);
+  win.WinPrintAt(kPopupWindow, 12, 48, "Version 1.3");
+  win.WinSetFrame(kPopupWindow, 2, kBrightWhite, kBlue);
+  win.WinSetShadow(kPopupWindow, "\xFF", kGray, kBlack);
   app.popups.SlideIn(1, 2, 17);
 
   PlaceBelowScreen(app, 2, 2, 7);
-  win.WinHide(2, 0);
-  win.WinSetFrame(2, 2, 15, 0);
+  win.WinShow(kHintWindow);
+  win.WinSetFrame(kHintWindow, 2, kBrightWhite, kBlack);
   DrawKeyCaps(app);
   app.popups.SlideIn(2, 8, 3);
 
   PlaceBelowScreen(app, 3, 32, 11);
-  win.WinHide(3, 0);
-  win.WinSetFrame(3, 2, 14, 0);
-  win.WinSetColor(3, 15, 0);
-  win.WinLocate(3, 1, 2);
-  win.WinPrintLine(3, "Load Toggles: /M(Mono) /C(Color) /N(No Modem)");
-  win.WinLocate(3, 2, 1);
-  win.WinPrint(3, " /S(Remove Snow) /300 /1200 /2400 /9600(BPS).");
+  win.WinShow(kFieldWindow);
+  win.WinSetFrame(kFieldWindow, 2, kYellow, kBlack);
+  win.WinSetColor(kFieldWindow, kBrightWhite, kBlack);
+  win.WinLocate(kFieldWindow, 1, 2);
+  win.WinPrintLine(kFieldWindow, "Load Toggles: /M(Mono) /C(Color) /N(No Modem)");
+  win.WinPrintAt(kFieldWindow, 2, 1, " /S(Remove Snow) /300 /1200 /2400 /9600(BPS).");
   app.popups.SlideIn(3, 15, 32);
 
   PlaceBelowScreen(app, 4, 5, 14);
-  win.WinSetFrame(4, 2, 12, 0);
-  win.WinLocate(4, 1, 1);
-  win.WinPrint(4, " PRESS   TO CONTINUE");
+  win.WinSetFrame(kPromptWindow, 2, kLightRed, kBlack);
+  win.WinPrintAt(kPromptWindow, 1, 1, " PRESS   TO CONTINUE");
   // A generator that strays outside [0, 1) (1.0, or NaN, whose conversion is undefined) asks
   // for "B" rather than "[" or worse.
   double fraction = app.platform.random();
   if (!(fraction >= 0.0 && fraction < 1.0)) fraction = 0.0;
   const char letter = static_cast<char>(static_cast<int>(fraction * 25) + 66);
-  win.WinLocate(4, 1, 8);
-  win.WinSetColor(4, 31, 0);
-  win.WinPrint(4, std::string(1, letter));
+  win.WinLocate(kPromptWindow, 1, 8);
+  win.WinSetColor(kPromptWindow, kBlink | kBrightWhite, kBlack);
+  win.WinPrint(kPromptWindow, std::string(1, letter));
 
   app.Delay(6000);
-  win.WinHide(4, 0);
+  win.WinShow(kPromptWindow);
   app.popups.SlideIn(4, 16, 5);
 
-  for (;;) {
-    const std::string key = app.ReadKey();
-    if (key.size() == 1 && UpperAscii(key)[0] == letter) break;
+  while (app.ReadKey().Upper() != letter) {
   }
 
-  for (int w : {4, 3, 2, 1}) {
+  for (int w : {kPromptWindow, kFieldWindow, kHintWindow, kPopupWindow}) {
     win.WinClear(w);
-    win.WinHide(w, 1);
+    win.WinHide(w);
     app.Redraw();
   }
   app.Redraw();

@@ -1,6 +1,6 @@
-#include "shell/command_line.h"
+#include "app/command_line.h"
 
-#include "screen/services.h"
+#include "screen/text.h"
 
 CommandLine ParseCommandLine(const std::string& text) {
   CommandLine cl;

@@ -14,8 +14,9 @@
 #include "platform/printer_channel.h"
 #include "platform/process.h"
 #include "platform/termios_serial.h"
-#include "shell/app.h"
-#include "shell/command_line.h"
+#include "app/command_line.h"
+#include "app/program.h"
+#include "runtime/app.h"
 
 #ifndef DOLVANE_VERSION
 #define DOLVANE_VERSION "1.3"
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
   };
   App app(Platform{*terminal, clock, serial, printer, process, files,
                    [&] { return uniform(rng); }, env});
-  const int rc = app.Run(cl);
+  const int rc = RunProgram(app, cl);
   terminal.reset();
   return rc;
 }

@@ -1,4 +1,4 @@
-#include "directory/phone_entry.h"
+#include "records/phone_entry.h"
 
 std::string PadField(std::string_view text, int width) {
   if (width <= 0) return {};

@@ -1,6 +1,8 @@
-#include "screen/winput.h"
+#include "screen/line_editor.h"
 
-#include "screen/services.h"
+#include <algorithm>
+
+#include "screen/text.h"
 
 namespace {
 
@@ -34,10 +36,10 @@ struct Field {
 
 }  // namespace
 
-void WINPUT(WindowLayer& win, KeySource& keys, int window, std::string_view allowed,
-            std::string_view exitKeys, std::string_view exitCodes, int maxLength,
-            std::string& text, std::string& exitKey) {
-  if (!win.Exists(window)) return;
+LineEditResult EditLine(WindowLayer& win, KeySource& keys, std::string text,
+                        const LineEditOptions& options) {
+  const int window = options.window;
+  if (!win.Exists(window)) return {std::move(text), {}};
   bool& insert = keys.InsertLock();
   const bool savedInsert = insert;
   const int savedSize = win.WinGetCursorSize(window);
@@ -46,11 +48,12 @@ void WINPUT(WindowLayer& win, KeySource& keys, int window, std::string_view allo
   win.WinGetViewSize(window, viewRows, viewCols);
   win.WinGetBufferSize(window, bufRows, bufCols);
   const int room = bufCols - c0;
+  const int maxLength = options.maxLength;
   const int limit = (maxLength >= 1 && maxLength <= room) ? maxLength : room;
-  if (limit <= 0) return;
+  if (limit <= 0) return {std::move(text), {}};
   if (static_cast<int>(text.size()) > limit) text.resize(static_cast<size_t>(limit));
   int position = 0;
-  exitKey.clear();
+  Key exitKey;
   if (win.WinTopmost() != window) win.WinToTop(window);
 
   Field f{win, window, r0, c0, viewRows, viewCols, insert};
@@ -63,56 +66,59 @@ void WINPUT(WindowLayer& win, KeySource& keys, int window, std::string_view allo
     f.Show(text, true);
     f.Place(position);
   };
+  const std::string_view allowed = options.allowed;
 
   for (;;) {
-    const std::string key = keys.ReadKey();
-    if (key.empty()) continue;
-    if (key.size() == 1 && exitKeys.find(key[0]) != std::string_view::npos) {
+    const Key key = keys.ReadKey();
+    if (key.IsNone()) continue;
+    if (key.IsChar() && options.exitChars.find(key.Character()) != std::string_view::npos) {
       exitKey = key;
       break;
     }
-    if (key.size() == 2 && key[0] == '\0') {
-      if (exitCodes.find(key[1]) != std::string_view::npos) {
+    if (key.IsExtended()) {
+      if (std::find(options.exitKeys.begin(), options.exitKeys.end(), key) != options.exitKeys.end()) {
         exitKey = key;
         break;
       }
-      switch (static_cast<unsigned char>(key[1])) {
-        case 71: position = 0; f.Place(position); break;
-        case 75: if (position > 0) --position; f.Place(position); break;
-        case 77:
+      switch (key.ScanCode()) {
+        case keys::kHome: position = 0; f.Place(position); break;
+        case keys::kLeft: if (position > 0) --position; f.Place(position); break;
+        case keys::kRight:
           if (position < static_cast<int>(text.size())) ++position;
           f.Place(position);
           break;
-        case 79: position = static_cast<int>(text.size()); f.Place(position); break;
-        case 82: f.Place(position); break;
-        case 83: deleteAt(); break;
+        case keys::kEnd: position = static_cast<int>(text.size()); f.Place(position); break;
+        case keys::kIns: f.Place(position); break;
+        case keys::kDel: deleteAt(); break;
         default: break;
       }
-    } else if (key.size() == 1) {
-      const auto c = static_cast<unsigned char>(key[0]);
+    } else {
+      const char ch = key.Character();
+      const auto c = static_cast<unsigned char>(ch);
       if (c < 32) {
+        // The WordStar cursor keys, as on the PC.
         switch (c) {
-          case 4:
+          case 4:  // Ctrl-D: right
             if (position < static_cast<int>(text.size())) ++position;
             f.Place(position);
             break;
-          case 7: deleteAt(); break;
+          case 7: deleteAt(); break;  // Ctrl-G: delete
           case 8:
             if (position > 0) {
               --position;
               deleteAt();
             }
             break;
-          case 19: if (position > 0) --position; f.Place(position); break;
-          case 22: insert = !insert; f.Place(position); break;
+          case 19: if (position > 0) --position; f.Place(position); break;  // Ctrl-S: left
+          case 22: insert = !insert; f.Place(position); break;              // Ctrl-V: insert
           default: break;
         }
       } else if (static_cast<int>(text.size()) < limit &&
-                 (allowed.empty() || allowed.find(key[0]) != std::string_view::npos)) {
+                 (allowed.empty() || allowed.find(ch) != std::string_view::npos)) {
         if (insert || position >= static_cast<int>(text.size()))
-          text.insert(static_cast<size_t>(position), 1, key[0]);
+          text.insert(static_cast<size_t>(position), 1, ch);
         else
-          text[static_cast<size_t>(position)] = key[0];
+          text[static_cast<size_t>(position)] = ch;
         f.Show(text, false);
         ++position;
         f.Place(position);
@@ -123,4 +129,5 @@ void WINPUT(WindowLayer& win, KeySource& keys, int window, std::string_view allo
   win.WinSetCursorSize(window, savedSize);
   win.WinRefresh();
   insert = savedInsert;
+  return {std::move(text), exitKey};
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -19,10 +20,26 @@ std::string PadField(std::string_view text, int width);
 // The field's text with trailing blanks removed.
 std::string TrimRight(std::string_view text);
 
-struct DirectoryTable {
-  // Slot i (1-based) is slots[i - 1]; slots past the count stay blank.
-  std::array<PhoneEntry, kTableSlots> slots;
+// The directory as the program holds it: the entries, how many there are, and which is selected.
+class DirectoryTable {
+ public:
   DirectoryTable() { slots.fill(BlankEntry()); }
+
+  // Slot i, 1-based; slots past the count stay blank.
   PhoneEntry& At(int i) { return slots[static_cast<size_t>(i - 1)]; }
   const PhoneEntry& At(int i) const { return slots[static_cast<size_t>(i - 1)]; }
+
+  int Count() const { return count_; }
+  // Held to 0-1000, so that no user of the count has to check it again.
+  void SetCount(int count) { count_ = std::clamp(count, 0, kMaxEntries); }
+  bool HasEntries() const { return count_ > 0; }
+
+  // The highlighted entry, 1-based; 1 also when the directory is empty.
+  int selection = 1;
+  bool SelectionIsEntry() const { return selection >= 1 && selection <= count_; }
+
+  std::array<PhoneEntry, kTableSlots> slots;
+
+ private:
+  int count_ = 0;
 };
