@@ -35,19 +35,19 @@ struct LegendRow {
   const char* text;
 };
 constexpr LegendRow kLegend[] = {
-    {14, 4, 4, "SU   MO   TU   WE   TH   FR   SA"},
-    {14, 5, 1, " \xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2"
+    {kYellow, 4, 4, "SU   MO   TU   WE   TH   FR   SA"},
+    {kYellow, 5, 1, " \xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2"
                "\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xBF"},
-    {14, 17, 1, " \xC0\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1"
+    {kYellow, 17, 1, " \xC0\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1"
                 "\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xD9"},
-    {11, 19, 1, "+"},
-    {15, 19, 3, "- Next Month"},
-    {11, 19, 20, "Page Up"},
-    {15, 19, 28, "- Next Year"},
-    {11, 20, 1, "-"},
-    {15, 20, 3, "- Last Month"},
-    {11, 20, 18, "Page Down"},
-    {15, 20, 28, "- Last Year"},
+    {kLightCyan, 19, 1, "+"},
+    {kBrightWhite, 19, 3, "- Next Month"},
+    {kLightCyan, 19, 20, "Page Up"},
+    {kBrightWhite, 19, 28, "- Next Year"},
+    {kLightCyan, 20, 1, "-"},
+    {kBrightWhite, 20, 3, "- Last Month"},
+    {kLightCyan, 20, 18, "Page Down"},
+    {kBrightWhite, 20, 28, "- Last Year"},
 };
 
 
@@ -141,7 +141,7 @@ void CalendarScreen::Draw() {
     win.WinPrintAt(kPopupWindow, r, 2, "\xC3" + Repeat("\xC4\xC4\xC4\xC4\xC5", 6) + "\xC4\xC4\xC4\xC4\xB4");
   }
   for (const LegendRow& row : kLegend) {
-    win.WinSetColor(kPopupWindow, row.color, 0);
+    win.WinSetColor(kPopupWindow, row.color, kBlack);
     win.WinPrintAt(kPopupWindow, row.row, row.column, row.text);
   }
 

@@ -61,7 +61,7 @@ void ZoneScreen::Open() {
   w.WinPrintAt(kPopupWindow, 7, 4, '\xC8' + std::string(31, '\xCD') + '\xBC');
 
   for (const Legend& l : kLegend) {
-    w.WinSetColor(kPopupWindow, l.color, 0);
+    w.WinSetColor(kPopupWindow, l.color, kBlack);
     w.WinLocate(kPopupWindow, l.row, l.column);
     std::string text;
     for (int i = 0; i < l.times; ++i) text += l.text;

@@ -24,12 +24,12 @@ struct Legend {
   const char* text;
 };
 constexpr Legend kLegend[] = {
-    {20, 12, 11, ","},     {20, 14, 15, "- 2 Second Delay"},
-    {21, 8, 11, "Del"},    {21, 12, 15, "- Restart"},
-    {21, 24, 11, "Esc"},   {21, 28, 15, "- Exit"},
-    {22, 7, 11, "Backspace"}, {22, 17, 15, "- Erase Last Digit"},
-    {23, 3, 11, "Enter"},  {23, 9, 15, "- Dial"},
-    {23, 17, 11, "Tab"},   {23, 21, 15, "- Dial With Prefix"},
+    {20, 12, kLightCyan, ","},     {20, 14, kBrightWhite, "- 2 Second Delay"},
+    {21, 8, kLightCyan, "Del"},    {21, 12, kBrightWhite, "- Restart"},
+    {21, 24, kLightCyan, "Esc"},   {21, 28, kBrightWhite, "- Exit"},
+    {22, 7, kLightCyan, "Backspace"}, {22, 17, kBrightWhite, "- Erase Last Digit"},
+    {23, 3, kLightCyan, "Enter"},  {23, 9, kBrightWhite, "- Dial"},
+    {23, 17, kLightCyan, "Tab"},   {23, 21, kBrightWhite, "- Dial With Prefix"},
 };
 
 // Letters A-Y in order, each standing on the digit below it.
@@ -74,7 +74,7 @@ void DrawKeypad(App& app) {
   }
 
   for (const Legend& l : kLegend) {
-    win.WinSetColor(kPopupWindow, l.color, 0);
+    win.WinSetColor(kPopupWindow, l.color, kBlack);
     PrintAt(app, l.row, l.column, l.text);
   }
   app.Redraw();

@@ -69,18 +69,18 @@ TEST_F(LineEditorTest, EditingKeys) {
     const char* result;
   } cases[] = {
       {"abc", {X(79), C('d'), C('\r')}, "abcd"},
-      {"abc", {C('x'), C('\r')}, "xbc"},                                    // overwrite at 0
-      {"abc", {X(82), C('x'), C('\r')}, "xabc"},                 // Ins toggles insert
-      {"abc", {C('\x16'), C('x'), C('\r')}, "xabc"},                           // Ctrl-V too
-      {"abc", {X(83), C('\r')}, "bc"},                        // Del
-      {"abc", {C('\x07'), C('\r')}, "bc"},                                  // Ctrl-G
-      {"abc", {X(79), C('\b'), C('\r')}, "ab"},                  // Backspace
-      {"abc", {C('\b'), C('\r')}, "abc"},                                   // Backspace at 0
-      {"abc", {X(79), X(83), C('\r')}, "abc"},      // Del at the end
-      {"abc", {C('\x04'), C('\x04'), C('\x13'), C('Z'), C('\r')}, "aZc"},            // Ctrl-D / Ctrl-S
+      {"abc", {C('x'), C('\r')}, "xbc"},  // overwrite at 0
+      {"abc", {X(82), C('x'), C('\r')}, "xabc"},  // Ins toggles insert
+      {"abc", {C('\x16'), C('x'), C('\r')}, "xabc"},  // Ctrl-V too
+      {"abc", {X(83), C('\r')}, "bc"},  // Del
+      {"abc", {C('\x07'), C('\r')}, "bc"},  // Ctrl-G
+      {"abc", {X(79), C('\b'), C('\r')}, "ab"},  // Backspace
+      {"abc", {C('\b'), C('\r')}, "abc"},  // Backspace at 0
+      {"abc", {X(79), X(83), C('\r')}, "abc"},  // Del at the end
+      {"abc", {C('\x04'), C('\x04'), C('\x13'), C('Z'), C('\r')}, "aZc"},  // Ctrl-D / Ctrl-S
       {"abc", {X(79), X(75), X(71), C('Q'), C('\r')}, "Qbc"},
-      {"abc", {X(79), C('"'), C('\r')}, "abc"},                  // the double quote
-      {"abcde", {C('Z'), C('\r')}, "abcde"},                                // a full field refuses overwrite
+      {"abc", {X(79), C('"'), C('\r')}, "abc"},  // the double quote
+      {"abcde", {C('Z'), C('\r')}, "abcde"},  // a full field refuses overwrite
   };
   for (const Case& c : cases) {
     keys.keys.assign(c.keys.begin(), c.keys.end());
