@@ -17,8 +17,8 @@ std::string Field(const PhoneEntry& e, int start, int width) {
 std::string Quoted(const std::string& name) { return name.empty() ? "(no name)" : "\"" + name + "\""; }
 
 // One field to code page 437, cut to its width, with a warning for what changed.
-std::string ConvertField(const std::string& utf8, int width, const char* what, const std::string& who,
-                         std::vector<std::string>& warnings) {
+std::string ConvertText(const std::string& utf8, const char* what, const std::string& who,
+                        std::vector<std::string>& warnings) {
   const Cp437Text text = Utf8ToCp437(utf8);
   std::string bytes = TrimRight(text.bytes);
   if (text.refused)
@@ -26,6 +26,11 @@ std::string ConvertField(const std::string& utf8, int width, const char* what, c
                        "), stored as '?'");
   else if (text.transliterated)
     warnings.push_back(who + ": " + what + " written as \"" + Cp437ToUtf8(bytes) + "\"");
+  return bytes;
+}
+
+std::string CutField(std::string bytes, int width, const char* what, const std::string& who,
+                     std::vector<std::string>& warnings) {
   if (bytes.size() > static_cast<size_t>(width)) {
     bytes = TrimRight(std::string_view(bytes).substr(0, static_cast<size_t>(width)));
     warnings.push_back(who + ": " + what + " cut to " + std::to_string(width) + " characters: \"" + Cp437ToUtf8(bytes) +
@@ -71,21 +76,23 @@ KindAndNote SplitKindFromNotes(const std::string& notes) {
 std::vector<PhoneEntry> EntriesOfContact(const Contact& contact, std::vector<std::string>& warnings) {
   std::vector<PhoneEntry> out;
   const std::string who = Quoted(contact.name);
-  const std::string name = ConvertField(contact.name, kNameWidth, "name", who, warnings);
-  const auto make = [&](const std::string& number, const std::string& notesUtf8) {
-    const std::string notes = ConvertField(notesUtf8, kNotesWidth, "notes", who, warnings);
-    return PadField(name, kNameWidth) + PadField(number, kNumberWidth) + PadField(notes, kNotesWidth);
+  const std::string name = CutField(ConvertText(contact.name, "name", who, warnings), kNameWidth, "name", who, warnings);
+  const std::string contactNotes = ConvertText(contact.notes, "notes", who, warnings);
+  const auto make = [&](const std::string& number, const std::string& notes) {
+    return PadField(name, kNameWidth) + PadField(number, kNumberWidth) +
+           PadField(CutField(notes, kNotesWidth, "notes", who, warnings), kNotesWidth);
   };
   if (contact.numbers.empty()) {
     if (contact.name.empty()) return out;
-    out.push_back(make("", contact.notes));
+    out.push_back(make("", contactNotes));
     return out;
   }
   for (const ContactNumber& number : contact.numbers) {
-    const std::string digits = ConvertField(number.text, kNumberWidth, "number", who, warnings);
-    std::string notes = contact.notes;
+    const std::string digits =
+        CutField(ConvertText(number.text, "number", who, warnings), kNumberWidth, "number", who, warnings);
+    std::string notes = contactNotes;
     if (contact.numbers.size() > 1 && !number.kind.empty())
-      notes = contact.notes.empty() ? number.kind : number.kind + ": " + contact.notes;
+      notes = contactNotes.empty() ? number.kind : number.kind + ": " + contactNotes;
     else if (notes.empty())
       notes = number.kind;
     out.push_back(make(digits, notes));

@@ -139,7 +139,15 @@ Parsed ParseProperty(std::string_view logical, int line, VcardProperty& prop, bo
       param.values.push_back(bare);
     } else {
       param.name = Upper(Trim(p.substr(0, eq)));
-      for (const std::string_view v : SplitOutsideQuotes(p.substr(eq + 1), ',')) param.values.push_back(Unquote(v));
+      for (const std::string_view v : SplitOutsideQuotes(p.substr(eq + 1), ',')) {
+        const std::string value = Unquote(v);
+        if (param.name != "TYPE") {
+          param.values.push_back(value);
+          continue;
+        }
+        // TYPE="cell,voice" is a list too.
+        for (const std::string_view t : SplitOutsideQuotes(value, ',')) param.values.emplace_back(t);
+      }
     }
     prop.params.push_back(std::move(param));
   }
@@ -191,10 +199,10 @@ std::string TypesParam(const std::string& kind, int version) {
   else if (kind == "home fax") types = {"home", "fax"};
   else if (kind == "work fax") types = {"work", "fax"};
   else if (kind == "pager") types = {"pager"};
-  else types = {"voice"};
+  else return "";  // a voice number, the default: some readers (abook) skip a TYPE=VOICE number
   std::string joined;
   for (const std::string& t : types) joined += (joined.empty() ? "" : ",") + (version == 3 ? Upper(t) : t);
-  return version == 4 && types.size() > 1 ? "\"" + joined + "\"" : joined;
+  return ";TYPE=" + (version == 4 && types.size() > 1 ? "\"" + joined + "\"" : joined);
 }
 
 }  // namespace
@@ -256,7 +264,7 @@ VcardsRead ReadVcards(std::string_view bytes) {
     if (Trim(logical).empty()) continue;
     VcardProperty prop;
     const Parsed parsed = ParseProperty(logical, number, prop, eightBit);
-    if (!parsed.ok) return fail(number, parsed.message);
+    if (!parsed.ok) return fail(number, inCard ? parsed.message : "text outside a card (no BEGIN:VCARD before it)");
     const std::string upperValue = Upper(Trim(prop.value));
     if (prop.name == "BEGIN" && upperValue == "VCARD") {
       if (inCard) return fail(number, "a card begins inside the card of line " + std::to_string(card.line));
@@ -434,11 +442,11 @@ std::string WriteVcard(const VcardOut& card, int version, const std::string& reg
     const std::string types = TypesParam(number.kind, version);
     const std::optional<E164Number> e164 = version == 4 ? ReadAsE164(number.text, region) : std::nullopt;
     if (e164)
-      line("TEL;VALUE=uri;TYPE=" + types + ";X-DOLVANE-TEXT=\"" + number.text + "\":" + TelUri(*e164));
+      line("TEL;VALUE=uri" + types + ";X-DOLVANE-TEXT=\"" + number.text + "\":" + TelUri(*e164));
     else if (version == 4)
-      line("TEL;VALUE=text;TYPE=" + types + ":" + EscapeVcardText(number.text));
+      line("TEL;VALUE=text" + types + ":" + EscapeVcardText(number.text));
     else
-      line("TEL;TYPE=" + types + ":" + EscapeVcardText(number.text));
+      line("TEL" + types + ":" + number.text);  // a phone-number value in 3.0, not text: nothing escaped
   }
   if (!card.note.empty()) line("NOTE:" + EscapeVcardText(card.note));
   for (const std::string& kept : card.keptLines) line(kept);
