@@ -1,5 +1,6 @@
 #include "interchange/commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/phone_numbers.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -279,6 +281,13 @@ int Import(const Request& r, const std::string& dir, const std::string& region, 
       }
       sources.push_back({path, ReadVcardContacts(data, region)});
     }
+    // A folder has no order of its own: its contacts join in the order of their names.
+    std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
+      const auto key = [](const Source& s) {
+        return s.read.ok && !s.read.contacts.empty() ? FoldCp437(Utf8ToCp437(s.read.contacts[0].name).bytes) : "";
+      };
+      return key(a) < key(b);
+    });
   } else {
     std::string data;
     const std::string name = r.target == "-" ? "standard input" : r.target;
