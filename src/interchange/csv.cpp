@@ -195,12 +195,25 @@ ContactsRead ReadCsvContacts(std::string_view bytes) {
     for (const auto& [typeStem, column] : typeColumns)
       if (typeStem == stem) p.typeColumn = column;
   }
+  // abook writes its CSV without a header: name, mail, phone, notes, nickname.
+  size_t firstRow = 1;
+  const bool abookLayout = !name && !first && !last && !org && phones.empty() && header.size() == 5 &&
+                           std::all_of(csv.rows.begin(), csv.rows.end(), [](const CsvRow& row) {
+                             return row.fields[1].empty() || row.fields[1].find('@') != std::string::npos;
+                           });
+  if (abookLayout) {
+    name = 0;
+    phones.push_back({2, std::nullopt, ""});
+    notes.push_back(3);
+    nickname = 4;
+    firstRow = 0;
+  }
   if (!name && !first && !last && !org && phones.empty()) {
     out.ok = false;
     out.error = {1, "no column for a name or a number in the header"};
     return out;
   }
-  for (size_t r = 1; r < csv.rows.size(); ++r) {
+  for (size_t r = firstRow; r < csv.rows.size(); ++r) {
     const CsvRow& row = csv.rows[r];
     const auto field = [&](const std::optional<size_t>& column) { return column ? Trim(row.fields[*column]) : ""; };
     Contact c;

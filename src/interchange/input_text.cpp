@@ -30,7 +30,8 @@ InputText PrepareInput(std::string_view bytes, bool keepEightBit) {
     const unsigned char c = static_cast<unsigned char>(in.text[i]);
     const bool control = c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A);
     if (!control) continue;
-    if (c == 0 || ++controls > 8) {
+    // A few stray control bytes (Outlook's vertical tabs) do not make a text binary.
+    if (c == 0 || (++controls > 8 && controls * 100 > static_cast<int>(std::min<size_t>(in.text.size(), 1 << 30)))) {
       in.ok = false;
       in.error = {LineOfOffset(in.text, i), "a binary file, not text"};
       return in;

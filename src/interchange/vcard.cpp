@@ -332,7 +332,7 @@ std::string EscapeVcardText(std::string_view text) {
       case ';': out += "\\;"; break;
       case '\n': out += "\\n"; break;
       case '\r': break;
-      default: out += c;
+      default: out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;  // a control byte would make it binary
     }
   }
   return out;
@@ -428,6 +428,14 @@ SplitName SplitPersonName(std::string_view name) {
   return {Trim(trimmed.substr(space + 1)), Trim(trimmed.substr(0, space))};
 }
 
+namespace {
+std::string WithoutControls(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return text;
+}
+}  // namespace
+
 std::string WriteVcard(const VcardOut& card, int version, const std::string& region) {
   std::string out;
   const auto line = [&out](std::string_view text) { AppendFolded(out, text); };
@@ -446,10 +454,10 @@ std::string WriteVcard(const VcardOut& card, int version, const std::string& reg
     else if (version == 4)
       line("TEL;VALUE=text" + types + ":" + EscapeVcardText(number.text));
     else
-      line("TEL" + types + ":" + number.text);  // a phone-number value in 3.0, not text: nothing escaped
+      line("TEL" + types + ":" + WithoutControls(number.text));  // a phone-number value in 3.0, not text: nothing escaped
   }
   if (!card.note.empty()) line("NOTE:" + EscapeVcardText(card.note));
-  for (const std::string& kept : card.keptLines) line(kept);
+  for (const std::string& kept : card.keptLines) line(WithoutControls(kept));
   line("END:VCARD");
   return out;
 }

@@ -132,6 +132,14 @@ TEST(Csv, Rfc4180FieldsAndTheColumnsOfPhoneExports) {
   EXPECT_EQ(google.contacts[0].numbers[1].text, "555-0105");
   EXPECT_EQ(google.contacts[0].numbers[2].kind, "work");
 
+  // abook's own CSV has no header.
+  const ContactsRead abook = ReadCsvContacts("\"Zo\u00EB\",\"z@x\",\"555-0108\",\"n\",\"\"\n\"Bo\",\"\",\"555-0109\",\"\",\"\"\n");
+  ASSERT_TRUE(abook.ok) << abook.error.message;
+  ASSERT_EQ(abook.contacts.size(), 2u);
+  EXPECT_EQ(abook.contacts[0].numbers[0].text, "555-0108");
+  EXPECT_EQ(abook.contacts[0].notes, "n");
+  EXPECT_EQ(abook.contacts[1].line, 2);
+
   const ContactsRead semicolons = ReadCsvContacts("Name;Phone\nDee;555-0107\n");
   ASSERT_TRUE(semicolons.ok);
   EXPECT_EQ(semicolons.contacts[0].numbers[0].text, "555-0107");
