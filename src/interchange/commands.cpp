@@ -129,11 +129,13 @@ bool LoadPhonebook(const std::string& dir, DirectoryTable& table, int& count, bo
   return true;
 }
 
-bool TakeLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
+// 0 when taken, else the exit status.
+int TakeLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
   std::string error;
-  if (lock.Acquire(dir, error)) return true;
+  const DataDirLock::Outcome outcome = lock.TryAcquire(dir, error);
+  if (outcome == DataDirLock::Outcome::kTaken) return 0;
   err << "dlv13: " << error << "\n";
-  return false;
+  return outcome == DataDirLock::Outcome::kBusy ? kExitDirInUse : kExitFailed;
 }
 
 std::string Where(const std::string& file, int line) {
@@ -161,7 +163,7 @@ bool WriteOut(const std::string& target, const std::string& data, std::ostream& 
 
 int Export(const Request& r, const std::string& dir, const std::string& region, std::ostream& out, std::ostream& err) {
   DataDirLock lock;
-  if (!TakeLock(dir, lock, err)) return kExitDirInUse;
+  if (const int status = TakeLock(dir, lock, err)) return status;
   DirectoryTable table;
   int count = 0;
   if (!LoadPhonebook(dir, table, count, false, err)) return kExitFailed;
@@ -257,7 +259,7 @@ struct Source {
 
 int Import(const Request& r, const std::string& dir, const std::string& region, std::istream& in, std::ostream& err) {
   DataDirLock lock;
-  if (!TakeLock(dir, lock, err)) return kExitDirInUse;
+  if (const int status = TakeLock(dir, lock, err)) return status;
   DirectoryTable table;
   int count = 0;
   if (!LoadPhonebook(dir, table, count, true, err)) return kExitFailed;

@@ -429,7 +429,8 @@ SplitName SplitPersonName(std::string_view name) {
 }
 
 namespace {
-std::string WithoutControls(std::string text) {
+std::string WithoutControls(std::string_view view) {
+  std::string text(view);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   return text;
@@ -454,7 +455,7 @@ std::string WriteVcard(const VcardOut& card, int version, const std::string& reg
     else if (version == 4)
       line("TEL;VALUE=text" + types + ":" + EscapeVcardText(number.text));
     else
-      line("TEL" + types + ":" + WithoutControls(number.text));  // a phone-number value in 3.0, not text: nothing escaped
+      line("TEL" + types + ":" + EscapeVcardText(number.text));  // readers split 3.0 values at bare commas
   }
   if (!card.note.empty()) line("NOTE:" + EscapeVcardText(card.note));
   for (const std::string& kept : card.keptLines) line(WithoutControls(kept));

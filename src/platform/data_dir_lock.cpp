@@ -48,14 +48,14 @@ void DataDirLock::Release() {
   fd_ = -1;
 }
 
-bool DataDirLock::Acquire(const std::string& dir, std::string& error) {
+DataDirLock::Outcome DataDirLock::TryAcquire(const std::string& dir, std::string& error) {
   Release();
   // O_RDONLY on a directory needs only read permission; a search-only directory still opens
   // with O_PATH, but flock needs a real descriptor, so read permission is asked for.
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = "cannot use the data directory " + dir + ": " + std::strerror(errno);
-    return false;
+    return Outcome::kFailed;
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -63,7 +63,7 @@ bool DataDirLock::Acquire(const std::string& dir, std::string& error) {
     ::close(fd);
     if (reason != EWOULDBLOCK) {
       error = "cannot lock the data directory " + dir + ": " + std::strerror(reason);
-      return false;
+      return Outcome::kFailed;
     }
     const long pid = HolderPid(dir);
     error = "the data directory " + dir + " is in use by ";
@@ -74,10 +74,10 @@ bool DataDirLock::Acquire(const std::string& dir, std::string& error) {
       error += "another program";
     }
     error += "; try again when it has ended";
-    return false;
+    return Outcome::kBusy;
   }
   fd_ = fd;
-  return true;
+  return Outcome::kTaken;
 }
 
 long DataDirLock::HolderPid(const std::string& dir) {

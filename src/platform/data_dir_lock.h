@@ -18,7 +18,9 @@ class DataDirLock {
 
   // Takes the lock without waiting. On failure `error` is a one-line message: the directory and
   // the holding process ("... is in use by dlv13 (process 4711)"), or the system's reason.
-  bool Acquire(const std::string& dir, std::string& error);
+  enum class Outcome { kTaken, kBusy, kFailed };
+  Outcome TryAcquire(const std::string& dir, std::string& error);
+  bool Acquire(const std::string& dir, std::string& error) { return TryAcquire(dir, error) == Outcome::kTaken; }
   bool held() const { return fd_ >= 0; }
   void Release();
 

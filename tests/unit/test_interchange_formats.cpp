@@ -91,7 +91,7 @@ TEST(Vcard, WrittenCardsFoldAtSeventyFiveOctetsAndKeepTheText) {
     EXPECT_LE(end - start, 75u) << v4.substr(start, end - start);
   const std::string v3 = WriteVcard(out, 3, "US");
   EXPECT_NE(v3.find("TEL;TYPE=CELL:(212) 555-0100\r\n"), std::string::npos);
-  EXPECT_NE(v3.find("TEL:X9,555-1212\r\n"), std::string::npos);
+  EXPECT_NE(v3.find("TEL:X9\\,555-1212\r\n"), std::string::npos);
 
   // Read back, each version gives the same contact.
   for (const std::string& card : {v4, v3}) {
