@@ -4,7 +4,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang libclang-rt-14-dev
+  libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang libclang-rt-14-dev \
+  libphonenumber-dev abook khard python3-vobject radicale vdirsyncer
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
