@@ -166,6 +166,9 @@ TEST(Csv, DamageIsReportedAtItsLine) {
     EXPECT_EQ(r.error.line, c.line) << c.text;
     EXPECT_NE(r.error.message.find(c.words), std::string::npos) << r.error.message;
   }
+  const ContactsRead utf16 = ReadCsvContacts(std::string("\xFF\xFEn\0,\0p\0\n\0\xF1\0,\0" "1\0\n\0", 18));
+  ASSERT_TRUE(utf16.ok) << utf16.error.message;
+  EXPECT_EQ(utf16.contacts.at(0).name, "\u00F1");
   const ContactsRead latin1 = ReadCsvContacts("name,phone\nPe\xF1" "a,1\n");
   ASSERT_TRUE(latin1.ok);
   EXPECT_EQ(latin1.contacts[0].name, "Pe\u00F1a");
