@@ -166,7 +166,9 @@ TEST(Csv, DamageIsReportedAtItsLine) {
     EXPECT_EQ(r.error.line, c.line) << c.text;
     EXPECT_NE(r.error.message.find(c.words), std::string::npos) << r.error.message;
   }
-  const ContactsRead utf16 = ReadCsvContacts(std::string("\xFF\xFEn\0,\0p\0\n\0\xF1\0,\0" "1\0\n\0", 18));
+  std::string utf16le = "\xFF\xFE";  // a byte-order mark, then UTF-16LE of Latin-1 text
+  for (const char c : std::string("name,phone\n\xF1,1\n")) utf16le += {c, '\0'};
+  const ContactsRead utf16 = ReadCsvContacts(utf16le);
   ASSERT_TRUE(utf16.ok) << utf16.error.message;
   EXPECT_EQ(utf16.contacts.at(0).name, "\u00F1");
   const ContactsRead latin1 = ReadCsvContacts("name,phone\nPe\xF1" "a,1\n");
