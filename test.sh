@@ -3,8 +3,9 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-"$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang libclang-rt-14-dev
+"$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libhowardhinnant-date-dev tzdata \
+  libgtest-dev libgmock-dev libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang \
+  libclang-rt-14-dev
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

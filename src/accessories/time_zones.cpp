@@ -1,9 +1,11 @@
 #include "accessories/time_zones.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "accessories/city_table.h"
+#include "accessories/zone_clock.h"
 #include "screen/services.h"
 #include "shell/app.h"
 #include "shell/help_notice_shell_exit.h"
@@ -12,6 +14,12 @@ namespace {
 
 constexpr int kWindow = 1;
 constexpr int kFirstListRow = 11;
+// Wide enough for the local time after the zone column; the window opens against the screen's
+// right edge, as it did before it had that column.
+constexpr int kWidth = 48;
+constexpr int kRightmostColumn = 80 - kWidth;
+constexpr int kZoneColumn = 28;
+constexpr int kTimeColumn = 43;
 
 // The fixed texts of the finder's window, each at its row and column in its colour on black;
 // `times` repeats a one-character text into a rule.
@@ -23,7 +31,7 @@ struct Legend {
   int times = 1;
 };
 
-constexpr std::array<Legend, 9> kLegend = {{
+constexpr std::array<Legend, 11> kLegend = {{
     {15, 1, 3, "Type in the first few characters of"},
     {15, 2, 3, "the city name you are searching for."},
     {15, 3, 11, "Press"},
@@ -31,7 +39,9 @@ constexpr std::array<Legend, 9> kLegend = {{
     {15, 3, 24, "to exit."},
     {11, 8, 29, "TIME ZONE "},
     {11, 9, 9, "CITY NAME          +/- EASTERN"},
-    {14, 10, 1, "\xC4", 39},
+    {11, 8, kTimeColumn, "LOCAL"},
+    {11, 9, kTimeColumn, "TIME"},
+    {14, 10, 1, "\xC4", kWidth},
     {31, 6, 6, "_"},  // the input cursor
 }};
 
@@ -47,15 +57,23 @@ class ZoneScreen {
  private:
   void ShowPrefix(PrefixEdit edit);
   void Search();
+  void ShowReadings();
+  void RefreshReadings();
   void Drag(int code);
 
   App& app_;
   std::string prefix_;
-  int column_ = 41, row_ = 2;
+  int column_ = kRightmostColumn, row_ = 2;
+  std::vector<std::size_t> listed_;
+  std::int64_t listedMinute_ = 0;  // the minute whose offsets and times the list shows
 };
 
+std::int64_t MinuteOf(std::int64_t unixSeconds) {
+  return unixSeconds / 60 - (unixSeconds % 60 < 0 ? 1 : 0);
+}
+
 void ZoneScreen::Open() {
-  app_.popups.Open(kWindow, column_, row_, 39, 23, 0, 14);
+  app_.popups.Open(kWindow, column_, row_, kWidth, 23, 0, 14);
   app_.Redraw();
   WindowLayer& w = app_.win;
   w.WinSetFrame(kWindow, 2, 14, 0);
@@ -93,16 +111,39 @@ void ZoneScreen::Search() {
   w.WinSetColor(kWindow, 15, 0);
   for (int r = 0; r < static_cast<int>(kCityListRows); ++r) {
     w.WinLocate(kWindow, kFirstListRow + r, 2);
-    w.WinPrint(kWindow, std::string(38, ' '));
+    w.WinPrint(kWindow, std::string(kWidth - 2, ' '));
   }
+  listed_ = FindCities(prefix_);
   int row = kFirstListRow;
-  for (std::size_t i : FindCities(prefix_)) {
+  for (std::size_t i : listed_) {
     w.WinLocate(kWindow, row, 2);
     w.WinPrint(kWindow, kCities[i].name);
-    w.WinLocate(kWindow, row, 28);
-    w.WinPrint(kWindow, CityZoneName(kCities[i].zone));
     ++row;
   }
+  ShowReadings();
+}
+
+void ZoneScreen::ShowReadings() {
+  WindowLayer& w = app_.win;
+  const std::int64_t now = app_.platform.clock.UnixSeconds();
+  listedMinute_ = MinuteOf(now);
+  w.WinSetColor(kWindow, 15, 0);
+  int row = kFirstListRow;
+  for (std::size_t i : listed_) {
+    const CityReading reading = ReadCity(kCities[i], now);
+    w.WinLocate(kWindow, row, kZoneColumn);
+    w.WinPrint(kWindow, reading.zone);
+    w.WinLocate(kWindow, row, kTimeColumn);
+    w.WinPrint(kWindow, reading.localTime);
+    ++row;
+  }
+}
+
+// A list left on the screen keeps telling the time, and follows a change of offsets.
+void ZoneScreen::RefreshReadings() {
+  if (listed_.empty() || MinuteOf(app_.platform.clock.UnixSeconds()) == listedMinute_) return;
+  ShowReadings();
+  app_.Redraw();
 }
 
 void ZoneScreen::Drag(int code) {
@@ -111,7 +152,7 @@ void ZoneScreen::Drag(int code) {
   p.column = column_;
   p.row = row_;
   p.leftmost = 2;
-  p.rightmost = 41;
+  p.rightmost = kRightmostColumn;
   p.topmost = 2;
   p.bottom = 2;
   app_.popups.PopupDrag(code);
@@ -121,6 +162,7 @@ void ZoneScreen::Drag(int code) {
 
 void ZoneScreen::Run() {
   for (;;) {
+    RefreshReadings();
     app_.PollKey();
     if (app_.state.helpRequested) {
       app_.state.helpTopic = "T - Time";
@@ -147,10 +189,19 @@ void ZoneScreen::Run() {
 
 }  // namespace
 
-std::string_view CityZoneName(char letter) {
+std::string_view CityZoneWord(char letter) {
   for (const ZoneName& z : kZoneNames)
     if (z.letter == letter) return z.name;
   return kZoneNames[0].name;
+}
+
+CityReading ReadCity(const City& city, std::int64_t unixSeconds) {
+  std::string zone(CityZoneWord(city.zone));
+  zone.resize(kZoneWordWidth + 1, ' ');
+  const std::optional<ZoneReading> reading = ReadZone(city.tz, unixSeconds);
+  zone += reading ? OffsetText(reading->fromEastern) : "?";
+  zone.resize(kZoneColumnWidth, ' ');
+  return {zone, reading ? reading->localTime : "--:--"};
 }
 
 std::vector<std::size_t> FindCities(std::string_view prefix, std::size_t limit) {
