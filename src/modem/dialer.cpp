@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "accessories/callee_time.h"
 #include "modem/call_log.h"
 #include "modem/modem_port.h"
 #include "modem/timer_event.h"
@@ -224,6 +225,9 @@ void RunDialer(App& app) {
   // Number and prefix come from files: control codes show as blanks.
   PrintAt(app, 7, 7, VisibleText(plan.shownAt7));
   if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownAt8));
+  // The callee's local time goes on the line under the number.
+  CalleeTimeLine callee(app, KeypadMode(d.mode) ? "" : plan.dialNumber,
+                        plan.shownAt8.empty() ? 8 : 9);
 
   for (const Text& t : kInstructions) {
     win.WinSetColor(1, t.color, 0);
@@ -232,6 +236,7 @@ void RunDialer(App& app) {
   app.Redraw();
 
   for (;;) {
+    callee.Refresh();
     app.PollKey();
     const std::string& key = app.state.lastKey;
     if (key.empty()) continue;
