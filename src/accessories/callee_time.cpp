@@ -19,9 +19,6 @@ std::string_view ZonesOf(std::string_view code) {
   return it != kAreaCodeZones.end() && it->code == code ? it->zones : std::string_view{};
 }
 
-std::int64_t MinuteOf(std::int64_t unixSeconds) {
-  return unixSeconds / 60 - (unixSeconds % 60 < 0 ? 1 : 0);
-}
 
 }  // namespace
 

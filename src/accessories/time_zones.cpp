@@ -68,9 +68,6 @@ class ZoneScreen {
   std::int64_t listedMinute_ = 0;  // the minute whose offsets and times the list shows
 };
 
-std::int64_t MinuteOf(std::int64_t unixSeconds) {
-  return unixSeconds / 60 - (unixSeconds % 60 < 0 ? 1 : 0);
-}
 
 void ZoneScreen::Open() {
   app_.popups.Open(kWindow, column_, row_, kWidth, 23, 0, 14);

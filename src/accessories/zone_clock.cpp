@@ -25,9 +25,7 @@ std::string OffsetText(int seconds) {
 
 std::string ClockText(std::int64_t unixSeconds, int utcOffset) {
   constexpr std::int64_t kMinutesPerDay = 1440;
-  std::int64_t minute = (unixSeconds + utcOffset) / 60;
-  if ((unixSeconds + utcOffset) % 60 < 0) --minute;  // instants before 1970 round down too
-  minute %= kMinutesPerDay;
+  std::int64_t minute = MinuteOf(unixSeconds + utcOffset) % kMinutesPerDay;
   if (minute < 0) minute += kMinutesPerDay;
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>(minute / 60),

@@ -22,3 +22,8 @@ std::string OffsetText(int seconds);
 
 // "HH:MM" of the instant on clocks `utcOffset` seconds east of UTC.
 std::string ClockText(std::int64_t unixSeconds, int utcOffset);
+
+// The minute an instant falls in, counted from 1970 (a screen redraws its times when it changes).
+inline std::int64_t MinuteOf(std::int64_t unixSeconds) {
+  return unixSeconds / 60 - (unixSeconds % 60 < 0 ? 1 : 0);
+}

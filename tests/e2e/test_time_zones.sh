@@ -48,6 +48,29 @@ WRAP
   e2e_settle
   CASE="$1 UTC, TZ=$2"
   echo "checking $CASE"
+  START_MINUTE="$(clock_minute)"
+}
+
+# The faked clock keeps running: a case's times are those of its first minute, moved on by the
+# minutes gone by since. clock_minute waits until the clock line is safely inside a minute, so the
+# check that follows sees that minute too, and prints the minute of the day it shows.
+clock_minute() {
+  local t="" deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline)); do
+    t="$(keys_text_at 25 43 8)"
+    [[ "$t" =~ ^[0-9][0-9]:[0-9][0-9]:[0-4][0-9]$ ]] && break
+    t=""
+    sleep 0.2
+  done
+  [[ -n "$t" ]] || e2e_fail "$CASE: no clock on the bottom line"
+  echo $((10#${t:0:2} * 60 + 10#${t:3:2}))
+}
+# moved HH:MM: HH:MM plus the minutes the clock has run since the case started.
+moved() {
+  local gone m
+  gone=$((($(clock_minute) - START_MINUTE + 1440) % 1440))
+  m=$(((10#${1:0:2} * 60 + 10#${1:3:2} + gone) % 1440))
+  printf '%02d:%02d' $((m / 60)) $((m % 60))
 }
 
 # The finder: window 1 at column 32, so its first list row is screen row 12, the city at column
@@ -56,23 +79,27 @@ WRAP
 city() {
   e2e_type t
   expect_at 9 60 "TIME ZONE "
+  local time
+  time="$(moved "$4")"
   e2e_type "$1"
-  expect_at 12 33 "$(printf '%-26s%-14s %s ' "$2" "$3" "$4")"
+  expect_at 12 33 "$(printf '%-26s%-14s %s ' "$2" "$3" "$time")"
   expect_at 13 33 "$(printf '%46s' '')"
   e2e_keys Escape
   e2e_wait_gone "TIME ZONE"
 }
 # clock_line HH:MM: the user's own time on the bottom line.
-clock_line() { expect_at 25 27 " Current Time:  $1:"; }
+clock_line() { expect_at 25 27 " Current Time:  $(moved "$1"):"; }
 # ready ROW-DOWNS TIME: the Ready to Dial screen of the entry that many rows down shows TIME under
 # its number (window 1 at column 40: its row 8, column 7 is screen row 9, column 46), or nothing.
 ready() {
   local i
   for ((i = 0; i < $1; i++)); do e2e_keys Down; done
+  local time=""
+  [[ -z "$2" ]] || time="$(moved "$2")"
   e2e_keys Enter
   e2e_wait_text "Ready to Dial:"
   if [[ -n "$2" ]]; then
-    expect_at 9 46 "Local time there: $2 "
+    expect_at 9 46 "Local time there: $time "
   else
     expect_at 9 40 "$(printf '%39s' '')"
   fi
