@@ -15,13 +15,7 @@ command -v faketime >/dev/null 2>&1 ||
   e2e_fail "faketime is not installed; these checks need it (./test.sh installs it)"
 e2e_modem_sim --no-echo
 
-# The defaults on COM2, the simulator's port.
-{
-  for v in 14 0 15 1 15 0 11 0 2 1 1 20; do printf '%-14s' " $v "; done
-  printf 'none\r%14snone\r%14s' "" ""
-  for v in 0 3; do printf '%-14s' " $v "; done
-  printf ' 2400 \r\n'
-} >"$E2E_DATA/confdat.dat"
+e2e_confdat_com2 "$E2E_DATA/confdat.dat" 20  # the modem simulator is on COM2
 e2e_phonelis "$E2E_DATA/phonelis" \
   "Ann Smith" "(212) 555-1234" "New York" \
   "Kai Kealoha" "1-808-555-0100" "Honolulu" \
