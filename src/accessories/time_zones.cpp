@@ -68,7 +68,6 @@ class ZoneScreen {
   std::int64_t listedMinute_ = 0;  // the minute whose offsets and times the list shows
 };
 
-
 void ZoneScreen::Open() {
   app_.popups.Open(kWindow, column_, row_, kWidth, 23, 0, 14);
   app_.Redraw();
