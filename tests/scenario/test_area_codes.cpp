@@ -6,6 +6,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ struct Finder {
   }
   FakeTerminal& term() { return s.term; }
   std::string Region(int i) const {  // list row i, 0-based
-    std::string t = s.term.Text(kListRow + i, kRegionCol, 43);
-    return t.substr(0, t.find_last_not_of(' ') + 1);
+    return TrimTrailingBlanks(s.term.Text(kListRow + i, kRegionCol, 43));
   }
   std::string Code(int i) const { return s.term.Text(kListRow + i, kCodeCol, 3); }
   std::vector<std::string> Regions() const {

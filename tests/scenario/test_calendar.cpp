@@ -7,6 +7,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ std::string Readable(const FakeTerminal& t, int row, int col, int len) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-std::string Title(const FakeTerminal& t) { return Trim(t.Text(kTop, kLeft, 38)); }
+std::string Title(const FakeTerminal& t) { return TrimBlanks(t.Text(kTop, kLeft, 38)); }
 
 // Label (k, l) of the window's grid, on the screen.
 std::string Label(const FakeTerminal& t, int k, int l) { return t.Text(kTop + 5 + 2 * k, kLeft + 3 + 5 * l, 2); }
@@ -53,14 +48,6 @@ std::vector<int> TodayCells(const FakeTerminal& t) {
   for (int k = 0; k < 6; ++k)
     for (int l = 0; l < 7; ++l)
       if (LabelAttr(t, k, l) == MakeAttr(31, 1)) cells.push_back(k * 7 + l);
-  return cells;
-}
-
-// Rows 1-24 with their colours: the directory screen as it is shown.
-std::vector<Cell> Snapshot(const FakeTerminal& t) {
-  std::vector<Cell> cells;
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
   return cells;
 }
 
@@ -160,9 +147,9 @@ TEST(CalendarScreen, OtherKeysChangeNothing) {
   Scenario s;
   Directory(s);
   std::vector<Cell> before;
-  s.PassTitle().Type("Z").Then([&] { before = Snapshot(s.term); });
+  s.PassTitle().Type("Z").Then([&] { before = CellsAboveClockLine(s.term); });
   s.term.Type("aZ5 !.,/").Press(keys::Enter).Press(keys::Backspace).Press(keys::Tab);
-  s.term.Then([&] { EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump(); });
+  s.term.Then([&] { EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump(); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -258,7 +245,7 @@ TEST(CalendarScreen, ArrowsDragTheWindowWithinItsLimits) {
   s.term.Then([&] { frameAt(4, 2); })
       .Type("+")  // a new month is drawn where the window now is
       .Then([&] {
-        EXPECT_EQ(Trim(s.term.Text(4, 2, 38)), "February, 1994");
+        EXPECT_EQ(TrimBlanks(s.term.Text(4, 2, 38)), "February, 1994");
         EXPECT_EQ(s.term.Text(7, 5, 32), "SU   MO   TU   WE   TH   FR   SA");
       });
   s.Run("/N");
@@ -287,9 +274,9 @@ TEST(CalendarScreen, EscapeReturnsToTheDirectoryScreenIntact) {
   Scenario s;
   Directory(s);
   std::vector<Cell> before;
-  s.PassTitle().Ext(keys::kDown).Then([&] { before = Snapshot(s.term); });
+  s.PassTitle().Ext(keys::kDown).Then([&] { before = CellsAboveClockLine(s.term); });
   s.term.Type("Z+").Ext(keys::kPgUp).Ext(keys::kLeft).Press(keys::Esc).Then([&] {
-    EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump();
     EXPECT_TRUE(s.app->win.Hidden(1));
     EXPECT_EQ(s.app->directory.selection, 2);
   });

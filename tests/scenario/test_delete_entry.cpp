@@ -9,12 +9,6 @@
 
 namespace {
 
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i) entries.push_back(Entry("Name " + std::to_string(i), "555-0100"));
-  return entries;
-}
-
 const std::string kBlank(89, ' ');
 
 TEST(DeleteEntry, PromptIsCentredForAnyNameLengthInItsColours) {
@@ -71,7 +65,7 @@ TEST(DeleteEntry, RulesForWhereTheEntryStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario s;
-    const std::vector<std::string> entries = Numbered(c.count);
+    const std::vector<std::string> entries = NumberedEntries(c.count);
     s.Directory(entries);
     s.PassTitle();
     for (int i = 1; i < c.selection; ++i) s.term.Ext(keys::kDown);
@@ -97,7 +91,7 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
   for (const char* cancel : {"n", "N", "\x1b"}) {
     SCOPED_TRACE(cancel);
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     const std::string before = ReadFileBytes("phonelis");
     s.PassTitle().Ext(keys::kDel).Type("x").Press(keys::Enter).Ext(keys::kPgDn).Then([&] {
       EXPECT_TRUE(s.term.Contains("Are You Sure"));
@@ -124,7 +118,7 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
 
 TEST(DeleteEntry, F1ShowsItsHelpTopic) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Ext(keys::kDel).Ext(keys::kF1).Then([&] { EXPECT_TRUE(s.term.Contains("Are You Sure")); });
   s.term.Type("Y");

@@ -1,27 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
 #include "screen/clock_text.h"
 #include "screen/text.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
 // Window 1 of the dialer stands at screen column 40, row 2: buffer (r, c) is screen (r+1, c+39).
 std::string DialerText(const FakeTerminal& t, int row, int col, int len) {
   return t.Text(row + 1, col + 39, len);
-}
-
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
-
-std::string Padded(const std::string& s, size_t n) {
-  std::string r = s;
-  r.resize(n, ' ');
-  return r;
 }
 
 const std::string kAnn = Entry("Ann Smith", "  555-1234", "friend");
@@ -148,7 +136,7 @@ TEST(Dialer, DialLineFromTheSettings) {
     AppConfig cfg;
     cfg.dialPrefix = c.prefix;
     cfg.dialMethod = c.method;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     s.PassTitle().Press(keys::Enter).Then([&] {
       EXPECT_EQ(DialerText(s.term, 7, 7, static_cast<int>(c.shownAt7.size()) + 1), c.shownAt7 + " ")
           << c.what;
@@ -168,7 +156,7 @@ TEST(Dialer, AutomaticHangupAfterTheWait) {
     s.Directory({kAnn});
     AppConfig cfg;
     cfg.hangupWaitSeconds = wait;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     double dialedAt = 0;
     s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { dialedAt = s.serial.writes.back().atMs; });
     s.term.Wait(wait * 1000.0 + 3000).Then([&] {
@@ -191,7 +179,7 @@ TEST(Dialer, CallAcrossMidnight) {
   s.Directory({kAnn});
   AppConfig cfg;
   cfg.hangupWaitSeconds = 30;
-  UseConfig(s, cfg);
+  s.UseConfig(cfg);
   s.PassTitle()
       .Then([&] { s.clock.Set("23:59:50", "01-15-1994"); })
       .Press(keys::Enter)
@@ -250,7 +238,7 @@ TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
     s.Directory({kAnn});
     AppConfig cfg;
     cfg.hangupWaitSeconds = 60;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { s.serial.Reply(c.reply); });
     // Without a port descriptor to wake on, the fake reads about one character a second.
     s.term.Wait(45000).Then([&] {
@@ -317,24 +305,9 @@ TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
-// A port offering a descriptor to wait on, as the real one does.
-class PortWithFd : public FakeSerial {
- public:
-  using FakeSerial::FakeSerial;
-  int fd = 42;
-  int WaitFd() const override { return IsOpen() ? fd : -1; }
-};
-
-void UsePort(Scenario& s, SerialPort& port) {
-  s.app = std::make_unique<App>(Platform{s.term, s.clock, port, s.printer, s.process, s.files,
-                                         [] { return 0.0; },
-                                         [](const std::string&) { return std::string(); }});
-}
-
 TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
   Scenario s;
-  PortWithFd port(s.clock);
-  UsePort(s, port);
+  s.serial.waitFd = 42;
   s.Directory({kAnn});
   s.PassTitle()
       .Press(keys::Enter)
@@ -350,8 +323,7 @@ TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
 
 TEST(Dialer, PortThatWakesWithNothingToReadIsNoLongerWaitedOn) {
   Scenario s;
-  PortWithFd port(s.clock);
-  UsePort(s, port);
+  s.serial.waitFd = 42;
   s.Directory({kAnn});
   s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
   // Wake-ups that come back at once with neither a key nor a character.

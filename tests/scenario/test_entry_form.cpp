@@ -9,19 +9,11 @@
 
 namespace {
 
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i),
-                            "note " + std::to_string(i)));
-  return entries;
-}
-
 const std::string kThirty = "123456789012345678901234567890";
 
 TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(3);
+  std::vector<std::string> entries = NumberedEntries(3);
   s.Directory(entries);
   s.PassTitle().Ext(keys::kDown).Ext(keys::kIns).Then([&] {
     // Row 5 is the new blank entry, in the list colours, with the name window over it.
@@ -59,7 +51,7 @@ TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
 
 TEST(InsertEntry, OnTheLastEntryOfPageTwoAndWithEscEverywhere) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(15);
+  std::vector<std::string> entries = NumberedEntries(15);
   s.Directory(entries);
   s.PassTitle().Ext(keys::kEnd).Ext(keys::kIns).Then([&] {
     EXPECT_EQ(s.term.cursorRow, 4);  // entry 15 is the first row of page 2
@@ -75,7 +67,7 @@ TEST(InsertEntry, OnTheLastEntryOfPageTwoAndWithEscEverywhere) {
 
 TEST(InsertEntry, FullDirectoryIgnoresIns) {
   Scenario s;
-  s.Directory(Numbered(1000));
+  s.Directory(NumberedEntries(1000));
   const std::string before = ReadFileBytes("phonelis");
   s.PassTitle().Ext(keys::kIns).Then([&] { EXPECT_TRUE(s.app->win.Hidden(3)); }).Type("abc");
   s.Run("/N");

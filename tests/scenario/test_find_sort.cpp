@@ -10,20 +10,13 @@
 
 namespace {
 
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i)));
-  return entries;
-}
-
 // Row 3 of the find window (screen row 21 while it sits at its opening place): the typed text,
 // then the blinking block.
 std::string InputLine(const Scenario& s, int len) { return s.term.Text(21, 10, len); }
 
 TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(20);
+  std::vector<std::string> entries = NumberedEntries(20);
   entries[4] = Entry("John Smith", "555-0005");
   entries[11] = Entry("Zed", "555-0012", "blacksmith");
   entries[16] = Entry("SMITHERS", "555-0017");
@@ -76,7 +69,7 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
 
 TEST(Find, F2ContinuesAfterTheEntryFoundAndGoesRoundToTheTop) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(20);
+  std::vector<std::string> entries = NumberedEntries(20);
   entries[4] = Entry("John Smith");
   entries[11] = Entry("Zed", "", "blacksmith");
   entries[16] = Entry("SMITHERS");
@@ -108,7 +101,7 @@ TEST(Find, TwentyOneCharactersAtMost) {
 
 TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle().Type("f");
   for (int i = 0; i < 8; ++i) s.term.Ext(keys::kRight).Ext(keys::kDown);
   s.term.Then([&] {
@@ -130,7 +123,7 @@ TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
 
 TEST(Find, F1ShowsItsHelpTopicAndTheWindowStays) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Type("f").Ext(keys::kF1).Type("3").Then([&] {
     EXPECT_EQ(s.app->directory.selection, 3);

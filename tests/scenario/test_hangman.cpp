@@ -43,13 +43,6 @@ std::uint8_t WinAttr(const FakeTerminal& t, int r, int c) { return t.Attr(kTop +
 
 std::string Spaces(size_t n) { return std::string(n, ' '); }
 
-std::vector<Cell> Snapshot(const FakeTerminal& t) {
-  std::vector<Cell> cells;
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
-  return cells;
-}
-
 // The figure: window rows 5-7, columns 25-27.
 std::vector<std::string> Figure(const FakeTerminal& t) {
   return {WinText(t, 5, 25, 3), WinText(t, 6, 25, 3), WinText(t, 7, 25, 3)};
@@ -126,9 +119,9 @@ TEST(HangmanScreen, AWonGame) {
     EXPECT_EQ(WinText(s.term, 17, 27, 7), "A A    ");  // both A's at once
     EXPECT_EQ(WinAttr(s.term, 17, 27), MakeAttr(11, 0));
     EXPECT_EQ(WinText(s.term, 21, 3, 1), "A");
-    board = Snapshot(s.term);
+    board = CellsAboveClockLine(s.term);
   });
-  s.term.Type("AaZ").Then([&] { EXPECT_TRUE(Snapshot(s.term) == board) << "a repeated guess changes nothing"; });
+  s.term.Type("AaZ").Then([&] { EXPECT_TRUE(CellsAboveClockLine(s.term) == board) << "a repeated guess changes nothing"; });
   s.term.Type("LDI").Then([&] {
     EXPECT_EQ(WinText(s.term, 17, 27, 7), "ALADDI ");
     EXPECT_EQ(WinText(s.term, 19, 1, 56), Spaces(56));
@@ -138,10 +131,10 @@ TEST(HangmanScreen, AWonGame) {
     EXPECT_EQ(WinText(s.term, 19, 21, 19), "We've Got A Winner!");
     EXPECT_EQ(WinAttr(s.term, 19, 21), MakeAttr(12, 0));
     EXPECT_EQ(Figure(s.term)[0], " O ");
-    board = Snapshot(s.term);
+    board = CellsAboveClockLine(s.term);
   });
   // The end of the puzzle takes only Enter, Escape, F1 and the arrows.
-  s.term.Type("BX5").Press(keys::Backspace).Then([&] { EXPECT_TRUE(Snapshot(s.term) == board); });
+  s.term.Type("BX5").Press(keys::Backspace).Then([&] { EXPECT_TRUE(CellsAboveClockLine(s.term) == board); });
   s.term.Then([&] { s.randomValue = kAcidTest; }).Press(keys::Enter).Then([&] {
     // A new puzzle on a fresh gallows and board.
     EXPECT_EQ(Figure(s.term), (std::vector<std::string>{"   ", "   ", "   "}));
@@ -187,9 +180,9 @@ TEST(HangmanScreen, ALostGameWithOneLetterMissing) {
     EXPECT_EQ(WinText(s.term, 17, 26, 9), "ACID TEST");  // the phrase in full
     EXPECT_EQ(WinAttr(s.term, 17, 32), MakeAttr(11, 0));
     EXPECT_EQ(WinAttr(s.term, 6, 25), MakeAttr(15, 0));
-    over = Snapshot(s.term);
+    over = CellsAboveClockLine(s.term);
   });
-  s.term.Type("S").Then([&] { EXPECT_TRUE(Snapshot(s.term) == over) << "no guesses after the end"; });
+  s.term.Type("S").Then([&] { EXPECT_TRUE(CellsAboveClockLine(s.term) == over) << "no guesses after the end"; });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -204,10 +197,10 @@ TEST(HangmanScreen, SpacesApostrophesGivingUpAndIgnoredKeys) {
     EXPECT_EQ(WinText(s.term, 17, 22, 17), "         '       ");
     EXPECT_EQ(WinAttr(s.term, 17, 31), MakeAttr(11, 0));
     EXPECT_EQ(WinText(s.term, 18, 22, 17), "----- ----- -----");
-    start = Snapshot(s.term);
+    start = CellsAboveClockLine(s.term);
   });
   s.term.Type("1'-.,; ~").Press(keys::Backspace).Press(keys::Tab).Then([&] {
-    EXPECT_TRUE(Snapshot(s.term) == start) << s.term.Dump();
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == start) << s.term.Dump();
   });
   s.term.Type("c").Then([&] { EXPECT_EQ(WinText(s.term, 17, 22, 17), "  C      '  C    "); });
   s.term.Press(keys::Enter).Then([&] {
@@ -257,11 +250,11 @@ TEST(HangmanScreen, EscapeReturnsToTheDirectoryScreenIntact) {
     s.Directory({Entry("Ann Smith", "555-1234", "friend"), Entry("Bob Jones", "555-9876", "work")});
     std::vector<Cell> before;
     s.PassTitle().Ext(keys::kDown).Then([&] {
-      before = Snapshot(s.term);
+      before = CellsAboveClockLine(s.term);
       s.randomValue = kAladdin;
     });
     s.term.Type("g").Type(keys).Press(keys::Esc).Then([&] {
-      EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+      EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump();
       EXPECT_TRUE(s.app->win.Hidden(1));
     });
     s.term.Ext(keys::kUp).Then([&] { EXPECT_EQ(s.app->directory.selection, 1); });

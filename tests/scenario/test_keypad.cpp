@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
 #include "screen/text.h"
 #include "support/scenario.h"
 
@@ -16,12 +15,6 @@ std::uint8_t PadAttr(const FakeTerminal& t, int row, int col) { return t.Attr(ro
 std::string Display(const FakeTerminal& t) { return PadText(t, 2, 5, 31); }
 std::string Shown(const std::string& number) {
   return std::string(31 - number.size() - 1, ' ') + number + " ";
-}
-
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
 }
 
 TEST(Keypad, Drawing) {
@@ -120,7 +113,7 @@ TEST(Keypad, EnterAndTabDial) {
     AppConfig cfg;
     cfg.dialPrefix = c.prefix;
     cfg.dialMethod = c.method;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     // The dialer's window: buffer (r, c) is screen (r+1, c+39).
     s.PassTitle().Type("m").Type("555-1234").Type(c.key).Then([&] {
       EXPECT_EQ(s.term.Text(5, 47, 26), "Ready to Dial: Manual Dial") << c.what << s.term.Dump();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
 #include "modem/modem_port.h"
 #include "screen/text.h"
 #include "support/scenario.h"
@@ -9,13 +8,6 @@ namespace {
 
 constexpr const char* kNotResponding =
     "  The Modem Is Not Responding.  Use Configure To Set Another COM Port.";
-
-// Settings in force from start-up: in confdat.dat, and set before the file would be read.
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
 
 std::vector<std::string> Writes(const FakeSerial& serial, size_t from = 0) {
   std::vector<std::string> w;
@@ -91,7 +83,7 @@ TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
     cfg.comPort = c.port;
     cfg.modemSetup = c.setup;
     cfg.modemSpeed = c.speed;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     std::vector<int> pauses;
     bool noticeSeen = c.pauses.empty();
     s.clock.onSleep = [&](int ms) {

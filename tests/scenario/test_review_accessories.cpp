@@ -12,13 +12,6 @@
 
 namespace {
 
-std::vector<Cell> Snapshot(const FakeTerminal& t) {
-  std::vector<Cell> cells;
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
-  return cells;
-}
-
 }  // namespace
 
 TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone) {
@@ -31,7 +24,7 @@ TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone
       WriteFileBytes("README.DOC", "help\n");
       std::mt19937 gen(seed * 131u + static_cast<unsigned>(open));
       std::vector<Cell> before;
-      s.PassTitle().Then([&] { before = Snapshot(s.term); }).Type(std::string(1, open));
+      s.PassTitle().Then([&] { before = CellsAboveClockLine(s.term); }).Type(std::string(1, open));
       for (int i = 0; i < 300; ++i) {
         const unsigned r = gen();
         if (r % 3 == 0) {
@@ -50,7 +43,7 @@ TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone
           .Press(keys::Esc)
           .Then([&] {
             EXPECT_TRUE(s.app->win.Hidden(1));
-            EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+            EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump();
           });
       EXPECT_EQ(s.Run("/N"), -1);
       EXPECT_TRUE(s.term.ScriptEmpty());

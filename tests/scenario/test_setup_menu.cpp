@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "screen/text.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -12,27 +13,9 @@ std::string MenuText(const FakeTerminal& t, int row, int col, int len) {
 }
 std::uint8_t MenuAttr(const FakeTerminal& t, int row, int col) { return t.Attr(row + 3, col + 14); }
 
-std::string Pad(const std::string& s, size_t n) {
-  std::string r = s;
-  r.resize(n, ' ');
-  return r;
-}
-
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> v;
-  for (int i = 1; i <= n; ++i) v.push_back(Entry("Name " + std::to_string(i), "555-000" + std::to_string(i)));
-  return v;
-}
-
 TEST(SetupMenu, DrawingWithTheDefaults) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle().Type("x").Then([&] {
     const FakeTerminal& t = s.term;
     EXPECT_EQ(t.Char(3, 14), 201) << t.Dump();
@@ -88,7 +71,7 @@ TEST(SetupMenu, KeysChangeAndShowTheValues) {
   };
   for (const Case& c : cases) {
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     s.PassTitle().Type("x").Type(c.keys).Then([&] {
       EXPECT_EQ(MenuText(s.term, c.row, c.col, static_cast<int>(c.shown.size())), c.shown)
           << "[" << c.keys << "]";
@@ -100,7 +83,7 @@ TEST(SetupMenu, KeysChangeAndShowTheValues) {
 
 TEST(SetupMenu, ColourChangesRepaintTheDirectoryAndEscapeRestores) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   AppConfig entry;
   s.PassTitle()
       .Type("x")
@@ -143,13 +126,13 @@ TEST(SetupMenu, TextFields) {
   };
   for (const Case& c : cases) {
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     AppConfig cfg;
     cfg.dialPrefix = c.start;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     s.PassTitle().Type("x").Type(c.keys).Then([&] {
       EXPECT_EQ(s.app->config.dialPrefix, c.prefix) << c.what;
-      EXPECT_EQ(MenuText(s.term, 17, 15, 31), Pad(c.prefix, 31)) << c.what;
+      EXPECT_EQ(MenuText(s.term, 17, 15, 31), Padded(c.prefix, 31)) << c.what;
       EXPECT_TRUE(s.app->win.Hidden(3));
     });
     s.Run("/N");
@@ -159,7 +142,7 @@ TEST(SetupMenu, TextFields) {
 
 TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle()
       .Type("x")
       .Ext(keys::kRight)
@@ -186,7 +169,7 @@ TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
 
 TEST(SetupMenu, UseSetsTheModemUpWithTheNewSettings) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   size_t before = 0;
   s.PassTitle()
       .Then([&] { before = s.serial.writes.size(); })
@@ -211,7 +194,7 @@ TEST(SetupMenu, UseSetsTheModemUpWithTheNewSettings) {
 TEST(SetupMenu, SaveSetsTheModemUpThenWritesTheFile) {
   for (const char* commandLine : {"", "/N"}) {
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     size_t before = 0;
     bool savingShown = false;
     s.clock.onSleep = [&](int) {
@@ -245,7 +228,7 @@ TEST(SetupMenu, SaveSetsTheModemUpThenWritesTheFile) {
 
 TEST(SetupMenu, SaveWithTheModemGoneWritesNothing) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle()
       .Then([&] { s.serial.failOpen = true; })
       .Type("x")
@@ -262,7 +245,7 @@ TEST(SetupMenu, SaveWithTheModemGoneWritesNothing) {
 
 TEST(SetupMenu, HelpTopic) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Type("x").Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);

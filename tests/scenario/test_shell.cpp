@@ -6,18 +6,10 @@
 
 namespace {
 
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i),
-                            "note " + std::to_string(i)));
-  return entries;
-}
-
 TEST(TitleScreen, SlidesInAndWaitsForTheChosenLetter) {
   Scenario s;
   s.randomValue = 0.5;  // 0.5 x 25 = 12 -> code 78, "N"
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.term.Then([&] {
           // The title and the keypad have slid in; the prompt comes after the pause.
           EXPECT_TRUE(s.term.Contains("Version 1.3")) << s.term.Dump();
@@ -43,7 +35,7 @@ TEST(TitleScreen, LetterRunsFromBToZAndANeverContinues) {
   for (const Case& c : cases) {
     Scenario s;
     s.randomValue = c.random;
-    s.Directory(Numbered(1));
+    s.Directory(NumberedEntries(1));
     s.term.Then([&] { EXPECT_EQ(s.term.Char(16, 12), c.letter) << s.term.Dump(); })
         .Type("Aa")
         .Then([&] { EXPECT_TRUE(s.term.Contains("TO CONTINUE")) << c.letter; })
@@ -87,7 +79,7 @@ TEST(DirectoryScreen, FrameTitlesHelpAndColours) {
 
 TEST(DirectoryScreen, PagingAndWrapping) {
   Scenario s;
-  s.Directory(Numbered(30));
+  s.Directory(NumberedEntries(30));
   auto selected = [&] { return s.app->directory.selection; };
   s.PassTitle();
   for (int i = 0; i < 13; ++i) s.term.Ext(keys::kDown);
@@ -123,7 +115,7 @@ TEST(DirectoryScreen, PagingAndWrapping) {
 
 TEST(DirectoryScreen, HighlightUsesNormalColoursSwapped) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("confdat.dat", "");  // defaults; colours set below
   s.MakeApp();
   s.PassTitle();
@@ -153,7 +145,7 @@ TEST(DirectoryScreen, EmptyDirectoryShowsNothingAndIgnoresListKeys) {
 
 TEST(DirectoryScreen, EscExitsWithABlankScreen) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   s.PassTitle().Press(keys::Esc);
   EXPECT_EQ(s.Run("/N"), 0);
   EXPECT_EQ(s.serial.opens, 0);  // no-modem mode never touches the port
@@ -163,7 +155,7 @@ TEST(DirectoryScreen, EscExitsWithABlankScreen) {
 TEST(DirectoryScreen, ClockLineTicksOnRow25) {
   Scenario s;
   s.clock.Set("10:20:30", "01-15-1994");
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   s.PassTitle().Wait(2500).Then([&] {
     const std::string now = s.app->platform.clock.TimeText();
     EXPECT_EQ(s.term.Text(25, 27, 25), " Current Time:  " + now + " ");
@@ -176,7 +168,7 @@ TEST(DirectoryScreen, ClockLineTicksOnRow25) {
 
 TEST(Help, F1RunsThePagerAtTheTopic) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("README.DOC", "help\n");
   s.process.onRun = [&](const std::vector<std::string>&) { EXPECT_TRUE(s.term.suspended); };
   s.PassTitle().Ext(keys::kF1);
@@ -190,7 +182,7 @@ TEST(Help, F1RunsThePagerAtTheTopic) {
 
 TEST(Help, ViewerFromTheEnvironment) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("README.DOC", "help\n");
   s.env["DOLVANE_VIEWER"] = "more";
   s.process.installed = {"more"};
@@ -209,7 +201,7 @@ TEST(Help, MissingViewerOrHelpFileShowsTheNotice) {
   for (const Case& c : cases) {
     Scenario s;
     s.env["DOLVANE_DATADIR"] = s.dir.path() + "/nowhere";
-    s.Directory(Numbered(2));
+    s.Directory(NumberedEntries(2));
     if (c.helpFile) WriteFileBytes("README.DOC", "help\n");
     if (!c.viewer) s.process.installed.clear();
     bool shown = false;
@@ -231,7 +223,7 @@ TEST(Help, MissingViewerOrHelpFileShowsTheNotice) {
 
 TEST(Shell, DRunsTheShellAndComesBack) {
   Scenario s;
-  s.Directory(Numbered(20));
+  s.Directory(NumberedEntries(20));
   s.env["SHELL"] = "/bin/bash";
   s.process.onRun = [&](const std::vector<std::string>&) {
     EXPECT_TRUE(s.term.suspended);
@@ -249,7 +241,7 @@ TEST(Shell, DRunsTheShellAndComesBack) {
 
 TEST(Shell, InsertLockTogglesOnEveryIns) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   s.PassTitle();
   s.MakeApp();
   const bool before = s.app->InsertLock();

@@ -7,6 +7,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ struct Finder {
   Listing Rows() const {
     Listing out;
     for (int i = 0; i < 13; ++i) {
-      std::string city = s.term.Text(kListRow + i, kCityCol, 25);
-      city = city.substr(0, city.find_last_not_of(' ') + 1);
+      const std::string city = TrimTrailingBlanks(s.term.Text(kListRow + i, kCityCol, 25));
       if (city.empty()) break;
       out.emplace_back(city, s.term.Text(kListRow + i, kZoneCol, 11));
     }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/command_line.h"
+#include "config/config_file.h"
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "dolvane-test-XXXXXX").string();
@@ -30,6 +31,16 @@ std::string Entry(const std::string& name, const std::string& number, const std:
     return s;
   };
   return pad(name, 21) + pad(number, 30) + pad(notes, 38);
+}
+
+std::string NumberedEntry(int i) {
+  return Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i), "note " + std::to_string(i));
+}
+
+std::vector<std::string> NumberedEntries(int count) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= count; ++i) entries.push_back(NumberedEntry(i));
+  return entries;
 }
 
 std::string PhonelisBytes(const std::vector<std::string>& entries) {
@@ -54,12 +65,14 @@ bool FileExists(const std::string& name) { return std::filesystem::exists(name);
 
 Scenario::Scenario() = default;
 
-App& Scenario::MakeApp() {
+App& Scenario::MakeApp() { return MakeAppWithPrinter(printer); }
+
+App& Scenario::MakeAppWithPrinter(Printer& printerInUse) {
   if (!app) {
     Platform p{term,
                clock,
                serial,
-               printer,
+               printerInUse,
                process,
                files,
                [this] { return randomValue; },
@@ -70,6 +83,12 @@ App& Scenario::MakeApp() {
     app = std::make_unique<App>(p);
   }
   return *app;
+}
+
+void Scenario::UseConfig(const AppConfig& config) {
+  WriteFileBytes("confdat.dat", FormatConfig(config));
+  MakeApp();
+  term.Then([this, config] { app->config = config; });
 }
 
 void Scenario::Directory(const std::vector<std::string>& entries) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "records/app_config.h"
 #include "runtime/app.h"
 #include "support/fakes.h"
 
@@ -26,6 +27,9 @@ class TempDir {
 // An 89-character entry from its three fields.
 std::string Entry(const std::string& name, const std::string& number = "",
                   const std::string& notes = "");
+// Entries "Name 1".."Name <count>", numbered 555-1001 on, with notes "note 1" on.
+std::vector<std::string> NumberedEntries(int count);
+std::string NumberedEntry(int i);  // the i-th of them
 // A phonelis file's bytes for these entries.
 std::string PhonelisBytes(const std::vector<std::string>& entries);
 
@@ -50,6 +54,10 @@ class Scenario {
 
   // Builds the App (once); later calls return the same one.
   App& MakeApp();
+  // The same on another printer than the fake one (the real printer channel, say).
+  App& MakeAppWithPrinter(Printer& printer);
+  // Settings in force from start-up: written to confdat.dat, and set before the file is read.
+  void UseConfig(const AppConfig& config);
   // Writes phonelis with these entries before the run.
   void Directory(const std::vector<std::string>& entries);
   // Scripts the title letter for randomValue ("B" for 0.0).
