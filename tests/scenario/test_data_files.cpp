@@ -24,7 +24,7 @@ struct NoticeWatch {
 
 }  // namespace
 
-TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
+TEST(DirectoryFile, FirstRunCreatesTheFileWithOneSampleEntry) {
   Scenario s;
   ASSERT_FALSE(FileExists("phonelis"));
   s.PassTitle();
@@ -42,7 +42,7 @@ TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
   EXPECT_EQ(s.app->directory.At(2), BlankEntry());
 }
 
-TEST(DirectoryFileScenario, CountAbove1000LoadsAndSavesAThousand) {
+TEST(DirectoryFile, CountAbove1000LoadsAndSavesAThousand) {
   Scenario s;
   const std::vector<std::string> entries = NumberedEntries(1200);
   std::string bytes = "1200\r\n";
@@ -63,7 +63,7 @@ TEST(DirectoryFileScenario, CountAbove1000LoadsAndSavesAThousand) {
   EXPECT_EQ(saved, PhonelisBytes(std::vector<std::string>(entries.begin(), entries.begin() + 1000)));
 }
 
-TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
+TEST(DirectoryFile, CountLineAgainstTheLinesPresent) {
   struct Case {
     const char* what;
     int announced, present;
@@ -97,7 +97,7 @@ TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
   }
 }
 
-TEST(DirectoryFileScenario, UnreadableFileIsADiskErrorNotACrash) {
+TEST(DirectoryFile, UnreadableFileIsADiskErrorNotACrash) {
   Scenario s;
   std::filesystem::create_directory("phonelis");  // exists, but cannot be read or replaced
   NoticeWatch notices;
@@ -113,7 +113,7 @@ TEST(DirectoryFileScenario, UnreadableFileIsADiskErrorNotACrash) {
   EXPECT_TRUE(std::filesystem::is_directory("phonelis"));
 }
 
-TEST(DirectoryFileScenario, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount) {
+TEST(DirectoryFile, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount) {
   Scenario s;
   s.Directory(NumberedEntries(12));
   std::string seen;
@@ -144,7 +144,7 @@ TEST(DirectoryFileScenario, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount
   EXPECT_EQ(back.At(3).substr(21, 30), "123456789012345678901234567890");
 }
 
-TEST(DirectoryFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
+TEST(DirectoryFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   Scenario s;
   s.Directory(NumberedEntries(4));
   const std::string before = ReadFileBytes("phonelis");
@@ -170,7 +170,7 @@ TEST(DirectoryFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   EXPECT_EQ(names, std::vector<std::string>{"phonelis"}) << "no temporary file left";
 }
 
-TEST(ConfigFileScenario, LoadAtStartUp) {
+TEST(ConfigFile, LoadAtStartUp) {
   AppConfig custom;
   custom.screenLinesColor = 20;  // only the setup menu keeps colours in range
   custom.comPort = 3;
@@ -223,7 +223,7 @@ TEST(ConfigFileScenario, LoadAtStartUp) {
   }
 }
 
-TEST(ConfigFileScenario, LoadedColourReachesTheScreenUnchanged) {
+TEST(ConfigFile, LoadedColourReachesTheScreenUnchanged) {
   Scenario s;
   s.Directory(NumberedEntries(2));
   AppConfig c;
@@ -234,7 +234,7 @@ TEST(ConfigFileScenario, LoadedColourReachesTheScreenUnchanged) {
   EXPECT_EQ(s.term.Attr(1, 1), MakeAttr(20, 0));
 }
 
-TEST(ConfigFileScenario, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
+TEST(ConfigFile, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
   Scenario s;
   s.Directory(NumberedEntries(2));
   AppConfig stored;
@@ -265,7 +265,7 @@ TEST(ConfigFileScenario, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
   EXPECT_EQ(next.app->config, before);
 }
 
-TEST(ConfigFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
+TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   Scenario s;
   s.Directory(NumberedEntries(2));
   WriteFileBytes("confdat.dat", FormatConfig(AppConfig{}));

@@ -2,6 +2,7 @@
 
 #include "screen/clock_text.h"
 #include "screen/text.h"
+#include "support/coloured_text.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
 
@@ -90,6 +91,92 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         EXPECT_EQ(s.term.Text(25, 2, 24),
                   " Elapsed Time:  " + ElapsedClockTime("09:00:00", s.clock.TimeText()));
         EXPECT_GE(s.clock.TimeText(), "09:00:10");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, ReadyAndDialingScreensInTheirColours) {
+  Scenario s;
+  s.Directory({Entry("Ann Smith", "555-1234")});
+  s.PassTitle()
+      .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {4, 9, 14, 0, "Ready to Dial: "},
+                      {4, 24, 15, 0, "Ann Smith       "},
+                      {7, 3, 14, 0, "At: "},
+                      {7, 7, 15, 0, "555-1234"},
+                      {10, 4, 11, 0, "Pick up the telephone handset and"},
+                      {11, 4, 11, 0, "press the"},
+                      {11, 14, 15, 0, "Enter"},
+                      {11, 20, 11, 0, "key to dial."},
+                      {13, 5, 11, 0, "Press the"},
+                      {13, 15, 15, 0, "Escape"},
+                      {13, 22, 11, 0, "key to cancel."},
+                      {15, 4, 12, 0, "(Remember to hang up the handset"},
+                      {16, 5, 12, 0, "after you complete this call.)"}},
+                     1, 39, "Ready");
+      })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {6, 9, 14, 0, "Now Dialing: "},
+                      {6, 22, 15, 0, "Ann Smith         "},
+                      {8, 15, 11, 0, "At: "},
+                      {8, 19, 15, 0, "09:00:00"},
+                      {10, 10, 11, 0, "Elapsed:"},
+                      {10, 18, 15, 0, " 00:00:00"},
+                      {12, 7, 11, 0, "Press any key to exit dial."},
+                      {14, 2, 11, 0, "Modem Says:"}},
+                     1, 39, "Dialing");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+// Control codes in a hand-edited directory or configuration file show as blanks; they must not
+// act on the window (a form feed would clear it, a line feed move the rest of the line down).
+TEST(Dialer, ControlCodesFromFilesShowAsBlanks) {
+  Scenario s;
+  s.Directory({Entry("Ann\x0CSmith", "555\n1234")});
+  s.PassTitle()
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {4, 9, 14, 0, "Ready to Dial: "},
+                      {4, 24, 15, 0, "Ann Smith"},
+                      {7, 3, 14, 0, "At: "},
+                      {7, 7, 15, 0, "555 1234"},
+                      {8, 7, 14, 0, "        "}},  // nothing pushed onto the next row
+                     1, 39, "Ready");
+      })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {6, 22, 15, 0, "Ann Smith"},
+                      {8, 15, 11, 0, "At: "}},
+                     1, 39, "Dialing");
+        EXPECT_EQ(s.serial.writes.back().bytes, "ATDT555 1234" + std::string(22, ' ') + "\r");
+      })
+      .Type("q")
+      .Then([&] {
+        s.app->config.dialPrefix = "ATDT9,\x0C";
+        s.app->config.modemSetup = "AT\tZ\n1";
+      })
+      .Type("x")
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{1, 2, 15, 0, "F2"},
+                      {17, 15, 15, 0, "ATDT9, " + std::string(24, ' ')},
+                      {18, 15, 15, 0, "AT Z 1" + std::string(25, ' ')},
+                      {19, 2, 15, 1, "S"}},
+                     3, 14, "Setup menu");
       });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());

@@ -177,4 +177,42 @@ TEST(Sort, NothingIsWrittenWhenTheOrderIsAlreadyRight) {
   }
 }
 
+// The sort's and the save's short-lived message windows, caught on screen while they are up.
+TEST(PleaseWaitWindows, PlaceColoursAndTheTimerWhileTheyAreUp) {
+  const struct {
+    const char* what;
+    std::string key;  // the command that brings the message
+    std::string text;
+    int row, col, width;
+    int frameColor, textColor;
+    bool timerOn;  // the once-a-second event while the message is up
+  } cases[] = {
+      {"sort", "s", " Please Wait While I Sort The Entries", 10, 20, 38, 12, 31, false},
+      {"save after an edit", "e\r\r\r", " Please Wait While I Update The Entries.", 8, 20, 41, 7, 15, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    s.Directory({Entry("Zed", "1"), Entry("Ann", "2")});
+    int seen = 0;
+    s.term.onShow = [&] {
+      const FakeTerminal& t = s.term;
+      if (t.Text(c.row, c.col, static_cast<int>(c.text.size())) != c.text) return;
+      ++seen;
+      EXPECT_EQ(t.Attr(c.row, c.col + 1), MakeAttr(c.textColor, 0));
+      EXPECT_EQ(t.Char(c.row - 1, c.col - 1), 201);  // the frame just outside the view
+      EXPECT_EQ(t.Attr(c.row - 1, c.col - 1), MakeAttr(c.frameColor, 0));
+      EXPECT_EQ(t.Char(c.row, c.col + c.width), 186);
+      EXPECT_EQ(s.app->TimerEnabled(), c.timerOn);
+    };
+    s.PassTitle().Type(c.key).Then([&] {
+      EXPECT_TRUE(s.app->TimerEnabled());
+      EXPECT_FALSE(s.term.Contains("Please Wait"));
+    });
+    s.Run("/N");
+    EXPECT_TRUE(s.term.ScriptEmpty());
+    EXPECT_GE(seen, 1);
+  }
+}
+
 }  // namespace

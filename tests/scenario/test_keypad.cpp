@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/text.h"
+#include "support/coloured_text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -47,6 +48,36 @@ TEST(Keypad, Drawing) {
     EXPECT_EQ(PadText(t, 23, 3, 36), "Enter - Dial  Tab - Dial With Prefix");
     EXPECT_EQ(PadAttr(t, 23, 17), MakeAttr(11, 0));
     EXPECT_EQ(PadAttr(t, 23, 21), MakeAttr(15, 0));
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Keypad, LegendAndDisplayInTheirColours) {
+  Scenario s;
+  s.Directory({Entry("Ann", "111")});
+  s.PassTitle().Type("m").Type("42").Then([&] {
+    ExpectColouredTexts(s.term,
+                 {{1, 4, 7, 0, "╔"},
+                  {2, 4, 7, 0, "║"},
+                  {4, 8, 7, 0, "┌─────┐"},
+                  {5, 19, 15, 0, "ABC"},
+                  {6, 29, 15, 0, "3"},
+                  {17, 19, 15, 0, "OPR"},
+                  {2, 33, 10, 0, "42"},
+                  {20, 12, 11, 0, ","},
+                  {20, 14, 15, 0, "- 2 Second Delay"},
+                  {21, 8, 11, 0, "Del"},
+                  {21, 12, 15, 0, "- Restart"},
+                  {21, 24, 11, 0, "Esc"},
+                  {21, 28, 15, 0, "- Exit"},
+                  {22, 7, 11, 0, "Backspace"},
+                  {22, 17, 15, 0, "- Erase Last Digit"},
+                  {23, 3, 11, 0, "Enter"},
+                  {23, 9, 15, 0, "- Dial"},
+                  {23, 17, 11, 0, "Tab"},
+                  {23, 21, 15, 0, "- Dial With Prefix"}},
+                 1, 40, "Keypad");
   });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string_view>
+
 #include "modem/modem_port.h"
 #include "screen/text.h"
 #include "support/scenario.h"
@@ -221,6 +224,40 @@ TEST(ModemFailure, RepeatedFailuresDoNotNest) {
   EXPECT_EQ(s.Run(""), 0);
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(messages, 4);  // the failing exit reset shows nothing
+}
+
+// `count` arbitrary keys from a generator seeded with `seed`, none of them a byte in `avoid`.
+void TypeArbitraryKeys(Scenario& s, unsigned seed, int count, std::string_view avoid) {
+  std::mt19937 gen(seed);
+  for (int i = 0; i < count; ++i) s.term.Press(ArbitraryKey(gen, avoid, '7'));
+}
+
+TEST(ModemScreens, KeypadSetupMenuAndDialSurviveArbitraryInput) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Scenario s;
+    s.Directory({Entry("Ann Smith", "555-1234")});
+    WriteFileBytes("README.DOC", "help\n");
+    s.PassTitle().Type("m");
+    TypeArbitraryKeys(s, seed, 300, "\r\t\x1b");
+    s.term.Then([&] { EXPECT_FALSE(s.app->win.Hidden(1)); }).Press(keys::Esc).Type("x");
+    TypeArbitraryKeys(s, seed * 7, 300, "\x1b" "SsUu");
+    // Enter ends a text field the storm may have left open; the menu itself ignores it.
+    s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(" SETUP MENU ")); }).Press(keys::Esc);
+    s.term.Then([&] { s.app->config.hangupWaitSeconds = 60; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
+      std::mt19937 gen(seed);
+      std::string noise;
+      for (int i = 0; i < 200; ++i) noise += static_cast<char>(gen() & 0xFF);
+      s.serial.Reply(noise);
+    });
+    std::mt19937 gen(seed * 13);
+    for (int i = 0; i < 200; ++i) s.term.Ext(static_cast<int>(gen() & 0xFF)).Wait(30);
+    s.term.Then([&] { EXPECT_TRUE(s.serial.IsOpen()) << s.term.Dump(); }).Type("q").Then([&] {
+      EXPECT_FALSE(s.serial.IsOpen());
+    });
+    s.Run("");
+    EXPECT_TRUE(s.term.ScriptEmpty());
+  }
 }
 
 }  // namespace

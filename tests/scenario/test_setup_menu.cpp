@@ -2,6 +2,7 @@
 
 #include "config/config_file.h"
 #include "screen/text.h"
+#include "support/coloured_text.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
 
@@ -49,6 +50,58 @@ TEST(SetupMenu, DrawingWithTheDefaults) {
     EXPECT_EQ(MenuAttr(t, 11, 25), MakeAttr(11, 0));
     EXPECT_EQ(MenuAttr(t, 19, 19), MakeAttr(15, 1)); // "Escape-"
     EXPECT_EQ(MenuAttr(t, 1, 41), MakeAttr(15, 0));  // value
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(SetupMenu, LabelTableInItsColours) {
+  Scenario s;
+  s.Directory({Entry("Ann", "111")});
+  s.PassTitle().Type("x").Then([&] {
+    std::vector<ColouredText> texts;
+    for (int r = 1; r <= 8; ++r) texts.push_back({r, 2, 15, 0, "F" + std::to_string(r + 1)});
+    const ColouredText labels[] = {
+        {1, 5, 11, 0, "- Screen Lines Color"},
+        {8, 5, 11, 0, "- Normal Text Background Color"},
+        {10, 2, 11, 0, "Modem Connected To COM"},
+        {10, 25, 15, 1, "1"},
+        {10, 26, 11, 0, ":,"},
+        {10, 37, 15, 1, "4"},
+        {10, 38, 11, 0, ":"},
+        {11, 2, 11, 0, "Log All Calls To Disk "},
+        {11, 24, 15, 1, "Y"},
+        {11, 25, 11, 0, "es or "},
+        {11, 31, 15, 1, "N"},
+        {11, 32, 11, 0, "o"},
+        {12, 2, 15, 1, "T"},
+        {12, 3, 11, 0, "one or "},
+        {12, 10, 15, 1, "P"},
+        {12, 11, 11, 0, "ulse Dial"},
+        {13, 2, 11, 0, "Modem Wait (Seconds) Before Hangup "},
+        {13, 37, 15, 1, "+-"},
+        {14, 2, 11, 0, "Command Delay (X 10 Milliseconds)"},
+        {14, 37, 15, 1, "<>"},
+        {15, 2, 15, 1, "V"},
+        {15, 3, 11, 0, "olume of Modem Speaker"},
+        {16, 2, 15, 1, "TAB"},
+        {16, 6, 11, 0, "- Select Modem Speed In BPS"},
+        {17, 2, 15, 1, "D"},
+        {17, 3, 11, 0, "ial Prefix:"},
+        {18, 2, 15, 1, "M"},
+        {18, 3, 11, 0, "odem Setup:"},
+        {19, 2, 15, 1, "S"},
+        {19, 3, 11, 0, "ave    "},
+        {19, 11, 15, 1, "U"},
+        {19, 12, 11, 0, "se    "},
+        {19, 19, 15, 1, "Escape-"},
+        {19, 26, 11, 0, "Restore Original Settings"},
+        {10, 41, 15, 0, "COM 2:"},
+        {13, 40, 15, 0, " 10 "},
+        {17, 15, 15, 0, std::string(31, ' ')},
+    };
+    texts.insert(texts.end(), std::begin(labels), std::end(labels));
+    ExpectColouredTexts(s.term, texts, 3, 14, "Setup menu");
   });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -241,6 +294,26 @@ TEST(SetupMenu, SaveWithTheModemGoneWritesNothing) {
       });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+// Without a modem, Use and Save still leave the menu with the changes in force, and neither
+// opens the port.
+TEST(SetupMenu, NoModemUseAndSaveNeverOpenThePort) {
+  for (const char* leave : {"u", "s"}) {
+    SCOPED_TRACE(leave);
+    Scenario s;
+    s.Directory({Entry("Ann", "111")});
+    s.PassTitle().Type("x").Type("3p").Type(leave).Then([&] {
+      EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
+      EXPECT_EQ(s.app->config.comPort, 3);
+      EXPECT_EQ(s.app->config.dialMethod, 2);
+      EXPECT_EQ(FileExists("confdat.dat"), std::string(leave) == "s");
+    });
+    s.Run("/N");
+    EXPECT_TRUE(s.term.ScriptEmpty());
+    EXPECT_EQ(s.serial.opens, 0);
+    EXPECT_TRUE(s.serial.writes.empty());
+  }
 }
 
 TEST(SetupMenu, HelpTopic) {

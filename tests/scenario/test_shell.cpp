@@ -1,10 +1,58 @@
+// Start-up, the title screen, the directory screen, the clock line, the command loop, help and the
+// ways out, on the whole App.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
 namespace {
+
+TEST(StartUp, DetectedDisplayCommandLineAndSavedSpeed) {
+  struct Case {
+    const char* line;
+    bool terminalMono;
+    long savedSpeed;  // 0: no configuration file
+    bool mono, noModem;
+    long speed;
+  } cases[] = {
+      {"", true, 0, true, false, 300},        // no toggle: the display as detected
+      {"", false, 2400, false, false, 2400},  // the saved speed applies
+      {"/C", true, 0, false, false, 300},
+      {"/c /m", false, 0, true, false, 300},
+      {"/M /C", true, 0, false, false, 300},
+      {"/MONO", false, 0, true, true, 300},
+      {"3000", false, 9600, false, false, 300},  // its "300" is a speed: the file's is not used
+      {"/m /1200", false, 2400, true, false, 1200},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({Entry("Ann")});
+    if (c.savedSpeed != 0) {
+      AppConfig saved;
+      saved.modemSpeed = c.savedSpeed;
+      WriteFileBytes("confdat.dat", FormatConfig(saved));
+    }
+    s.term.monochrome = c.terminalMono;
+    bool checked = false;
+    s.PassTitle().Then([&] {
+      checked = true;
+      EXPECT_EQ(s.app->options.monochrome, c.mono) << c.line;
+      EXPECT_EQ(s.app->win.Mono(), c.mono) << c.line;
+      EXPECT_EQ(s.app->options.noModem, c.noModem) << c.line;
+      EXPECT_EQ(s.app->config.modemSpeed, c.speed) << c.line;
+    });
+    s.Run(c.line);
+    EXPECT_TRUE(checked) << c.line;
+  }
+}
 
 TEST(TitleScreen, SlidesInAndWaitsForTheChosenLetter) {
   Scenario s;
@@ -43,6 +91,57 @@ TEST(TitleScreen, LetterRunsFromBToZAndANeverContinues) {
         .Then([&] { EXPECT_FALSE(s.term.Contains("TO CONTINUE")) << c.letter; });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty()) << c.letter;
+  }
+}
+
+// Each title window rises one row per 10-unit pause from row 27 to its row; the prompt follows
+// the 6000-unit pause.
+TEST(TitleScreen, WindowsSlideFromRow27ToTheirRows) {
+  Scenario s;
+  s.Directory({Entry("Ann")});
+  struct Pos {
+    int row, col;
+  };
+  std::vector<std::array<Pos, 5>> steps;  // positions of windows 1-4 at each pause of 10
+  int pauseAt = -1;                       // steps taken before the long pause
+  s.clock.onSleep = [&](int ms) {
+    if (ms == 6000 && pauseAt < 0) pauseAt = static_cast<int>(steps.size());
+    if (ms != 10 || !s.app) return;
+    std::array<Pos, 5> p{};
+    for (int w = 1; w <= 4; ++w) s.app->win.WinGetPosition(w, p[w].row, p[w].col);
+    steps.push_back(p);
+  };
+  s.MakeApp();
+  s.PassTitle();
+  s.Run("/N");
+
+  struct Slide {
+    int window, target, col;
+  } slides[] = {{1, 2, 17}, {2, 8, 3}, {3, 15, 32}, {4, 16, 5}};
+  size_t at = 0;
+  for (const Slide& sl : slides) {
+    if (sl.window == 4) {
+      EXPECT_EQ(pauseAt, static_cast<int>(at)) << "the prompt slides after the pause";
+    }
+    for (int row = 27; row >= sl.target; --row, ++at) {
+      ASSERT_LT(at, steps.size()) << "window " << sl.window;
+      EXPECT_EQ(steps[at][sl.window].row, row) << "window " << sl.window;
+      EXPECT_EQ(steps[at][sl.window].col, sl.col) << "window " << sl.window;
+    }
+  }
+  EXPECT_EQ(at, steps.size()) << "26 + 20 + 13 + 12 steps, no more";
+}
+
+TEST(TitleScreen, AGeneratorOutsideItsRangeStillAsksForB) {
+  for (double r : {1.0, -0.5, std::numeric_limits<double>::quiet_NaN()}) {
+    Scenario s;
+    s.randomValue = r;
+    s.Directory({Entry("Ann")});
+    s.term.Then([&] { EXPECT_EQ(s.term.Char(16, 12), 'B') << r << "\n" << s.term.Dump(); })
+        .Type("B")
+        .Then([&] { EXPECT_EQ(s.term.Text(1, 16, 14), " Dolvane V1.3 ") << r; });
+    s.Run("/N");
+    EXPECT_TRUE(s.term.ScriptEmpty()) << r;
   }
 }
 
@@ -143,6 +242,24 @@ TEST(DirectoryScreen, EmptyDirectoryShowsNothingAndIgnoresListKeys) {
   }
 }
 
+// A directory file may hold any bytes: codes 7-13 show as blanks instead of ringing, moving the
+// cursor or clearing the whole directory screen.
+TEST(DirectoryScreen, ControlCodesFromTheFileShowAsBlanks) {
+  Scenario s;
+  s.Directory({Entry("Ann\x0C" "B\tC\bD", "555\n12\r3", "x\x07y\x0Bz"), Entry("Bob")});
+  s.PassTitle().Ext(keys::kDown);  // drawn highlighted at start-up, then plain
+  s.Run("/N");
+  const FakeTerminal& t = s.term;
+  const std::string row4 = "\xBA" + std::string("Ann B C D") + std::string(12, ' ') + "\xB3" +
+                           "555 12 3" + std::string(9, ' ') + "\xB3" + "x y z" +
+                           std::string(33, ' ') + "\xBA";
+  EXPECT_EQ(t.Row(4), row4) << t.Dump();
+  EXPECT_EQ(t.Text(5, 2, 3), "Bob");
+  EXPECT_EQ(t.Text(1, 16, 14), " Dolvane V1.3 ");
+  EXPECT_EQ(t.Text(19, 3, 14), "--Up 1 Line   ");
+  EXPECT_EQ(t.bellCount, 0);
+}
+
 TEST(DirectoryScreen, EscExitsWithABlankScreen) {
   Scenario s;
   s.Directory(NumberedEntries(2));
@@ -164,6 +281,76 @@ TEST(DirectoryScreen, ClockLineTicksOnRow25) {
     EXPECT_EQ(s.term.Text(25, 2, 10), std::string(10, '\xCD'));  // no call timer shown
   });
   s.Run("/N");
+}
+
+TEST(ClockLine, CallTimerAcrossMidnightThenF10) {
+  struct Case {
+    const char* line;
+    std::uint8_t label, value, key;  // attributes of the texts
+  } cases[] = {
+      {"/N", MakeAttr(14, 0), MakeAttr(15, 0), MakeAttr(11, 0)},
+      {"/N /M", 7, 7, 7},  // monochrome: the console's plain colours
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.clock.Set("23:59:40", "01-15-1994");
+    s.Directory({Entry("Ann")});
+    s.PassTitle()
+        .Then([&] {
+          s.clock.Set("23:59:50", "01-15-1994");
+          s.app->dial.callStartTime = "23:59:50";
+          s.app->dial.callTimerShown = true;
+        })
+        .Wait(20000)
+        .Then([&] {
+          const FakeTerminal& t = s.term;
+          EXPECT_EQ(t.Text(25, 1, 80), "\xC8 Elapsed Time:  00:00:20  Current Time:  00:00:10 " +
+                                            std::string(4, '\xCD') + " H - Force Modem Hangup \xBC")
+              << c.line << "\n" << t.Dump();
+          EXPECT_EQ(t.Attr(25, 2), c.label);
+          EXPECT_EQ(t.Attr(25, 18), c.value);
+          EXPECT_EQ(t.Attr(25, 27), c.label);
+          EXPECT_EQ(t.Attr(25, 43), c.value);
+          EXPECT_EQ(t.Attr(25, 57), c.key);
+          EXPECT_EQ(t.Attr(25, 59), c.value);
+        })
+        .Ext(keys::kF10)
+        .Then([&] {
+          // The elapsed time goes at once, the current time stays.
+          EXPECT_FALSE(s.app->dial.callTimerShown);
+          EXPECT_EQ(s.term.Text(25, 1, 26), "\xC8" + std::string(25, '\xCD')) << c.line;
+          EXPECT_EQ(s.term.Text(25, 27, 25), " Current Time:  00:00:10 ") << c.line;
+          EXPECT_EQ(s.term.Text(25, 52, 29), std::string(28, '\xCD') + "\xBC") << c.line;
+        });
+    s.Run(c.line);
+    EXPECT_TRUE(s.term.ScriptEmpty()) << c.line;
+  }
+}
+
+// Enter and M need a modem; the toggle N leaves them without effect and the other keys working.
+TEST(CommandLoop, EnterAndMOnlyWithAModem) {
+  struct Case {
+    const char* line;
+    bool modem;
+  } cases[] = {{"/N", false}, {"", true}};
+  for (const Case& c : cases) {
+    Scenario s;
+    s.Directory({Entry("Ann", "555-1234"), Entry("Bob", "555-9876")});
+    s.PassTitle()
+        .Press(keys::Enter)
+        .Then([&] { EXPECT_EQ(s.term.Contains("Ready to Dial: "), c.modem) << c.line; })
+        .Press(keys::Esc)
+        .Type("m")
+        .Then([&] { EXPECT_EQ(s.term.Contains("- 2 Second Delay"), c.modem) << c.line; })
+        .Press(keys::Esc)
+        .Ext(keys::kDown)
+        .Then([&] { EXPECT_EQ(s.app->directory.selection, 2) << c.line; })
+        .Press(keys::Esc);
+    EXPECT_EQ(s.Run(c.line), 0) << c.line;
+    if (!c.modem) {
+      EXPECT_EQ(s.serial.opens, 0);
+    }
+  }
 }
 
 TEST(Help, F1RunsThePagerAtTheTopic) {
@@ -221,6 +408,34 @@ TEST(Help, MissingViewerOrHelpFileShowsTheNotice) {
   }
 }
 
+// The pager is started at "+/TOPIC": the first line holding the topic must be its section's
+// heading, also for a pager told to ignore case.
+TEST(Help, EveryTopicFindsItsOwnHeadingFirst) {
+  std::ifstream in(std::string(DOLVANE_SOURCE_DIR) + "/README.DOC", std::ios::binary);
+  ASSERT_TRUE(in) << "README.DOC";
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto lower = [](std::string s) {
+    for (char& ch : s)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return s;
+  };
+  // Character 179 reaches the UTF-8 help file as U+2502.
+  const char* topics[] = {"\u2502Moving", "F - Find", "Del -",  "Q - Quick",   "P - Prin",
+                          "\u2502Using the", "M - Manual", "\u2502Configuring", "Z - Zip",
+                          "A - Area", "T - Time", "G - Hangman"};
+  for (const std::string topic : topics) {
+    size_t first = lines.size();
+    for (size_t i = 0; i < lines.size() && first == lines.size(); ++i)
+      if (lower(lines[i]).find(lower(topic)) != std::string::npos) first = i;
+    ASSERT_LT(first, lines.size()) << topic;
+    EXPECT_EQ(lines[first].rfind(topic, 0), 0u) << topic << ": " << lines[first];
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(lines[first - 1].substr(0, 10), std::string(10, '=')) << topic;
+    EXPECT_EQ(lines[first + 1].substr(0, 10), std::string(10, '=')) << topic;
+  }
+}
+
 TEST(Shell, DRunsTheShellAndComesBack) {
   Scenario s;
   s.Directory(NumberedEntries(20));
@@ -248,6 +463,34 @@ TEST(Shell, InsertLockTogglesOnEveryIns) {
   s.term.Ext(keys::kIns).Press(keys::Esc);  // Ins starts an insertion (or is ignored) and toggles the lock
   s.term.Then([&] { EXPECT_NE(s.app->InsertLock(), before); });
   s.Run("/N");
+}
+
+TEST(Runtime, DelayAndQueuedKeys) {
+  Scenario s;
+  App& app = s.MakeApp();
+  const double start = s.clock.NowMs();
+  app.Delay(0);
+  EXPECT_EQ(s.clock.NowMs(), start);
+  app.Delay(250);
+  EXPECT_EQ(s.clock.NowMs(), start + 250);
+
+  s.term.Type("t");  // the terminal's key comes after everything queued
+  app.StuffKeys({keys::End});
+  EXPECT_EQ(app.ReadKey(), keys::End);
+  EXPECT_EQ(app.ReadKey(), Key::Char('t'));
+
+  s.term.Type("u");
+  auto chars = [](std::string_view text) {
+    std::vector<Key> k;
+    for (char c : text) k.push_back(Key::Char(c));
+    return k;
+  };
+  app.StuffKeys({Key::Char('x'), Key::Char('y')});
+  app.StuffKeys({});  // nothing happens: the queue stays
+  app.StuffKeys(chars("abcdefghijklmnopqrst"));  // a new queue empties the old; 15 keys fit
+  std::vector<Key> read;
+  for (int i = 0; i < 16; ++i) read.push_back(app.ReadKey());
+  EXPECT_EQ(read, chars("abcdefghijklmnou"));
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ std::string PhonelisBytes(const std::vector<std::string>& entries) {
   return s;
 }
 
+Key ArbitraryKey(std::mt19937& gen, std::string_view avoid, char instead) {
+  const unsigned r = gen();
+  if (r % 3 == 0) return Key::Extended(static_cast<int>((r >> 8) & 0xFF));
+  const char c = static_cast<char>((r >> 8) & 0xFF);
+  return Key::Char(avoid.find(c) == std::string_view::npos ? c : instead);
+}
+
 std::string ReadFileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   std::ostringstream s;

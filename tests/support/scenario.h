@@ -2,7 +2,9 @@
 // A whole App on fakes in a temporary working directory.
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.h"
@@ -32,6 +34,10 @@ std::vector<std::string> NumberedEntries(int count);
 std::string NumberedEntry(int i);  // the i-th of them
 // A phonelis file's bytes for these entries.
 std::string PhonelisBytes(const std::vector<std::string>& entries);
+
+// A key from the generator: a third of them extended keys of any scan code (F1 and F10 too), the
+// rest any byte, where a byte in `avoid` becomes `instead`.
+Key ArbitraryKey(std::mt19937& gen, std::string_view avoid, char instead);
 
 std::string ReadFileBytes(const std::string& name);
 void WriteFileBytes(const std::string& name, const std::string& bytes);

@@ -122,6 +122,15 @@ TEST(Dates, MonthNames) {
   EXPECT_EQ(MonthName(17), "January");
 }
 
+TEST(MonthGrid, PutCellsWritesFromElementOne) {
+  std::vector<std::uint16_t> image(2011, 0);
+  PutCells(image, "ab", 2, 3, 0x1E);
+  EXPECT_EQ(image[83], 0x1E61);
+  EXPECT_EQ(image[84], 0x1E62);
+  PutCells(image, "xyz", 26, 10, 7);  // past the end: cut, not written out of bounds
+  EXPECT_EQ(image[2010], 0x0778);
+}
+
 TEST(MonthGrid, January1994Layout) {
   const Image image = Render("01-15-1994", "01-15-1994");
   // Frame, title field, header.
