@@ -14,22 +14,6 @@ namespace {
 // Window 1 shows its view from screen row 2, column 41 until it is dragged.
 constexpr int kTop = 2, kLeft = 41;
 
-// Screen text with the single-line box characters shown as | - +.
-std::string Readable(const FakeTerminal& t, int row, int col, int len) {
-  std::string s;
-  for (unsigned char c : t.Text(row, col, len)) {
-    switch (c) {
-      case 179: s += '|'; break;
-      case 196: s += '-'; break;
-      case 218: case 191: case 192: case 217: case 195: case 180: case 194: case 193: case 197:
-        s += '+';
-        break;
-      default: s += static_cast<char>(c);
-    }
-  }
-  return s;
-}
-
 std::string Title(const FakeTerminal& t) { return TrimBlanks(t.Text(kTop, kLeft, 38)); }
 
 // Label (k, l) of the window's grid, on the screen.
@@ -69,30 +53,30 @@ TEST(CalendarScreen, OpensOnJanuary1994FromTheFakeClock) {
         "                                      ",
         "                                      ",
         "   SU   MO   TU   WE   TH   FR   SA   ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 26 | 27 | 28 | 29 | 30 | 31 |  1 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " |  2 |  3 |  4 |  5 |  6 |  7 |  8 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " |  9 | 10 | 11 | 12 | 13 | 14 | 15 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 16 | 17 | 18 | 19 | 20 | 21 | 22 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 23 | 24 | 25 | 26 | 27 | 28 | 29 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 30 | 31 |  1 |  2 |  3 |  4 |  5 | ",
-        " +----+----+----+----+----+----+----+ ",
+        " ┌────┬────┬────┬────┬────┬────┬────┐ ",
+        " │ 26 │ 27 │ 28 │ 29 │ 30 │ 31 │  1 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │  2 │  3 │  4 │  5 │  6 │  7 │  8 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │  9 │ 10 │ 11 │ 12 │ 13 │ 14 │ 15 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 16 │ 17 │ 18 │ 19 │ 20 │ 21 │ 22 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 23 │ 24 │ 25 │ 26 │ 27 │ 28 │ 29 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 30 │ 31 │  1 │  2 │  3 │  4 │  5 │ ",
+        " └────┴────┴────┴────┴────┴────┴────┘ ",
         "                                      ",
         "+ - Next Month     Page Up - Next Year",
         "- - Last Month   Page Down - Last Year",
     };
     for (int r = 0; r < 20; ++r)
-      EXPECT_EQ(Readable(t, kTop + r, kLeft, 38), want[static_cast<size_t>(r)])
+      EXPECT_EQ(ScreenText(t.Text(kTop + r, kLeft, 38)), want[static_cast<size_t>(r)])
           << "window row " << r + 1 << "\n" << t.Dump();
     // Double frame around the view; the directory screen stays visible beside it.
-    EXPECT_EQ(t.Char(1, 40), 201);
-    EXPECT_EQ(t.Char(1, 79), 187);
-    EXPECT_EQ(t.Char(22, 40), 200);
+    EXPECT_EQ(GlyphAt(t, 1, 40), "╔");
+    EXPECT_EQ(GlyphAt(t, 1, 79), "╗");
+    EXPECT_EQ(GlyphAt(t, 22, 40), "╚");
     EXPECT_EQ(t.Attr(1, 40), MakeAttr(15, 0));
     EXPECT_EQ(t.Text(1, 16, 14), " Dolvane V1.3 ");
     // Colours: title and grid yellow, labels white, key names light cyan, today blinking on blue.
@@ -233,7 +217,7 @@ TEST(CalendarScreen, ArrowsDragTheWindowWithinItsLimits) {
   Scenario s;
   Directory(s);
   auto frameAt = [&](int row, int col) {
-    EXPECT_EQ(s.term.Char(row - 1, col - 1), 201) << s.term.Dump();
+    EXPECT_EQ(GlyphAt(s.term, row - 1, col - 1), "╔") << s.term.Dump();
     EXPECT_EQ(s.app->popups.Row(), row);
     EXPECT_EQ(s.app->popups.Column(), col);
   };

@@ -6,6 +6,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ TEST(DeleteEntry, PromptIsCentredForAnyNameLengthInItsColours) {
       EXPECT_EQ(t.Attr(8, col + 32 + n + 14), MakeAttr(15, 0)); // "N"
       EXPECT_EQ(t.Attr(8, col + 32 + n + 15), MakeAttr(14, 0)); // ")o"
       // A single-line frame in light red around the 72 columns from column 4.
-      EXPECT_EQ(t.Char(7, 3), 218);
-      EXPECT_EQ(t.Char(9, 76), 217);
+      EXPECT_EQ(GlyphAt(t, 7, 3), "┌");
+      EXPECT_EQ(GlyphAt(t, 9, 76), "┘");
       EXPECT_EQ(t.Attr(7, 3), MakeAttr(12, 0));
     });
     s.Run("/N");
@@ -100,7 +101,7 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
     s.term.Then([&] {
       EXPECT_EQ(s.app->popups.Column(), 7);
       EXPECT_EQ(s.app->popups.Row(), 2);
-      EXPECT_EQ(s.term.Char(1, 6), 218) << s.term.Dump();
+      EXPECT_EQ(GlyphAt(s.term, 1, 6), "┌") << s.term.Dump();
     });
     for (int i = 0; i < 25; ++i) s.term.Ext(keys::kLeft).Ext(keys::kDown);
     s.term.Then([&] {

@@ -37,7 +37,7 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         const FakeTerminal& t = s.term;
         EXPECT_EQ(DialerText(t, 2, 1, 39), "                 DIALER                ") << t.Dump();
         EXPECT_EQ(t.Attr(3, 45), MakeAttr(15, 1));
-        EXPECT_EQ(t.Char(1, 39), 201);  // frame corner
+        EXPECT_EQ(GlyphAt(t, 1, 39), "╔");  // frame corner
         EXPECT_EQ(DialerText(t, 4, 8, 25), " Ready to Dial: Ann Smith");
         EXPECT_EQ(t.Attr(5, 48), MakeAttr(14, 0));
         EXPECT_EQ(t.Attr(5, 63), MakeAttr(15, 0));
@@ -190,7 +190,7 @@ TEST(Dialer, EscapeOnTheReadyScreenSendsNothing) {
       .Then([&] { setupWrites = s.serial.writes.size(); })
       .Press(keys::Enter)
       .Ext(keys::kLeft)  // the dialer can be dragged
-      .Then([&] { EXPECT_EQ(s.term.Char(1, 38), 201); })
+      .Then([&] { EXPECT_EQ(GlyphAt(s.term, 1, 38), "╔"); })
       .Type("x")  // ignored
       .Press(keys::Esc)
       .Then([&] {
@@ -352,7 +352,7 @@ TEST(Dialer, F10StopsTheTimerButTheDialGoesOn) {
     EXPECT_TRUE(s.serial.IsOpen());
   });
   s.term.Wait(1500).Then([&] {
-    EXPECT_EQ(s.term.Text(25, 2, 10), std::string(10, '\xCD'));
+    EXPECT_EQ(ScreenText(s.term.Text(25, 2, 10)), Repeated("═", 10));
     EXPECT_EQ(DialerText(s.term, 14, 2, 11), "Modem Says:");
   });
   s.Run("");
@@ -365,7 +365,7 @@ TEST(Dialer, HelpFromBothScreens) {
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Press(keys::Enter).Ext(keys::kF1).Press(keys::Enter).Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 2u);
-    for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/\u2502Using the");
+    for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/│Using the");
     EXPECT_TRUE(s.serial.IsOpen());  // still watching the dial
   });
   s.Run("");

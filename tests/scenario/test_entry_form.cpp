@@ -6,6 +6,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
     EXPECT_EQ(s.term.cursorCol, 2);
   });
   s.term.Type("Zoe \"Q\"").Press(keys::Enter).Then([&] {
-    EXPECT_EQ(s.term.Text(7, 9, 47), "\xBA Start The Number With 'X' To Ignore Prefix. \xBA")
+    EXPECT_EQ(ScreenText(s.term.Text(7, 9, 47)), "║ Start The Number With 'X' To Ignore Prefix. ║")
         << s.term.Dump();
     EXPECT_EQ(s.term.Text(5, 2, 21), "Zoe Q" + std::string(16, ' '));
   });

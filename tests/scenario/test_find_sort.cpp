@@ -7,12 +7,13 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
 // Row 3 of the find window (screen row 21 while it sits at its opening place): the typed text,
 // then the blinking block.
-std::string InputLine(const Scenario& s, int len) { return s.term.Text(21, 10, len); }
+std::string InputLine(const Scenario& s, int len) { return ScreenText(s.term.Text(21, 10, len)); }
 
 TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
   Scenario s;
@@ -26,14 +27,14 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
     EXPECT_EQ(s.term.Text(19, 9, 65),
               " Type The Letters To Search For.  'F2' To Continue.  'Esc' Exits ")
         << s.term.Dump();
-    EXPECT_EQ(s.term.Text(20, 9, 65), std::string(65, '\xC4'));
-    EXPECT_EQ(s.term.Text(21, 9, 2), " \xDB");
+    EXPECT_EQ(ScreenText(s.term.Text(20, 9, 65)), Repeated("─", 65));
+    EXPECT_EQ(ScreenText(s.term.Text(21, 9, 2)), " █");
     EXPECT_EQ(s.term.Attr(21, 10), MakeAttr(31, 0));
-    EXPECT_EQ(s.term.Char(18, 8), 201);  // frame
+    EXPECT_EQ(GlyphAt(s.term, 18, 8), "╔");  // frame
   });
   s.term.Type("s").Type("m").Type("I").Then([&] {
     EXPECT_EQ(selection(), 5);
-    EXPECT_EQ(InputLine(s, 4), "smI\xDB");
+    EXPECT_EQ(InputLine(s, 4), "smI█");
     EXPECT_EQ(s.term.Attr(21, 10), MakeAttr(15, 0));
     EXPECT_EQ(s.term.Attr(21, 13), MakeAttr(31, 0));
     EXPECT_EQ(s.term.Text(8, 2, 10), "John Smith");
@@ -46,16 +47,16 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
   });
   s.term.Press(keys::Backspace).Then([&] {
     EXPECT_EQ(selection(), 5);
-    EXPECT_EQ(InputLine(s, 7), "smIth\xDB ");  // the old last character is wiped
+    EXPECT_EQ(InputLine(s, 7), "smIth█ ");  // the old last character is wiped
   });
   for (int i = 0; i < 5; ++i) s.term.Press(keys::Backspace);
   s.term.Then([&] {
     EXPECT_EQ(selection(), 1);  // an empty text is found in the first entry
-    EXPECT_EQ(InputLine(s, 2), "\xDB ");
+    EXPECT_EQ(InputLine(s, 2), "█ ");
   });
   s.term.Type("Name 7").Type("x").Then([&] {
     EXPECT_EQ(selection(), 7);  // "Name 7x" is in no entry: the selection stays
-    EXPECT_EQ(InputLine(s, 8), "Name 7x\xDB");
+    EXPECT_EQ(InputLine(s, 8), "Name 7x█");
   });
   s.term.Press(keys::Esc).Then([&] {
     EXPECT_TRUE(s.app->win.Hidden(1));
@@ -90,10 +91,10 @@ TEST(Find, TwentyOneCharactersAtMost) {
   s.PassTitle().Type("f").Type(name).Then([&] { EXPECT_EQ(s.app->directory.selection, 2); });
   s.term.Type("v").Then([&] {
     EXPECT_EQ(s.app->directory.selection, 2) << "the 22nd character is refused, so no search";
-    EXPECT_EQ(s.term.Text(21, 10, 22), name + "\xDB");
+    EXPECT_EQ(ScreenText(s.term.Text(21, 10, 22)), name + "█");
   });
   s.term.Press(keys::Backspace).Then([&] {
-    EXPECT_EQ(s.term.Text(21, 10, 22), name.substr(0, 20) + "\xDB ");
+    EXPECT_EQ(ScreenText(s.term.Text(21, 10, 22)), name.substr(0, 20) + "█ ");
   });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -113,8 +114,8 @@ TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
   s.term.Type("\x01").Type("\xE9").Ext(keys::kPgDn).Then([&] {
     EXPECT_EQ(s.app->popups.Column(), 2);
     EXPECT_EQ(s.app->popups.Row(), 2);
-    EXPECT_EQ(s.term.Char(1, 1), 201);  // the frame's corner, over the directory's own
-    EXPECT_EQ(s.term.Text(4, 2, 3), " \xDB ") << "control and high characters are not typed";
+    EXPECT_EQ(GlyphAt(s.term, 1, 1), "╔");  // the frame's corner, over the directory's own
+    EXPECT_EQ(ScreenText(s.term.Text(4, 2, 3)), " █ ") << "control and high characters are not typed";
     EXPECT_EQ(s.app->directory.selection, 1);
   });
   s.Run("/N");
@@ -200,9 +201,9 @@ TEST(PleaseWaitWindows, PlaceColoursAndTheTimerWhileTheyAreUp) {
       if (t.Text(c.row, c.col, static_cast<int>(c.text.size())) != c.text) return;
       ++seen;
       EXPECT_EQ(t.Attr(c.row, c.col + 1), MakeAttr(c.textColor, 0));
-      EXPECT_EQ(t.Char(c.row - 1, c.col - 1), 201);  // the frame just outside the view
+      EXPECT_EQ(GlyphAt(t, c.row - 1, c.col - 1), "╔");  // the frame just outside the view
       EXPECT_EQ(t.Attr(c.row - 1, c.col - 1), MakeAttr(c.frameColor, 0));
-      EXPECT_EQ(t.Char(c.row, c.col + c.width), 186);
+      EXPECT_EQ(GlyphAt(t, c.row, c.col + c.width), "║");
       EXPECT_EQ(s.app->TimerEnabled(), c.timerOn);
     };
     s.PassTitle().Type(c.key).Then([&] {

@@ -3,12 +3,14 @@
 #include "screen/text.h"
 #include "support/coloured_text.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
-// The keypad window stands at screen column 41, row 2: buffer (r, c) is screen (r+1, c+40).
+// The keypad window stands at screen column 41, row 2: buffer (r, c) is screen (r+1, c+40). The
+// text as the user reads it.
 std::string PadText(const FakeTerminal& t, int row, int col, int len) {
-  return t.Text(row + 1, col + 40, len);
+  return ScreenText(t.Text(row + 1, col + 40, len));
 }
 std::uint8_t PadAttr(const FakeTerminal& t, int row, int col) { return t.Attr(row + 1, col + 40); }
 
@@ -23,23 +25,21 @@ TEST(Keypad, Drawing) {
   s.Directory({Entry("Ann", "111")});
   s.PassTitle().Type("m").Then([&] {
     const FakeTerminal& t = s.term;
-    EXPECT_EQ(t.Char(1, 40), 201) << t.Dump();  // the double frame, yellow
+    EXPECT_EQ(GlyphAt(t, 1, 40), "╔") << t.Dump();  // the double frame, yellow
     EXPECT_EQ(t.Attr(1, 40), MakeAttr(14, 0));
-    EXPECT_EQ(t.Char(25, 80), 188);
-    EXPECT_EQ(PadText(t, 1, 4, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
-    EXPECT_EQ(PadText(t, 2, 4, 33), "\xBA" + std::string(31, ' ') + "\xBA");
-    EXPECT_EQ(PadText(t, 3, 4, 33), "\xC8" + std::string(31, '\xCD') + "\xBC");
-    const std::string top = "\xDA\xC4\xC4\xC4\xC4\xC4\xBF";
-    const std::string bottom = "\xC0\xC4\xC4\xC4\xC4\xC4\xD9";
+    EXPECT_EQ(GlyphAt(t, 25, 80), "╝");
+    EXPECT_EQ(PadText(t, 1, 4, 33), "╔" + Repeated("═", 31) + "╗");
+    EXPECT_EQ(PadText(t, 2, 4, 33), "║" + std::string(31, ' ') + "║");
+    EXPECT_EQ(PadText(t, 3, 4, 33), "╚" + Repeated("═", 31) + "╝");
     for (int band = 0; band < 4; ++band) {
-      EXPECT_EQ(PadText(t, 4 + band * 4, 8, 25), top + "  " + top + "  " + top) << band;
-      EXPECT_EQ(PadText(t, 7 + band * 4, 8, 25), bottom + "  " + bottom + "  " + bottom) << band;
+      EXPECT_EQ(PadText(t, 4 + band * 4, 8, 25), "┌─────┐  ┌─────┐  ┌─────┐") << band;
+      EXPECT_EQ(PadText(t, 7 + band * 4, 8, 25), "└─────┘  └─────┘  └─────┘") << band;
     }
-    EXPECT_EQ(PadText(t, 5, 8, 25), "\xB3     \xB3  \xB3 ABC \xB3  \xB3 DEF \xB3");
-    EXPECT_EQ(PadText(t, 6, 8, 25), "\xB3  1  \xB3  \xB3  2  \xB3  \xB3  3  \xB3");
-    EXPECT_EQ(PadText(t, 13, 8, 25), "\xB3 PRS \xB3  \xB3 TUV \xB3  \xB3 WXY \xB3");
-    EXPECT_EQ(PadText(t, 17, 8, 25), "\xB3     \xB3  \xB3 OPR \xB3  \xB3     \xB3");
-    EXPECT_EQ(PadText(t, 18, 8, 25), "\xB3  *  \xB3  \xB3  0  \xB3  \xB3  #  \xB3");
+    EXPECT_EQ(PadText(t, 5, 8, 25), "│     │  │ ABC │  │ DEF │");
+    EXPECT_EQ(PadText(t, 6, 8, 25), "│  1  │  │  2  │  │  3  │");
+    EXPECT_EQ(PadText(t, 13, 8, 25), "│ PRS │  │ TUV │  │ WXY │");
+    EXPECT_EQ(PadText(t, 17, 8, 25), "│     │  │ OPR │  │     │");
+    EXPECT_EQ(PadText(t, 18, 8, 25), "│  *  │  │  0  │  │  #  │");
     EXPECT_EQ(PadAttr(t, 4, 8), MakeAttr(7, 0));
     EXPECT_EQ(PadAttr(t, 5, 19), MakeAttr(15, 0));
     EXPECT_EQ(PadText(t, 20, 12, 18), ", - 2 Second Delay");
@@ -102,8 +102,8 @@ TEST(Keypad, TypingEditingAndTheLimit) {
       .Ext(keys::kDel)
       .Then([&] {
         EXPECT_EQ(Display(s.term), std::string(31, ' '));
-        EXPECT_EQ(PadText(s.term, 2, 4, 1), "\xBA");
-        EXPECT_EQ(PadText(s.term, 2, 36, 1), "\xBA");
+        EXPECT_EQ(PadText(s.term, 2, 4, 1), "║");
+        EXPECT_EQ(PadText(s.term, 2, 36, 1), "║");
       })
       .Type(std::string(29, '9'))
       .Type("*#,")
@@ -114,7 +114,7 @@ TEST(Keypad, TypingEditingAndTheLimit) {
       .Ext(keys::kLeft)
       .Ext(keys::kUp)
       .Then([&] {
-        EXPECT_EQ(s.term.Char(1, 39), 201);  // dragged one column left, never up
+        EXPECT_EQ(GlyphAt(s.term, 1, 39), "╔");  // dragged one column left, never up
         EXPECT_EQ(s.serial.writes.size(), setupWrites);
       })
       .Press(keys::Esc)

@@ -19,8 +19,8 @@ TEST(SetupMenu, DrawingWithTheDefaults) {
   s.Directory(NumberedEntries(3));
   s.PassTitle().Type("x").Then([&] {
     const FakeTerminal& t = s.term;
-    EXPECT_EQ(t.Char(3, 14), 201) << t.Dump();
-    EXPECT_EQ(t.Text(3, 16, 30), std::string(18, '\xCD') + " SETUP MENU ");
+    EXPECT_EQ(GlyphAt(t, 3, 14), "╔") << t.Dump();
+    EXPECT_EQ(ScreenText(t.Text(3, 16, 30)), Repeated("═", 18) + " SETUP MENU ");
     EXPECT_EQ(t.Attr(3, 40), MakeAttr(10, 0));
     const std::pair<int, std::string> rows[] = {
         {1, " F2 - Screen Lines Color                YELLOW     "},
@@ -147,7 +147,7 @@ TEST(SetupMenu, ColourChangesRepaintTheDirectoryAndEscapeRestores) {
         EXPECT_EQ(MenuText(t, 7, 41, 10), "BLUE      ");
         EXPECT_EQ(t.Attr(5, 70), MakeAttr(1, 0)) << "entry row behind the menu";
         EXPECT_EQ(t.Attr(4, 70), MakeAttr(0, 1)) << "the highlight follows";
-        EXPECT_EQ(t.Char(3, 14), 201);  // the menu stays up
+        EXPECT_EQ(GlyphAt(t, 3, 14), "╔");  // the menu stays up
       })
       .Ext(keys::kF4)
       .Then([&] { EXPECT_EQ(s.term.Attr(2, 5), MakeAttr(0, 1)); })
@@ -208,7 +208,7 @@ TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
       .Type("atz")
       .Then([&] {
         // Menu at column 17, row 2: its row 18 is screen row 19, its column 15 screen column 31.
-        EXPECT_EQ(s.term.Char(1, 16), 201) << s.term.Dump();
+        EXPECT_EQ(GlyphAt(s.term, 1, 16), "╔") << s.term.Dump();
         EXPECT_EQ(s.term.Text(19, 31, 4), "atz ");  // the upper-casing comes at Enter
       })
       .Press(keys::Enter)
@@ -322,7 +322,7 @@ TEST(SetupMenu, HelpTopic) {
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Type("x").Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);
-    EXPECT_EQ(s.process.runs[0][1], "+/\u2502Configuring");
+    EXPECT_EQ(s.process.runs[0][1], "+/│Configuring");
     EXPECT_TRUE(s.term.Contains(" SETUP MENU "));
   });
   s.Run("/N");

@@ -12,6 +12,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ TEST(TitleScreen, SlidesInAndWaitsForTheChosenLetter) {
           // The title and the keypad have slid in; the prompt comes after the pause.
           EXPECT_TRUE(s.term.Contains("Version 1.3")) << s.term.Dump();
           EXPECT_TRUE(s.term.Contains("Load Toggles: /M(Mono) /C(Color) /N(No Modem)"));
-          EXPECT_EQ(s.term.Text(16, 4, 23), "\xBA PRESS N TO CONTINUE \xBA") << s.term.Dump();
+          EXPECT_EQ(ScreenText(s.term.Text(16, 4, 23)), "║ PRESS N TO CONTINUE ║") << s.term.Dump();
           EXPECT_EQ(s.term.Attr(16, 12), MakeAttr(31, 0));
-          EXPECT_EQ(s.term.Char(1, 1), 177);
+          EXPECT_EQ(GlyphAt(s.term, 1, 1), "▒");
         })
       .Type("A")
       .Type("x")
@@ -151,21 +152,21 @@ TEST(DirectoryScreen, FrameTitlesHelpAndColours) {
   s.PassTitle();
   s.Run("/N");
   const FakeTerminal& t = s.term;
-  EXPECT_EQ(t.Text(1, 1, 15), "\xC9 F1 - Help \xCD\xCD\xCD") << t.Dump();
+  EXPECT_EQ(ScreenText(t.Text(1, 1, 15)), "╔ F1 - Help ═══") << t.Dump();
   EXPECT_EQ(t.Text(1, 16, 14), " Dolvane V1.3 ");
-  EXPECT_EQ(t.Text(1, 67, 14), "\xCD Esc - Exit \xBB");
-  EXPECT_EQ(t.Char(1, 41), 209);
-  EXPECT_EQ(t.Row(2), "\xBA         Name        \xB3  Phone Number   \xB3                  Notes               \xBA");
-  EXPECT_EQ(t.Row(3).substr(0, 23), "\xC7" + std::string(21, '\xC4') + "\xC5");
-  EXPECT_EQ(t.Row(18).substr(22, 1), "\xC1");
+  EXPECT_EQ(ScreenText(t.Text(1, 67, 14)), "═ Esc - Exit ╗");
+  EXPECT_EQ(GlyphAt(t, 1, 41), "╤");
+  EXPECT_EQ(ScreenText(t.Row(2)), kDirectoryHeadingRow);
+  EXPECT_EQ(ScreenText(t.Text(3, 1, 23)), "╟" + Repeated("─", 21) + "┼");
+  EXPECT_EQ(GlyphAt(t, 18, 23), "┴");
   EXPECT_EQ(t.Text(4, 2, 21), "Ann Smith            ");
   EXPECT_EQ(t.Text(4, 24, 17), "555-1234567890123");
   EXPECT_EQ(t.Text(4, 42, 6), "friend");
-  EXPECT_EQ(t.Row(19).substr(1, 78),
-            "\x18--Up 1 Line    Pg Up---Up 1 Page      Home-Top Of List       Ins-Insert Entry");
+  EXPECT_EQ(ScreenText(t.Text(19, 2, 78)),
+            "↑--Up 1 Line    Pg Up---Up 1 Page      Home-Top Of List       Ins-Insert Entry");
   EXPECT_EQ(t.Row(24).substr(1, 78),
             "M--Manual Dial  T-------Time Zones     V----View Log          X---Configure   ");
-  EXPECT_EQ(t.Row(25).substr(0, 2), "\xC8\xCD");
+  EXPECT_EQ(ScreenText(t.Text(25, 1, 2)), "╚═");
   // Default colours: frame yellow on black, titles white on blue, key names light cyan.
   EXPECT_EQ(t.Attr(1, 1), MakeAttr(14, 0));
   EXPECT_EQ(t.Attr(2, 5), MakeAttr(15, 1));
@@ -250,10 +251,9 @@ TEST(DirectoryScreen, ControlCodesFromTheFileShowAsBlanks) {
   s.PassTitle().Ext(keys::kDown);  // drawn highlighted at start-up, then plain
   s.Run("/N");
   const FakeTerminal& t = s.term;
-  const std::string row4 = "\xBA" + std::string("Ann B C D") + std::string(12, ' ') + "\xB3" +
-                           "555 12 3" + std::string(9, ' ') + "\xB3" + "x y z" +
-                           std::string(33, ' ') + "\xBA";
-  EXPECT_EQ(t.Row(4), row4) << t.Dump();
+  EXPECT_EQ(ScreenText(t.Row(4)), "║Ann B C D" + std::string(12, ' ') + "│555 12 3" +
+                                     std::string(9, ' ') + "│x y z" + std::string(33, ' ') + "║")
+      << t.Dump();
   EXPECT_EQ(t.Text(5, 2, 3), "Bob");
   EXPECT_EQ(t.Text(1, 16, 14), " Dolvane V1.3 ");
   EXPECT_EQ(t.Text(19, 3, 14), "--Up 1 Line   ");
@@ -278,7 +278,7 @@ TEST(DirectoryScreen, ClockLineTicksOnRow25) {
     EXPECT_EQ(s.term.Text(25, 27, 25), " Current Time:  " + now + " ");
     EXPECT_EQ(s.term.Attr(25, 28), MakeAttr(14, 0));
     EXPECT_EQ(s.term.Attr(25, 43), MakeAttr(15, 0));
-    EXPECT_EQ(s.term.Text(25, 2, 10), std::string(10, '\xCD'));  // no call timer shown
+    EXPECT_EQ(ScreenText(s.term.Text(25, 2, 10)), Repeated("═", 10));  // no call timer shown
   });
   s.Run("/N");
 }
@@ -304,8 +304,8 @@ TEST(ClockLine, CallTimerAcrossMidnightThenF10) {
         .Wait(20000)
         .Then([&] {
           const FakeTerminal& t = s.term;
-          EXPECT_EQ(t.Text(25, 1, 80), "\xC8 Elapsed Time:  00:00:20  Current Time:  00:00:10 " +
-                                            std::string(4, '\xCD') + " H - Force Modem Hangup \xBC")
+          EXPECT_EQ(ScreenText(t.Text(25, 1, 80)),
+                    "╚ Elapsed Time:  00:00:20  Current Time:  00:00:10 ════ H - Force Modem Hangup ╝")
               << c.line << "\n" << t.Dump();
           EXPECT_EQ(t.Attr(25, 2), c.label);
           EXPECT_EQ(t.Attr(25, 18), c.value);
@@ -318,9 +318,9 @@ TEST(ClockLine, CallTimerAcrossMidnightThenF10) {
         .Then([&] {
           // The elapsed time goes at once, the current time stays.
           EXPECT_FALSE(s.app->dial.callTimerShown);
-          EXPECT_EQ(s.term.Text(25, 1, 26), "\xC8" + std::string(25, '\xCD')) << c.line;
+          EXPECT_EQ(ScreenText(s.term.Text(25, 1, 26)), "╚" + Repeated("═", 25)) << c.line;
           EXPECT_EQ(s.term.Text(25, 27, 25), " Current Time:  00:00:10 ") << c.line;
-          EXPECT_EQ(s.term.Text(25, 52, 29), std::string(28, '\xCD') + "\xBC") << c.line;
+          EXPECT_EQ(ScreenText(s.term.Text(25, 52, 29)), Repeated("═", 28) + "╝") << c.line;
         });
     s.Run(c.line);
     EXPECT_TRUE(s.term.ScriptEmpty()) << c.line;
@@ -362,7 +362,7 @@ TEST(Help, F1RunsThePagerAtTheTopic) {
   s.Run("/N");
   ASSERT_EQ(s.process.runs.size(), 1u);
   EXPECT_EQ(s.process.runs[0],
-            (std::vector<std::string>{"/usr/bin/less", "+/\u2502Moving", "README.DOC"}));
+            (std::vector<std::string>{"/usr/bin/less", "+/│Moving", "README.DOC"}));
   EXPECT_FALSE(s.term.suspended);
   EXPECT_EQ(s.term.Text(1, 16, 14), " Dolvane V1.3 ");
 }
@@ -396,7 +396,7 @@ TEST(Help, MissingViewerOrHelpFileShowsTheNotice) {
       if (ms != 3000) return;
       shown = true;
       EXPECT_EQ(s.term.Text(8, 22, 33), c.notice) << s.term.Dump();
-      EXPECT_EQ(s.term.Char(7, 21), 201);
+      EXPECT_EQ(GlyphAt(s.term, 7, 21), "╔");
     };
     s.PassTitle().Ext(keys::kF1).Then([&] {
       EXPECT_TRUE(shown);
@@ -421,8 +421,8 @@ TEST(Help, EveryTopicFindsItsOwnHeadingFirst) {
     return s;
   };
   // Character 179 reaches the UTF-8 help file as U+2502.
-  const char* topics[] = {"\u2502Moving", "F - Find", "Del -",  "Q - Quick",   "P - Prin",
-                          "\u2502Using the", "M - Manual", "\u2502Configuring", "Z - Zip",
+  const char* topics[] = {"│Moving", "F - Find", "Del -",  "Q - Quick",   "P - Prin",
+                          "│Using the", "M - Manual", "│Configuring", "Z - Zip",
                           "A - Area", "T - Time", "G - Hangman"};
   for (const std::string topic : topics) {
     size_t first = lines.size();

@@ -68,12 +68,12 @@ TEST(TimeZones, OpensWithItsLegend) {
           << t.Dump();
       EXPECT_EQ(t.Attr(row, col), MakeAttr(l.color, 0)) << l.text;
     }
-    EXPECT_EQ(t.Text(kTop + 9, kLeft, 39), std::string(39, '\xC4'));
+    EXPECT_EQ(ScreenText(t.Text(kTop + 9, kLeft, 39)), Repeated("─", 39));
     EXPECT_EQ(t.Attr(kTop + 9, kLeft), MakeAttr(14, 0));
-    EXPECT_EQ(t.Text(kTop + 4, kLeft + 3, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
-    EXPECT_EQ(t.Text(kTop + 5, kLeft + 3, 3), "\xBA _");
-    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201);  // double frame around the window
-    EXPECT_EQ(t.Char(kTop + 23, kLeft + 39), 188);
+    EXPECT_EQ(ScreenText(t.Text(kTop + 4, kLeft + 3, 33)), "╔" + Repeated("═", 31) + "╗");
+    EXPECT_EQ(ScreenText(t.Text(kTop + 5, kLeft + 3, 3)), "║ _");
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft - 1), "╔");  // double frame around the window
+    EXPECT_EQ(GlyphAt(t, kTop + 23, kLeft + 39), "╝");
     EXPECT_TRUE(f.Rows().empty());
     EXPECT_EQ(t.Text(4, 2, 9), "Ann Smith");
   });
@@ -147,7 +147,7 @@ TEST(TimeZones, DigitsAndPunctuationNeverReachThePrefix) {
   });
   f.term().Type(std::string(30, 'q')).Then([&] {
     EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 30), "MIAMI" + std::string(24, 'Q') + "_");
-    EXPECT_EQ(f.s.term.Char(kPrefixRow, kPrefixCol + 30), 186);  // the box edge is untouched
+    EXPECT_EQ(GlyphAt(f.s.term, kPrefixRow, kPrefixCol + 30), "║");  // the box edge is untouched
     f.ExpectBlankFrom(0);
   });
   f.s.Run("/N");
@@ -186,8 +186,7 @@ TEST(TimeZones, EscapeReturnsToTheDirectoryAndTheNextVisitStartsEmpty) {
       .Then([&] {
         EXPECT_TRUE(f.s.app->win.Hidden(1));
         EXPECT_FALSE(f.s.term.Contains("SAN ANTONIO")) << f.s.term.Dump();
-        EXPECT_EQ(f.s.term.Row(2),
-                  "\xBA         Name        \xB3  Phone Number   \xB3                  Notes               \xBA");
+        EXPECT_EQ(ScreenText(f.s.term.Row(2)), kDirectoryHeadingRow);
       })
       .Type("T")
       .Then([&] {

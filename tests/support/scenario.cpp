@@ -34,7 +34,8 @@ std::string Entry(const std::string& name, const std::string& number, const std:
 }
 
 std::string NumberedEntry(int i) {
-  return Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i), "note " + std::to_string(i));
+  const std::string n = std::to_string(i);
+  return Entry("Name " + n, "555-" + std::to_string(1000 + i), "note " + n);
 }
 
 std::vector<std::string> NumberedEntries(int count) {

@@ -26,6 +26,10 @@ class TempDir {
   std::string previous_;
 };
 
+// Row 2 of the directory screen, as the user reads it: the column headings in the frame.
+inline constexpr const char* kDirectoryHeadingRow =
+    "║         Name        │  Phone Number   │                  Notes               ║";
+
 // An 89-character entry from its three fields.
 std::string Entry(const std::string& name, const std::string& number = "",
                   const std::string& notes = "");

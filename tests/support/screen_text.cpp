@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "support/fakes.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ std::string ScreenText(std::string_view cp437) {
   }
   return out;
 }
+
+std::string GlyphAt(const FakeTerminal& t, int row, int col) { return ScreenText(t.Text(row, col, 1)); }
 
 std::string Repeated(std::string_view text, int times) {
   std::string out;

@@ -78,8 +78,8 @@ TEST(Cp437, NoCodeReachesTheTerminalAsControl) {
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   const std::string utf8 = Cp437ToUtf8(all);
   for (const char ch : utf8) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
-  EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "\u2554\u2550\u2557");
-  EXPECT_EQ(Cp437ToUtf8("Ab\x82"), "Ab\u00E9");
+  EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "╔═╗");
+  EXPECT_EQ(Cp437ToUtf8("Ab\x82"), "Abé");
 }
 
 TEST(Cp437, UnicodeBackToCodes) {

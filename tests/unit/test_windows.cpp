@@ -4,6 +4,7 @@
 
 #include "screen/windows.h"
 #include "support/fakes.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -164,9 +165,9 @@ TEST_F(WindowsTest, OriginTestsTheRowFirstThenTheColumn) {
 
 TEST_F(WindowsTest, ComposeDrawsFrameShadowAndTitle) {
   const int w = FramedHello(3, 5, "TITLE-TOO-LONG");
-  EXPECT_EQ(term.Text(2, 4, 8), "\xC9\xCDTITL\xCD\xBB");  // from the view's second column
-  EXPECT_EQ(term.Text(3, 4, 8), "\xBAhello \xBA");
-  EXPECT_EQ(term.Text(5, 4, 8), "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+  EXPECT_EQ(ScreenText(term.Text(2, 4, 8)), "╔═TITL═╗");  // from the view's second column
+  EXPECT_EQ(ScreenText(term.Text(3, 4, 8)), "║hello ║");
+  EXPECT_EQ(ScreenText(term.Text(5, 4, 8)), "╚══════╝");
   EXPECT_EQ(term.Attr(2, 6), MakeAttr(12, 0));
   EXPECT_EQ(term.Attr(2, 4), MakeAttr(14, 0));
   // Colour-only shadow: column two right of the view, and the row below the frame.
@@ -207,7 +208,7 @@ TEST_F(WindowsTest, FrameStyleAboveNineKeepsTheStyleButTakesTheColour) {
   win.WinSetFrame(w, 1, 14, 0);
   win.WinSetFrame(w, 10, 12, 0);
   win.WinRefresh();
-  EXPECT_EQ(term.Text(2, 2, 6), "\xDA\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(ScreenText(term.Text(2, 2, 6)), "┌────┐");
   EXPECT_EQ(term.Attr(2, 2), MakeAttr(12, 0));
   win.WinSetFrame(w, 0, 14, 0);  // style 0 removes it
   win.WinRefresh();
