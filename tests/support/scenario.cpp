@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/command_line.h"
@@ -56,20 +54,6 @@ Key ArbitraryKey(std::mt19937& gen, std::string_view avoid, char instead) {
   const char c = static_cast<char>((r >> 8) & 0xFF);
   return Key::Char(avoid.find(c) == std::string_view::npos ? c : instead);
 }
-
-std::string ReadFileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFileBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-bool FileExists(const std::string& name) { return std::filesystem::exists(name); }
 
 Scenario::Scenario() = default;
 

@@ -11,6 +11,7 @@
 #include "records/app_config.h"
 #include "runtime/app.h"
 #include "support/fakes.h"
+#include "support/file_bytes.h"
 
 // A fresh temporary directory that is the current directory while it lives.
 class TempDir {
@@ -42,10 +43,6 @@ std::string PhonelisBytes(const std::vector<std::string>& entries);
 // A key from the generator: a third of them extended keys of any scan code (F1 and F10 too), the
 // rest any byte, where a byte in `avoid` becomes `instead`.
 Key ArbitraryKey(std::mt19937& gen, std::string_view avoid, char instead);
-
-std::string ReadFileBytes(const std::string& name);
-void WriteFileBytes(const std::string& name, const std::string& bytes);
-bool FileExists(const std::string& name);
 
 class Scenario {
  public:

@@ -1,6 +1,7 @@
 #pragma once
 // Screen texts as a user reads them. The fake terminal holds code page 437 bytes; tests write what
 // the screen shows in UTF-8 ("╔══╗") and convert through the program's own code-page table.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
