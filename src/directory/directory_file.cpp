@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/app.h"
-#include "shell/directory_screen.h"
-#include "shell/help_notice_shell_exit.h"
+#include "directory/directory_screen.h"
+#include "runtime/app.h"
+#include "runtime/notices.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ size_t SkipLine(std::string_view data, size_t pos) {
 
 }  // namespace
 
-std::string FormatDirectory(const DirectoryTable& table, int count) {
-  count = std::clamp(count, 0, kMaxEntries);
+std::string FormatDirectory(const DirectoryTable& table) {
+  const int count = table.Count();
   std::string s = std::to_string(count) + "\r\n";
   s.reserve(s.size() + kLineBytes * static_cast<size_t>(count));
   for (int i = 1; i <= count; ++i) {
@@ -43,8 +43,8 @@ std::string FormatDirectory(const DirectoryTable& table, int count) {
   return s;
 }
 
-bool ParseDirectory(std::string_view data, DirectoryTable& table, int& count) {
-  count = 0;
+bool ParseDirectory(std::string_view data, DirectoryTable& table) {
+  int count = 0;
   size_t pos = data.find_first_not_of(' ');
   if (pos == std::string_view::npos) pos = data.size();
   long announced = 0;
@@ -68,40 +68,40 @@ bool ParseDirectory(std::string_view data, DirectoryTable& table, int& count) {
     pos = std::min(data.size(), pos + kLineBytes);
   }
   for (int i = count + 1; i <= kTableSlots; ++i) table.At(i).assign(kEntryLength, ' ');
+  table.SetCount(count);
   return whole;
 }
 
 void LoadDirectory(App& app) {
-  app.state.entryCount = 0;
+  DirectoryTable& directory = app.directory;
+  directory.SetCount(0);
   Files& files = app.platform.files;
   if (!files.Exists(kDirectoryFile)) {
     // On the heap: a table on the stack would take its room there at every load.
     auto first = std::make_unique<DirectoryTable>();
     first->At(1) = SampleEntry();
-    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(*first, 1))) DiskError(app);
+    first->SetCount(1);
+    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(*first))) DiskError(app);
   }
   const std::optional<std::string> data = files.ReadAll(kDirectoryFile);
   if (!data) {
-    for (PhoneEntry& e : app.directory.slots) e = BlankEntry();
+    for (PhoneEntry& e : directory.slots) e = BlankEntry();
     DiskError(app);
   }
-  int count = 0;
-  const bool whole = ParseDirectory(*data, app.directory, count);
   // A load that failed part-way keeps the entries read before the failure, and counts them.
-  app.state.entryCount = count;
-  if (!whole) DiskError(app);
+  if (!ParseDirectory(*data, directory)) DiskError(app);
 }
 
 void SaveDirectory(App& app) {
-  app.popups.PopupsClose();
-  app.popups.Open(1, 20, 8, 41, 1, 7, 15);
-  app.win.WinPrint(1, " Please Wait While I Update The Entries.");
+  app.popups.CloseAll();
+  app.popups.Open({.column = 20, .row = 8, .width = 41, .height = 1, .frameColor = kWhite,
+                   .textColor = kBrightWhite});
+  app.win.WinPrint(kPopupWindow, " Please Wait While I Update The Entries.");
   app.Redraw();
-  app.state.entryCount = std::clamp(app.state.entryCount, 0, kMaxEntries);
   // The rewrite goes to a temporary file renamed over the old one: a failed save leaves the
   // previous directory file whole.
-  if (!app.platform.files.WriteAtomic(kDirectoryFile, FormatDirectory(app.directory, app.state.entryCount)))
+  if (!app.platform.files.WriteAtomic(kDirectoryFile, FormatDirectory(app.directory)))
     DiskError(app);
-  app.popups.PopupsClose();
+  app.popups.CloseAll();
   ShowList(app);
 }

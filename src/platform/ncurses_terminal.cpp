@@ -243,7 +243,7 @@ class TerminfoTerminal final : public Terminal {
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
   void Flush() override;
-  std::string ReadKey(int timeoutMs, int wakeFd) override;
+  Key ReadKey(int timeoutMs, int wakeFd) override;
   void Bell() override;
   void Suspend() override;
   void Resume() override;
@@ -264,7 +264,7 @@ class TerminfoTerminal final : public Terminal {
   bool ReadAvailable();                   // what has arrived, without waiting
   std::optional<TermInput> FetchInput();  // queued input first, then what has arrived
   std::optional<TermInput> AfterEscapeDelay();
-  std::string Decode(TermInput in);
+  Key Decode(TermInput in);
   void LoseTerminal();
   static void WaitOn(int fd, int timeoutMs);
 
@@ -642,7 +642,7 @@ std::optional<TermInput> TerminfoTerminal::AfterEscapeDelay() {
   return std::nullopt;
 }
 
-std::string TerminfoTerminal::Decode(TermInput in) {
+Key TerminfoTerminal::Decode(TermInput in) {
   if (in.isKeyCode || in.value != 27) return DecodeTerminalKey(in);
   // An Escape with more input right behind it starts a sequence the terminal description did
   // not name: decoded when it is a common cursor or function key, else dropped whole.
@@ -654,7 +654,7 @@ std::string TerminfoTerminal::Decode(TermInput in) {
   }
   const EscapeSequence seq = DecodeEscapeSequence(following);
   for (std::size_t i = following.size(); i > seq.length; --i) queued_.push_front(following[i - 1]);
-  return seq.length == 0 ? std::string("\x1b") : seq.key;
+  return seq.length == 0 ? keys::Esc : seq.key;
 }
 
 void TerminfoTerminal::WaitOn(int fd, int timeoutMs) {
@@ -670,10 +670,10 @@ void TerminfoTerminal::LoseTerminal() {
   raise(SIGHUP);
 }
 
-std::string TerminfoTerminal::ReadKey(int timeoutMs, int wakeFd) {
+Key TerminfoTerminal::ReadKey(int timeoutMs, int wakeFd) {
   if (suspended_ || lost_ || !open_) {
     WaitOn(wakeFd, timeoutMs);
-    return "";
+    return {};
   }
   TakeSignals();
   std::optional<TermInput> in = FetchInput();
@@ -688,12 +688,12 @@ std::string TerminfoTerminal::ReadKey(int timeoutMs, int wakeFd) {
       const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
       if (ready <= 0) {
         TakeSignals();  // a size change cuts the wait short
-        return "";
+        return {};
       }
-      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return "";  // only the wake
+      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return {};  // only the wake
       in = FetchInput();
       if (!in && reader_.Incomplete()) in = AfterEscapeDelay();
-      if (!in) return "";
+      if (!in) return {};
     }
   }
   return Decode(*in);

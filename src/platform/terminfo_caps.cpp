@@ -41,21 +41,6 @@ void Put(Glyph& g, const char* bytes, std::size_t size, bool acs) {
   g.acs = acs;
 }
 
-std::size_t EncodeUtf8(char32_t u, char* out) {
-  if (u < 0x80) {
-    out[0] = static_cast<char>(u);
-    return 1;
-  }
-  if (u < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (u >> 6));
-    out[1] = static_cast<char>(0x80 | (u & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (u >> 12));
-  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (u & 0x3F));
-  return 3;
-}
 
 }  // namespace
 
@@ -133,8 +118,9 @@ GlyphTable LoadGlyphs(bool utf8) {
       const char32_t u = Cp437ToUnicode(c);
       // A glyph the locale thinks wide or unprintable would shift the rest of the row.
       if (wcwidth(static_cast<wchar_t>(u)) == 1) {
-        char bytes[4];
-        Put(g, bytes, EncodeUtf8(u, bytes), false);
+        std::string bytes;
+        AppendUtf8(bytes, u);
+        Put(g, bytes.data(), bytes.size(), false);
         continue;
       }
     } else if (fb.acs != 0 && haveAcs) {

@@ -22,7 +22,7 @@ KeyReader Xterm() {
                     {"", KEY_END}});  // an empty sequence never matches
 }
 
-TermInput Key(std::uint32_t code) { return TermInput{true, code}; }
+TermInput Code(std::uint32_t code) { return TermInput{true, code}; }
 TermInput Char(std::uint32_t c) { return TermInput{false, c}; }
 
 // Everything the reader gives for the bytes, fed in the given parts; "|" marks where it has to
@@ -50,16 +50,16 @@ TEST(KeyReader, NamedKeysCharactersAndTheirParts) {
     std::vector<std::string> parts;
     std::vector<TermInput> inputs;
   } cases[] = {
-      {"a key", {"\x1bOB"}, {Key(KEY_DOWN)}},
-      {"keys typed ahead", {"\x1bOB\x1bOBq\x1bOA"}, {Key(KEY_DOWN), Key(KEY_DOWN), Char('q'), Key(KEY_UP)}},
-      {"a key in two parts", {"\x1bO", "B"}, {Key(KEY_DOWN)}},
+      {"a key", {"\x1bOB"}, {Code(KEY_DOWN)}},
+      {"keys typed ahead", {"\x1bOB\x1bOBq\x1bOA"}, {Code(KEY_DOWN), Code(KEY_DOWN), Char('q'), Code(KEY_UP)}},
+      {"a key in two parts", {"\x1bO", "B"}, {Code(KEY_DOWN)}},
       {"Esc alone, after the delay", {"\x1b", "|"}, {Char(27)}},
       {"Esc with what no key starts with", {"\x1bx"}, {Char(27), Char('x')}},
-      {"the longer of two keys", {"\x1b[11~"}, {Key(KEY_F(1))}},
-      {"a key that may still grow waits", {"\x1b[1", "~"}, {Key(KEY_HOME)}},
+      {"the longer of two keys", {"\x1b[11~"}, {Code(KEY_F(1))}},
+      {"a key that may still grow waits", {"\x1b[1", "~"}, {Code(KEY_HOME)}},
       {"a started key cut short", {"\x1b[1", "|"}, {Char(27), Char('['), Char('1')}},
       {"a key without use is dropped whole", {"\x1b[Mz"}, {Char('z')}},
-      {"a one-byte key", {"\x7f"}, {Key(KEY_BACKSPACE)}},
+      {"a one-byte key", {"\x7f"}, {Code(KEY_BACKSPACE)}},
       {"UTF-8 in one part", {"\xc3\xa9"}, {Char(0xE9)}},
       {"UTF-8 in two parts", {"\xc3", "\xa9"}, {Char(0xE9)}},
       {"a byte that is no character", {"\xff!"}, {Char(0xFF), Char('!')}},
@@ -80,7 +80,7 @@ TEST(KeyReader, SaysWhenItWaitsForTheRest) {
   EXPECT_EQ(r.Next(), std::nullopt);
   EXPECT_TRUE(r.Incomplete());
   r.Feed("B", 1);
-  EXPECT_EQ(r.Next(), Key(KEY_DOWN));
+  EXPECT_EQ(r.Next(), Code(KEY_DOWN));
   EXPECT_FALSE(r.Incomplete());
   EXPECT_EQ(r.Next(), std::nullopt);
 }

@@ -39,7 +39,7 @@ std::array<Cell, kTermRows * kTermCols> Frame(int row, const std::string& text) 
   // Each step ends waiting for the parent's go, which also sends what the step showed last.
   auto go = [&] {
     for (int i = 0; i < 50; ++i)
-      if (term->ReadKey(100) == "g") return;
+      if (term->ReadKey(100) == Key::Char('g')) return;
     _exit(4);
   };
   Report(report, "open");
@@ -54,7 +54,7 @@ std::array<Cell, kTermRows * kTermCols> Frame(int row, const std::string& text) 
   // Keys typed ahead: one frame for all of them.
   Report(report, "type");
   for (int keys = 0; keys < 50;) {
-    if (term->ReadKey(5000).empty()) break;
+    if (term->ReadKey(5000).IsNone()) break;
     ++keys;
     show(10, "count " + std::to_string(100 + keys).substr(1));
   }
