@@ -152,7 +152,7 @@ void FrameWriter::PaintRows(bool clearFirst) {
         // Clear to the background most blanks have.
         std::array<int, 8> count{};
         for (const Look& w : want_)
-          if (Erasable(w) && w.pen.bg >= 0) ++count[static_cast<std::size_t>(w.pen.bg)];
+          if (Erasable(w) && w.pen.bg >= 0) ++count[static_cast<std::uint8_t>(w.pen.bg)];
         int most = 0;
         for (int b = 1; b < 8; ++b)
           if (count[static_cast<std::size_t>(b)] > count[static_cast<std::size_t>(most)]) most = b;
@@ -279,18 +279,20 @@ void FrameWriter::MoveTo(int row, int col, bool mayRewrite) {
 std::string FrameWriter::MoveBytes(int fromRow, int fromCol, int row, int col) const {
   std::string best = caps_.cursorAddress(row, col);
   if (fromRow < 0 || fromCol < 0) return best;
-  std::string along;
   if (fromRow == row) {
     if (fromCol == col) return "";
-    if (SameRowMove(fromCol, col, along) && along.size() < best.size()) best = std::move(along);
-  } else if (fromRow + 1 == row && !caps_.cursorDown1.empty() && caps_.columnAddress) {
+    std::string along;
+    if (SameRowMove(fromCol, col, along) && along.size() < best.size()) return along;
+    return best;
+  }
+  if (fromRow + 1 == row && !caps_.cursorDown1.empty() && caps_.columnAddress) {
     std::string down = caps_.cursorDown1 + caps_.columnAddress(col);
     if (down.size() < best.size()) best = std::move(down);
   }
-  if (fromRow != row && caps_.rowAddress) {
-    std::string down = caps_.rowAddress(row);
+  if (caps_.rowAddress) {
+    std::string along;
     if (fromCol == col || SameRowMove(fromCol, col, along)) {
-      down += along;
+      std::string down = caps_.rowAddress(row) + along;
       if (down.size() < best.size()) best = std::move(down);
     }
   }
