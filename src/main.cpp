@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -13,6 +12,7 @@
 #include "platform/ncurses_terminal.h"
 #include "platform/printer_channel.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/termios_serial.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
@@ -22,8 +22,6 @@
 #endif
 
 namespace {
-
-void OnTerminate(int) { App::RequestTerminate(); }
 
 std::string Env(const std::string& name) {
   const char* v = std::getenv(name.c_str());
@@ -65,19 +63,13 @@ int main(int argc, char** argv) {
   }
 
   std::setlocale(LC_ALL, "");
+  InstallSignalHandlers();
   std::string error;
   std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
   if (!terminal) {
     std::fprintf(stderr, "dlv13: %s\n", error.c_str());
     return 1;
   }
-
-  struct sigaction sa {};
-  sa.sa_handler = OnTerminate;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
 
   SystemClock clock;
   TermiosSerialPort serial;
@@ -98,5 +90,6 @@ int main(int argc, char** argv) {
                    [&] { return uniform(rng); }, env});
   const int rc = app.Run(cl);
   terminal.reset();
+  for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
   return rc;
 }

@@ -7,6 +7,7 @@
 
 #include "accessories/calculator_engine.h"
 #include "config/app_config.h"
+#include "directory/directory_file.h"
 #include "directory/phone_entry.h"
 #include "modem/dial_state.h"
 #include "platform/clock.h"
@@ -20,6 +21,7 @@
 #include "screen/winput.h"
 #include "shell/app_state.h"
 #include "shell/command_line.h"
+#include "shell/exit_messages.h"
 
 // The two recovery paths leave the running feature for good; the command loop catches them.
 struct BackToCommandLoop {};        // after a notice: continue with the command loop
@@ -51,6 +53,8 @@ class App : public KeySource {
   DialState dial;
   CallLogState callLog;
   calc::Tape calculatorTape;  // the calculator's tape lives as long as the program
+  DirectoryFileState directoryFile;
+  ExitMessages exitMessages;  // printed on standard error after the terminal is restored
   WindowLayer win;
   Popups popups;
   Platform platform;

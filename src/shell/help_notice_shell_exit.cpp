@@ -4,6 +4,7 @@
 
 #include "modem/call_log.h"
 #include "modem/modem_port.h"
+#include "platform/process.h"
 #include "shell/app.h"
 
 #ifndef DOLVANE_DATADIR
@@ -35,10 +36,36 @@ std::string FindHelpFile(App& app) {
 
 }  // namespace
 
-std::string FindViewer(App& app) {
-  std::string viewer = app.platform.env("DOLVANE_VIEWER");
-  if (viewer.empty()) viewer = "less";
-  return app.platform.process.Find(viewer);
+namespace {
+
+// Help starts the pager at its topic with +/pattern; these take it.
+bool TakesSearchArgument(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const std::string& program = words.front();
+  const std::string name = program.substr(program.rfind('/') + 1);
+  for (const char* pager : {"less", "more", "most", "vi", "vim", "view", "nvim"})
+    if (name == pager) return true;
+  return false;
+}
+
+std::vector<std::string> FoundCommand(App& app, std::vector<std::string> words) {
+  if (words.empty() || words.front().empty()) return {};
+  words.front() = app.platform.process.Find(words.front());
+  if (words.front().empty()) return {};
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> FindViewer(App& app) {
+  const std::string chosen = app.platform.env("DOLVANE_VIEWER");
+  if (!chosen.empty()) return FoundCommand(app, SplitCommandWords(chosen).value_or(std::vector<std::string>{}));
+  const std::optional<std::vector<std::string>> pager = SplitCommandWords(app.platform.env("PAGER"));
+  if (pager && TakesSearchArgument(*pager)) {
+    std::vector<std::string> found = FoundCommand(app, *pager);
+    if (!found.empty()) return found;
+  }
+  return FoundCommand(app, {"less"});
 }
 
 void RunExternal(App& app, const std::vector<std::string>& argv) {
@@ -48,7 +75,7 @@ void RunExternal(App& app, const std::vector<std::string>& argv) {
 }
 
 void ShowHelp(App& app) {
-  const std::string viewer = FindViewer(app);
+  std::vector<std::string> viewer = FindViewer(app);
   if (viewer.empty()) {
     app.state.noticeText = kNoticeViewerMissing;
     ShowNotice(app);
@@ -58,7 +85,9 @@ void ShowHelp(App& app) {
     app.state.noticeText = kNoticeHelpMissing;
     ShowNotice(app);
   }
-  RunExternal(app, {viewer, "+/" + TopicToUtf8(app.state.helpTopic), help});
+  viewer.push_back("+/" + TopicToUtf8(app.state.helpTopic));
+  viewer.push_back(help);
+  RunExternal(app, viewer);
   app.Redraw();
 }
 

@@ -58,7 +58,8 @@ e2e_pick_term() {
 }
 
 # e2e_start [NAME=VALUE ...] [-- ARGS...]: starts dlv13 in an 80x25 pane, in $E2E_DATA. The
-# assignments become the program's environment (TERM defaults to tmux-256color). When the program
+# assignments become the program's environment (TERM defaults to tmux-256color); $E2E_PRELUDE, when
+# set, holds shell lines run just before the program (inside the recorded terminal modes). When the program
 # ends, its exit status goes to $E2E_WORK/status, the terminal modes before and after to
 # stty.before / stty.after, and the pane shows a prompt.
 e2e_start() {
@@ -76,6 +77,8 @@ e2e_start() {
     echo 'export LANG=C.UTF-8'
     echo 'unset NO_COLOR LC_ALL'
     for e in "${envs[@]}"; do printf 'export %q\n' "$e"; done
+    # Shell lines of the test's own to run first (limits: ulimit -f 40).
+    if [[ -n "${E2E_PRELUDE:-}" ]]; then printf '%s\n' "$E2E_PRELUDE"; fi
     printf 'stty -g >%q\n' "$E2E_WORK/stty.before"
     # The program keeps the pid of the shell that records it and then becomes it.
     printf 'bash -c %q _ %q %q' 'echo $$ >"$1"; shift; exec "$@"' "$E2E_WORK/pid" "$E2E_DLV"

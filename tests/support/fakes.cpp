@@ -218,18 +218,32 @@ std::string FakeProcessRunner::Find(const std::string& program) {
 }
 
 std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {
+  injected_ = failReads;
   if (failReads) return std::nullopt;
   return DiskFiles::ReadAll(name);
 }
 
+std::optional<std::string> FaultyFiles::ReadHead(const std::string& name, size_t maxBytes) {
+  injected_ = failReads;
+  if (failReads) return std::nullopt;
+  return DiskFiles::ReadHead(name, maxBytes);
+}
+
 bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
   ++atomicWrites;
+  injected_ = failWrites;
   if (failWrites) return false;
   return DiskFiles::WriteAtomic(name, data);
 }
 
 bool FaultyFiles::Append(const std::string& name, std::string_view data) {
   ++appends;
+  injected_ = failAppends;
   if (failAppends) return false;
   return DiskFiles::Append(name, data);
+}
+
+FileFailure FaultyFiles::LastFailure() const {
+  if (injected_) return {false, "injected failure"};
+  return DiskFiles::LastFailure();
 }
