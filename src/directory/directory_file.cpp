@@ -121,7 +121,7 @@ void LoadDirectory(App& app) {
   app.state.entryCount = count;
   if (whole) return;
   // Entries missing from a file that goes on: its first line did not end within the limit.
-  if (longer) RefuseFile(app, "its first line is longer than " + std::to_string(kDirectoryCountLineLimit) + " bytes");
+  if (longer) RefuseFile(app, "its first line is too long");
   app.exitMessages.Set(kLoadTopic, std::string(kDirectoryFile) + ": its first line announces " +
                                            std::to_string(announced) + " entries, but the file holds only " +
                                            std::to_string(count) + "; those were loaded");

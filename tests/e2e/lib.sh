@@ -75,7 +75,7 @@ e2e_start() {
     printf 'cd %q || exit 1\n' "$E2E_DATA"
     printf 'export TERM=%q\n' "$term"
     echo 'export LANG=C.UTF-8'
-    echo 'unset NO_COLOR LC_ALL'
+    echo 'unset NO_COLOR LC_ALL PAGER'
     for e in "${envs[@]}"; do printf 'export %q\n' "$e"; done
     # Shell lines of the test's own to run first (limits: ulimit -f 40).
     if [[ -n "${E2E_PRELUDE:-}" ]]; then printf '%s\n' "$E2E_PRELUDE"; fi

@@ -214,7 +214,8 @@ int FakeProcessRunner::Run(const std::vector<std::string>& argv) {
 }
 
 std::string FakeProcessRunner::Find(const std::string& program) {
-  return installed.count(program) ? "/usr/bin/" + program : "";
+  if (!installed.count(program)) return "";
+  return program.find('/') != std::string::npos ? program : "/usr/bin/" + program;
 }
 
 std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {
