@@ -28,14 +28,21 @@ std::string Env(const std::string& name) {
   return v ? v : "";
 }
 
-// README.DOC beside an installed binary (PREFIX/bin/dlv13 -> PREFIX/share/dolvane), wherever the
-// prefix was chosen at install time; "" leaves the built-in data directory.
+#ifndef DOLVANE_DATADIR_FROM_BIN
+#define DOLVANE_DATADIR_FROM_BIN "../share/dolvane"
+#endif
+
+// README.DOC beside an installed binary (PREFIX/BINDIR/dlv13 -> PREFIX/DATADIR/dolvane, as the
+// build was configured), wherever the prefix was chosen at install time; "" leaves the built-in
+// data directory.
 std::string DataDirBesideBinary() {
+  const std::string fromBin = DOLVANE_DATADIR_FROM_BIN;
+  if (fromBin.empty()) return "";
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "";
   const std::string exe(buf, static_cast<size_t>(n));
-  const std::string dir = exe.substr(0, exe.rfind('/')) + "/../share/dolvane";
+  const std::string dir = exe.substr(0, exe.rfind('/')) + "/" + fromBin;
   return access((dir + "/README.DOC").c_str(), R_OK) == 0 ? dir : "";
 }
 

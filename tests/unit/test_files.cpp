@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,15 @@ mode_t ModeOf(const std::string& name) {
 
 void OnAlarm(int) {}
 
+// Whether `text` has the shape of `pattern`, where 9 stands for any digit (no <regex>: GCC 12
+// warns inside it under the sanitizers).
+bool Shaped(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 TEST(SystemClock, TextsAgreeWithTheTimer) {
@@ -53,15 +62,22 @@ TEST(SystemClock, TextsAgreeWithTheTimer) {
     const double seconds = clock.SecondsSinceMidnight();
     const std::string after = clock.TimeText();
     if (before != after) continue;
-    ASSERT_TRUE(std::regex_match(before, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << before;
+    ASSERT_TRUE(Shaped(before, "99:99:99")) << before;
     const int whole = std::stoi(before.substr(0, 2)) * 3600 + std::stoi(before.substr(3, 2)) * 60 +
                       std::stoi(before.substr(6, 2));
+    EXPECT_LT(whole, 24 * 3600) << before;
+    EXPECT_LT(std::stoi(before.substr(3, 2)), 60);
+    EXPECT_LT(std::stoi(before.substr(6, 2)), 60);
     EXPECT_GE(seconds, whole);
     EXPECT_LT(seconds, whole + 1.0);
     break;
   }
   const std::string date = clock.DateText();
-  ASSERT_TRUE(std::regex_match(date, std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4}"))) << date;
+  ASSERT_TRUE(Shaped(date, "99-99-9999")) << date;
+  EXPECT_GE(std::stoi(date.substr(0, 2)), 1);
+  EXPECT_LE(std::stoi(date.substr(0, 2)), 12);
+  EXPECT_GE(std::stoi(date.substr(3, 2)), 1);
+  EXPECT_LE(std::stoi(date.substr(3, 2)), 31);
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
