@@ -82,11 +82,11 @@ std::string Why(const FileFailure& failure) {
 }
 
 // The file stays as it is for the rest of the run, and the user hears why at the exit.
-[[noreturn]] void RefuseFile(App& app, const std::string& why) {
+[[noreturn]] void RefuseFile(App& app, const std::string& why, const char* what = "could not be read") {
   for (PhoneEntry& e : app.directory.slots) e = BlankEntry();
   app.state.entryCount = 0;
   app.directoryFile.loadFailed = true;
-  app.directoryFile.reason = std::string(kDirectoryFile) + " could not be read (" + why +
+  app.directoryFile.reason = std::string(kDirectoryFile) + " " + what + " (" + why +
                              "); it was left as it was, and no change made in this run was saved";
   app.exitMessages.Set(kLoadTopic, app.directoryFile.reason);
   DiskError(app);
@@ -105,7 +105,7 @@ void LoadDirectory(App& app) {
     if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(first, 1))) {
       const FileFailure failure = files.LastFailure();
       // A link that may not be followed, or loops, is kept as it is like an unreadable file.
-      if (failure.refusedLink) RefuseFile(app, Why(failure));
+      if (failure.refusedLink) RefuseFile(app, Why(failure), "could not be created");
       app.exitMessages.Set(kSaveTopic, std::string(kDirectoryFile) + " could not be created (" + Why(failure) + ")");
       DiskError(app);
     }

@@ -490,11 +490,15 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
   struct Case {
     const char* what;
     const char* target;
-    bool created;
+    const char* said;  // "" when the file is made
   } cases[] = {
-      {"to a file not there yet", "store/phonelis", true},
-      {"into a missing folder", "missing/phonelis", false},
-      {"a loop", "phonelis", false},
+      {"to a file not there yet", "store/phonelis", ""},
+      {"into a missing folder", "missing/phonelis",
+       "phonelis could not be created (the link's target \"./missing/phonelis\" cannot be created there: No "
+       "such file or directory); it was left as it was, and no change made in this run was saved"},
+      {"a loop", "phonelis",
+       "phonelis could not be created (\"phonelis\" is a symbolic link that loops); it was left as it was, "
+       "and no change made in this run was saved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,14 +511,14 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
     EXPECT_EQ(s.Run("/N"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink("phonelis"));
     EXPECT_EQ(std::filesystem::read_symlink("phonelis"), c.target);
-    if (c.created) {
+    if (*c.said == '\0') {
       EXPECT_EQ(notices.shown, 0);
       EXPECT_EQ(ReadFileBytes("store/phonelis").substr(0, 3), "2\r\n");  // the sample and the blank
+      EXPECT_TRUE(s.app->exitMessages.Lines().empty());
     } else {
       EXPECT_EQ(notices.shown, 2);  // at the load and at the insert's save
       EXPECT_EQ(std::filesystem::directory_iterator("store"), std::filesystem::directory_iterator());
-      ASSERT_EQ(s.app->exitMessages.Lines().size(), 1u);
-      EXPECT_NE(s.app->exitMessages.Lines()[0].find("phonelis could not be read"), std::string::npos);
+      EXPECT_EQ(s.app->exitMessages.Lines(), std::vector<std::string>{c.said});
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "shell/app.h"
 #include "support/fakes.h"
 
@@ -29,6 +30,7 @@ class EndlessKeys : public FakeTerminal {
 }  // namespace
 
 int main() {
+  InstallSignalHandlers();  // as the program does: SIGXFSZ during a save is a failed save
   FakeClock clock;
   EndlessKeys term(clock);
   FakeSerial serial(clock);
