@@ -43,13 +43,21 @@ void RunRestore() {
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
   RunRestore();
-  sigaction(sig, &gPrevious[sig], nullptr);
-  errno = savedErrno;
-  // A fault repeats when the instruction runs again and reaches the previous handler; a signal
-  // sent by someone is raised again, and arrives once this handler has returned.
+  // A fault repeats when the instruction runs again and reaches the previous handler (a
+  // sanitizer's report); a signal sent by someone is raised again with its default action, and
+  // arrives once this handler has returned.
   const bool fault = info != nullptr && info->si_code > 0 &&
                      (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP);
-  if (!fault) raise(sig);
+  if (fault) {
+    sigaction(sig, &gPrevious[sig], nullptr);
+  } else {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+  }
+  errno = savedErrno;
 }
 
 void Handle(int sig, void (*handler)(int)) {

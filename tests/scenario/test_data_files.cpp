@@ -496,6 +496,9 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
       {"into a missing folder", "missing/phonelis",
        "phonelis could not be created (the link's target \"./missing/phonelis\" cannot be created there: No "
        "such file or directory); it was left as it was, and no change made in this run was saved"},
+      {"whose target holds terminal controls", "missing\x1b]2;x\x07\xc2\x9b/phonelis",
+       "phonelis could not be created (the link's target \"./missing?]2;x??\?/phonelis\" cannot be created there: "
+       "No such file or directory); it was left as it was, and no change made in this run was saved"},
       {"a loop", "phonelis",
        "phonelis could not be created (\"phonelis\" is a symbolic link that loops); it was left as it was, "
        "and no change made in this run was saved"},
