@@ -1,16 +1,39 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit, scenario and end-to-end, then the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: unit, scenario and end-to-end, clang-tidy over the
+# sources, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# a short run of every fuzz target.
+#   ./test.sh           the whole run (what CI runs)
+#   ./test.sh --quick   one build and its tests: no clang-tidy, no sanitizer tree, no fuzzing
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux
-"$here/scripts/ensure-fuzzer.sh"
+  libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
+  libphonenumber-dev libhowardhinnant-date-dev tzdata abook khard python3-vobject radicale vdirsyncer
 jobs="$(nproc)"
 
-cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON >/dev/null
+cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$here/build-test" -j"$jobs"
 ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs"
+if [ "$quick" -eq 1 ]; then
+  echo "quick run passed (the whole run: ./test.sh)"
+  exit 0
+fi
+
+# The sources against .clang-tidy; any finding fails the run.
+run-clang-tidy -quiet -p "$here/build-test" -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
+  "$here/src/" >"$here/build-test/clang-tidy.log" 2>&1 || {
+  grep -E 'warning:|error:' "$here/build-test/clang-tidy.log" | head -40
+  echo "clang-tidy FAILED (whole log: build-test/clang-tidy.log)"
+  exit 1
+}
+echo "clang-tidy: no findings"
 
 # This tree also installs its help file under another data directory than share, as packagers may.
 cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOLVANE_SANITIZE=ON -DDOLVANE_WERROR=ON \
@@ -19,7 +42,9 @@ cmake --build "$here/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
 
-# A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh).
+# A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh), with the
+# fuzzing runtime of whatever clang is installed.
+"$here/scripts/ensure-fuzzer.sh"
 fuzz_seconds="${FUZZ_SECONDS:-15}"
 CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDOLVANE_FUZZ=ON -DDOLVANE_SANITIZE=ON -DDOLVANE_WERROR=ON -DBUILD_TESTING=OFF >/dev/null

@@ -19,6 +19,7 @@ DirectoryTable FullTable() {
     t.At(i) = PadField("Name " + std::to_string(i), kNameWidth) +
               PadField("1-800-555-" + std::to_string(1000 + i), kNumberWidth) +
               PadField("notes for entry " + std::to_string(i), kNotesWidth);
+  t.SetCount(kMaxEntries);
   return t;
 }
 
@@ -40,12 +41,11 @@ class ScratchDir {
 };
 
 void BM_ParseDirectory1000(benchmark::State& state) {
-  const std::string bytes = FormatDirectory(FullTable(), kMaxEntries);
+  const std::string bytes = FormatDirectory(FullTable());
   DirectoryTable table;
   for (auto _ : state) {
-    int count = 0;
-    benchmark::DoNotOptimize(ParseDirectory(bytes, table, count));
-    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(ParseDirectory(bytes, table));
+    benchmark::DoNotOptimize(table.Count());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
@@ -56,22 +56,21 @@ void BM_LoadDirectoryFile1000(benchmark::State& state) {
   ScratchDir dir;
   DiskFiles files;
   const std::string name = dir.File("phonelis");
-  if (!dir.ok() || !files.WriteAtomic(name, FormatDirectory(FullTable(), kMaxEntries))) {
+  if (!dir.ok() || !files.WriteAtomic(name, FormatDirectory(FullTable()))) {
     state.SkipWithError("cannot prepare the file");
     return;
   }
   DirectoryTable table;
   for (auto _ : state) {
     const auto data = files.ReadAll(name);
-    int count = 0;
-    benchmark::DoNotOptimize(data && ParseDirectory(*data, table, count));
+    benchmark::DoNotOptimize(data && ParseDirectory(*data, table));
   }
 }
 BENCHMARK(BM_LoadDirectoryFile1000);
 
 void BM_FormatDirectory1000(benchmark::State& state) {
   const DirectoryTable table = FullTable();
-  for (auto _ : state) benchmark::DoNotOptimize(FormatDirectory(table, kMaxEntries));
+  for (auto _ : state) benchmark::DoNotOptimize(FormatDirectory(table));
 }
 BENCHMARK(BM_FormatDirectory1000);
 
@@ -81,7 +80,7 @@ void BM_SaveDirectory1000(benchmark::State& state) {
   const std::string name = dir.File("phonelis");
   const DirectoryTable table = FullTable();
   for (auto _ : state) {
-    if (!files.WriteAtomic(name, FormatDirectory(table, kMaxEntries))) {
+    if (!files.WriteAtomic(name, FormatDirectory(table))) {
       state.SkipWithError("write failed");
       break;
     }

@@ -30,10 +30,10 @@ DirectoryTable& FullTable() {
   static DirectoryTable table = [] {
     DirectoryTable t;
     for (int i = 1; i <= kCount; ++i) t.At(i) = MakeEntry(i);
-    ShellSortEntries(t, kCount);
+    t.SetCount(kCount);
+    ShellSortEntries(t);
     DirectoryTable loaded;
-    int count = 0;
-    ParseDirectory(FormatDirectory(t, kCount), loaded, count);
+    ParseDirectory(FormatDirectory(t), loaded);
     return loaded;
   }();
   return table;
@@ -44,7 +44,7 @@ void BM_FindPerKeyNoMatch(benchmark::State& state) {
   const DirectoryTable& table = FullTable();
   const std::string typed(21, 'z');  // no entry holds a z
   const std::string text = typed.substr(0, static_cast<size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(FindText(table, kCount, 1, text));
+  for (auto _ : state) benchmark::DoNotOptimize(FindText(table, 1, text));
 }
 BENCHMARK(BM_FindPerKeyNoMatch)->Arg(1)->Arg(5)->Arg(21)->Unit(benchmark::kMicrosecond);
 
@@ -52,7 +52,7 @@ BENCHMARK(BM_FindPerKeyNoMatch)->Arg(1)->Arg(5)->Arg(21)->Unit(benchmark::kMicro
 void BM_FindPerKeyLastEntry(benchmark::State& state) {
   DirectoryTable table = FullTable();
   table.At(kCount) = PadField("Zyxwvut", kNameWidth) + std::string(kEntryLength - kNameWidth, ' ');
-  for (auto _ : state) benchmark::DoNotOptimize(FindText(table, kCount, 1, "zyxwvut"));
+  for (auto _ : state) benchmark::DoNotOptimize(FindText(table, 1, "zyxwvut"));
 }
 BENCHMARK(BM_FindPerKeyLastEntry)->Unit(benchmark::kMicrosecond);
 
@@ -64,16 +64,16 @@ void BM_SortReversed(benchmark::State& state) {
     state.PauseTiming();
     work = reversed;
     state.ResumeTiming();
-    ShellSortEntries(work, kCount);
+    ShellSortEntries(work);
     benchmark::ClobberMemory();
   }
-  if (!EntriesInOrder(work, kCount)) state.SkipWithError("not sorted");
+  if (!EntriesInOrder(work)) state.SkipWithError("not sorted");
 }
 BENCHMARK(BM_SortReversed)->Unit(benchmark::kMillisecond);
 
 void BM_SortPreCheckOnSorted(benchmark::State& state) {
   const DirectoryTable& table = FullTable();
-  for (auto _ : state) benchmark::DoNotOptimize(EntriesInOrder(table, kCount));
+  for (auto _ : state) benchmark::DoNotOptimize(EntriesInOrder(table));
 }
 BENCHMARK(BM_SortPreCheckOnSorted)->Unit(benchmark::kMicrosecond);
 

@@ -3,9 +3,7 @@
 #include <string>
 
 #include "accessories/area_code_table.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
 
 namespace {
 
@@ -19,7 +17,6 @@ constexpr std::string_view kInstructions =
 constexpr int kInstructionWidth = 49;
 static_assert(kInstructions.size() == 5 * kInstructionWidth);
 
-constexpr int kWindow = 1;
 constexpr int kFirstListRow = 11;
 constexpr int kGroupCount = static_cast<int>(kAreaGroups.size());
 
@@ -39,7 +36,6 @@ class AreaScreen {
   void ShowGroup();
   void ShowSearchText(SearchEdit edit);
   void Search();
-  void Drag(int code);
   // True when the key changed the screen.
   bool HandleExtended(int code);
   bool HandleCharacter(char c);
@@ -47,38 +43,30 @@ class AreaScreen {
   App& app_;
   int group_ = 0;
   std::string text_;
-  int column_ = 24, row_ = 2;
 };
 
 void AreaScreen::Open() {
-  app_.popups.Open(kWindow, column_, row_, 56, 23, 0, 14);
+  app_.popups.Open({.column = 24, .row = 2, .width = 56, .height = 23, .textColor = kYellow});
   WindowLayer& w = app_.win;
-  w.WinSetFrame(kWindow, 2, 14, 0);
+  w.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
-  w.WinLocate(kWindow, 10, 1);
-  w.WinPrint(kWindow, std::string(45, '\xC4') + '\xC2' + std::string(10, '\xC4'));
+  w.WinPrintAt(kPopupWindow, 10, 1, std::string(45, '\xC4') + '\xC2' + std::string(10, '\xC4'));
 
-  w.WinSetColor(kWindow, 15, 0);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int k = 1; k <= 5; ++k) {
-    w.WinLocate(kWindow, k, 6);
-    w.WinPrint(kWindow, AreaInstructionLine(k));
+    w.WinPrintAt(kPopupWindow, k, 6, AreaInstructionLine(k));
   }
 
-  w.WinSetColor(kWindow, 7, 0);
-  w.WinLocate(kWindow, 6, 8);
-  w.WinPrint(kWindow, '\xC9' + std::string(31, '\xCD') + '\xBB');
-  w.WinLocate(kWindow, 7, 8);
-  w.WinPrint(kWindow, '\xBA' + std::string(31, ' ') + '\xBA');
-  w.WinLocate(kWindow, 8, 8);
-  w.WinPrint(kWindow, '\xC8' + std::string(31, '\xCD') + '\xBC');
+  w.WinSetColor(kPopupWindow, kWhite, kBlack);
+  w.WinPrintAt(kPopupWindow, 6, 8, '\xC9' + std::string(31, '\xCD') + '\xBB');
+  w.WinPrintAt(kPopupWindow, 7, 8, '\xBA' + std::string(31, ' ') + '\xBA');
+  w.WinPrintAt(kPopupWindow, 8, 8, '\xC8' + std::string(31, '\xCD') + '\xBC');
 
-  w.WinSetColor(kWindow, 11, 0);
-  w.WinLocate(kWindow, 9, 8);
-  w.WinPrint(kWindow, "     CITY, STATE OR PROVINCE           AREA CODE");
+  w.WinSetColor(kPopupWindow, kLightCyan, kBlack);
+  w.WinPrintAt(kPopupWindow, 9, 8, "     CITY, STATE OR PROVINCE           AREA CODE");
 
-  w.WinSetColor(kWindow, 31, 0);
-  w.WinLocate(kWindow, 7, 10);
-  w.WinPrint(kWindow, "_");
+  w.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
+  w.WinPrintAt(kPopupWindow, 7, 10, "_");
 
   ShowGroup();
   app_.Redraw();
@@ -86,19 +74,16 @@ void AreaScreen::Open() {
 
 void AreaScreen::ClearList() {
   static const std::string kRow = std::string(44, ' ') + '\xB3' + std::string(9, ' ');
-  app_.win.WinSetColor(kWindow, 14, 0);
+  app_.win.WinSetColor(kPopupWindow, kYellow, kBlack);
   for (int r = 0; r < static_cast<int>(kAreaListRows); ++r) {
-    app_.win.WinLocate(kWindow, kFirstListRow + r, 2);
-    app_.win.WinPrint(kWindow, kRow);
+    app_.win.WinPrintAt(kPopupWindow, kFirstListRow + r, 2, kRow);
   }
-  app_.win.WinSetColor(kWindow, 15, 0);
+  app_.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
 }
 
 void AreaScreen::ShowEntry(int row, const AreaCode& entry) {
-  app_.win.WinLocate(kWindow, row, 3);
-  app_.win.WinPrint(kWindow, entry.region);
-  app_.win.WinLocate(kWindow, row, 51);
-  app_.win.WinPrint(kWindow, entry.code);
+  app_.win.WinPrintAt(kPopupWindow, row, 3, entry.region);
+  app_.win.WinPrintAt(kPopupWindow, row, 51, entry.code);
 }
 
 void AreaScreen::ShowGroup() {
@@ -109,12 +94,11 @@ void AreaScreen::ShowGroup() {
 
 void AreaScreen::ShowSearchText(SearchEdit edit) {
   WindowLayer& w = app_.win;
-  w.WinSetColor(kWindow, 15, 0);
-  w.WinLocate(kWindow, 7, 10);
-  w.WinPrint(kWindow, text_);
-  w.WinSetColor(kWindow, 31, 0);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  w.WinPrintAt(kPopupWindow, 7, 10, text_);
+  w.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   // The trailing blank wipes the character Backspace just removed.
-  w.WinPrint(kWindow, edit == SearchEdit::kRemoved ? "_ " : "_");
+  w.WinPrint(kPopupWindow, edit == SearchEdit::kRemoved ? "_ " : "_");
 }
 
 void AreaScreen::Search() {
@@ -123,40 +107,25 @@ void AreaScreen::Search() {
   for (std::size_t i : SearchAreaCodes(text_)) ShowEntry(row++, kAreaCodes[i]);
 }
 
-void AreaScreen::Drag(int code) {
-  PopupParams& p = app_.state.popup;
-  p.window = kWindow;
-  p.column = column_;
-  p.row = row_;
-  p.leftmost = 2;
-  p.rightmost = 24;
-  p.topmost = 2;
-  p.bottom = 2;
-  app_.popups.PopupDrag(code);
-  column_ = p.column;
-  row_ = p.row;
-}
-
 bool AreaScreen::HandleExtended(int code) {
   switch (code) {
-    case key::Down:
-    case key::PgDn:
+    case keys::kDown:
+    case keys::kPgDn:
       if (group_ + 1 >= kGroupCount) return false;
       ++group_;
       break;
-    case key::Up:
-    case key::PgUp:
+    case keys::kUp:
+    case keys::kPgUp:
       if (group_ == 0) return false;
       --group_;
       break;
-    case key::Home:
+    case keys::kHome:
       group_ = 0;
       break;
-    case key::End:
+    case keys::kEnd:
       group_ = kGroupCount - 1;
       break;
     default:
-      Drag(code);  // redraws by itself
       return false;
   }
   ShowGroup();
@@ -172,25 +141,18 @@ bool AreaScreen::HandleCharacter(char c) {
 }
 
 void AreaScreen::Run() {
+  static constexpr Key kOwnKeys[] = {keys::Down, keys::PgDn, keys::Up, keys::PgUp, keys::Home, keys::End};
+  const ModalKeys modal{.helpTopic = "A - Area",
+                        .drag = DragLimits{.leftmost = 2, .rightmost = 24, .topmost = 2, .bottom = 2},
+                        .own = kOwnKeys};
   for (;;) {
-    app_.PollKey();
-    if (app_.state.helpRequested) {
-      app_.state.helpTopic = "A - Area";
-      ShowHelp(app_);
-      app_.Redraw();
-      continue;
-    }
-    const std::string key = app_.state.lastKey;
-    bool changed = false;
-    if (key.size() == 2 && key[0] == '\0') {
-      changed = HandleExtended(KeyCodeAt(key, 2));
-    } else if (key.size() == 1) {
-      if (key[0] == key::Esc) break;
-      changed = HandleCharacter(key[0]);
-    }
+    const Key key = app_.ReadModalKey(modal);
+    if (key == keys::Esc) break;
+    const bool changed =
+        key.IsExtended() ? HandleExtended(key.ScanCode()) : HandleCharacter(key.Character());
     if (changed) app_.Redraw();
   }
-  app_.popups.PopupsClose();
+  app_.popups.CloseAll();
 }
 
 }  // namespace
@@ -218,7 +180,7 @@ std::vector<std::size_t> SearchAreaCodes(std::string_view text, std::size_t limi
 }
 
 SearchEdit EditAreaSearch(std::string& text, char key) {
-  if (key == key::Backspace) {
+  if (key == keys::Backspace.Character()) {
     if (text.empty()) return SearchEdit::kNone;
     text.pop_back();
     return SearchEdit::kRemoved;

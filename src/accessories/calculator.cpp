@@ -3,12 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "screen/services.h"
-#include "shell/app.h"
+#include "accessories/calculator_engine.h"
+#include "runtime/app.h"
 
 namespace {
 
-constexpr int kWindow = 1;
 constexpr int kDisplayColumn = 8;  // the display box's inside: columns 8 to 33
 constexpr int kDisplayWidth = 26;
 constexpr int kTapeRow = 2;        // rows 2 to 6, oldest line first
@@ -45,8 +44,7 @@ constexpr int kFunctionKeys = 4;
 constexpr int kFunctionKeyWidths[kFunctionKeys] = {4, 4, 6, 7};
 
 void PrintAt(App& app, int row, int col, std::string_view text) {
-  app.win.WinLocate(kWindow, row, col);
-  app.win.WinPrint(kWindow, text);
+  app.win.WinPrintAt(kPopupWindow, row, col, text);
 }
 
 std::string Box(char left, char fill, char right, int inner) {
@@ -54,7 +52,7 @@ std::string Box(char left, char fill, char right, int inner) {
 }
 
 void DrawFace(App& app) {
-  app.win.WinSetColor(kWindow, 7, 0);
+  app.win.WinSetColor(kPopupWindow, kWhite, kBlack);
   PrintAt(app, 1, 7, Box('\xC9', '\xCD', '\xBB', kDisplayWidth));
   for (int row = 2; row <= 7; ++row) PrintAt(app, row, 7, Box('\xBA', ' ', '\xBA', kDisplayWidth));
   PrintAt(app, 8, 7, Box('\xC8', '\xCD', '\xBC', kDisplayWidth));
@@ -69,10 +67,10 @@ void DrawFace(App& app) {
   PrintAt(app, 11, 3, bottoms);
   PrintAt(app, 10, 3, "\xB3");
   for (int i = 0; i < kFunctionKeys; ++i) {
-    app.win.WinSetColor(kWindow, 15, 0);
-    app.win.WinPrint(kWindow, kKeyLabels[i]);
-    app.win.WinSetColor(kWindow, 7, 0);
-    app.win.WinPrint(kWindow, i + 1 < kFunctionKeys ? "\xB3  \xB3" : "\xB3");
+    app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+    app.win.WinPrint(kPopupWindow, kKeyLabels[i]);
+    app.win.WinSetColor(kPopupWindow, kWhite, kBlack);
+    app.win.WinPrint(kPopupWindow, i + 1 < kFunctionKeys ? "\xB3  \xB3" : "\xB3");
   }
 
   const std::string top = Box('\xDA', '\xC4', '\xBF', 3);
@@ -84,7 +82,7 @@ void DrawFace(App& app) {
     PrintAt(app, r, 4, five(side));
     PrintAt(app, r + 1, 4, five(bottom));
   }
-  app.win.WinSetColor(kWindow, 15, 0);
+  app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   int label = kFunctionKeys;
   for (int r = 13; r <= 22; r += 3)
     for (int col = 6; col <= 34; col += 7) PrintAt(app, r, col, kKeyLabels[label++]);
@@ -98,7 +96,7 @@ void PrintDisplayRow(App& app, int row, std::string_view text) {
 }
 
 void Paint(App& app, const calc::Session& s) {
-  app.win.WinSetColor(kWindow, 10, 0);
+  app.win.WinSetColor(kPopupWindow, kLightGreen, kBlack);
   if (s.tapeShown)
     for (int i = 0; i < calc::kTapeLines; ++i) PrintDisplayRow(app, kTapeRow + i, s.tape[i]);
   PrintDisplayRow(app, kEntryRow, s.entry);
@@ -112,38 +110,27 @@ void Paint(App& app, const calc::Session& s) {
   app.Redraw();
 }
 
-void SetDragLimits(PopupParams& p) {
-  p.leftmost = 2;
-  p.rightmost = 41;
-  p.topmost = 2;
-  p.bottom = 2;
-}
+constexpr DragLimits kDragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 2};
 
 }  // namespace
 
-calc::Tape& CalculatorTape(App& app) { return app.calculatorTape; }
-
 void Calculator(App& app) {
-  PopupParams& p = app.state.popup;
-  app.popups.Open(kWindow, 41, 2, 39, 23, 0, 7);
+  app.popups.Open({.column = 41, .row = 2, .width = 39, .height = 23, .textColor = kWhite});
   app.Redraw();
-  app.win.WinSetFrame(kWindow, 2, 14, 0);
-  SetDragLimits(p);
+  app.win.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
   DrawFace(app);
   app.Redraw();
 
-  calc::Session session(CalculatorTape(app), app.platform.random);
+  calc::Session session(app.calculatorTape, app.platform.random);
   Paint(app, session);
   for (;;) {
-    const std::string key = app.ReadKey();
+    // F1 is an ordinary key here: the calculator reads the keyboard itself.
+    const Key key = app.ReadKey();
     switch (calc::PressKey(session, key)) {
       case calc::Outcome::Ignored: break;
       case calc::Outcome::Changed: Paint(app, session); break;
-      case calc::Outcome::Drag:
-        SetDragLimits(p);
-        app.popups.PopupDrag(KeyCodeAt(key, 2));
-        break;
-      case calc::Outcome::Leave: app.popups.PopupsClose(); return;
+      case calc::Outcome::Drag: app.popups.Drag(key.ScanCode(), kDragLimits); break;
+      case calc::Outcome::Leave: app.popups.CloseAll(); return;
     }
   }
 }

@@ -1,10 +1,7 @@
 #pragma once
-#include "accessories/calculator_engine.h"
 
 class App;
 
-// The tape calculator (key C): a modal loop in window 1 until Escape.
+// The tape calculator (key C): a modal loop in window 1 until Escape; its tape stays in the App
+// from one visit to the next.
 void Calculator(App& app);
-
-// The tape of this App, kept from one visit to the next.
-calc::Tape& CalculatorTape(App& app);

@@ -342,14 +342,12 @@ Session::Session(Tape& tapeLines, std::function<double()> randomFraction)
   Show(*this);
 }
 
-Outcome PressKey(Session& s, std::string_view key) {
-  if (key.empty()) return Outcome::Ignored;
-  char c = key.size() == 1 ? key[0] : '\0';
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+Outcome PressKey(Session& s, Key key) {
+  if (key.IsNone()) return Outcome::Ignored;
+  const char c = key.Upper();
   if (c != 'C') s.clearCount = 0;
-  if (key.size() == 2 && key[0] == '\0') return Outcome::Drag;
-  if (key.size() != 1) return Outcome::Ignored;
-  if (c == 27) return Outcome::Leave;
+  if (key.IsExtended()) return Outcome::Drag;
+  if (key == keys::Esc) return Outcome::Leave;
   for (const KeyAction& a : kKeyActions) {
     if (a.key != c) continue;
     a.act(s, c);

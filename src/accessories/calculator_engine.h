@@ -2,15 +2,14 @@
 // The tape calculator without its screen: the entry, the running result, the memory and the
 // tape, changed one key at a time.
 #include <array>
+
+#include "platform/key.h"
+#include "records/calculator_tape.h"
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace calc {
-
-constexpr int kTapeLines = 5;
-// Oldest line first; the newest value is the last line.
-using Tape = std::array<std::string, kTapeLines>;
 
 inline constexpr std::string_view kErrorText = "SORRY, INVALID ANSWER!";
 inline constexpr std::string_view kPiText = "3.1415927";
@@ -53,7 +52,7 @@ struct Session {
   bool tapeShown = false;   // the tape has moved during this visit, so its rows are drawn
 };
 
-// One key as read from the keyboard ("" none, one character, or "\0" + scan code).
-Outcome PressKey(Session& s, std::string_view key);
+// One key as read from the keyboard.
+Outcome PressKey(Session& s, Key key);
 
 }  // namespace calc

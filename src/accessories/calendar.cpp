@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "accessories/dates.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -36,37 +35,30 @@ struct LegendRow {
   const char* text;
 };
 constexpr LegendRow kLegend[] = {
-    {14, 4, 4, "SU   MO   TU   WE   TH   FR   SA"},
-    {14, 5, 1, " \xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2"
+    {kYellow, 4, 4, "SU   MO   TU   WE   TH   FR   SA"},
+    {kYellow, 5, 1, " \xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2"
                "\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xBF"},
-    {14, 17, 1, " \xC0\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1"
+    {kYellow, 17, 1, " \xC0\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1"
                 "\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xD9"},
-    {11, 19, 1, "+"},
-    {15, 19, 3, "- Next Month"},
-    {11, 19, 20, "Page Up"},
-    {15, 19, 28, "- Next Year"},
-    {11, 20, 1, "-"},
-    {15, 20, 3, "- Last Month"},
-    {11, 20, 18, "Page Down"},
-    {15, 20, 28, "- Last Year"},
+    {kLightCyan, 19, 1, "+"},
+    {kBrightWhite, 19, 3, "- Next Month"},
+    {kLightCyan, 19, 20, "Page Up"},
+    {kBrightWhite, 19, 28, "- Next Year"},
+    {kLightCyan, 20, 1, "-"},
+    {kBrightWhite, 20, 3, "- Last Month"},
+    {kLightCyan, 20, 18, "Page Down"},
+    {kBrightWhite, 20, 28, "- Last Year"},
 };
 
-constexpr int kWindow = 1;
 
-std::string Repeat(std::string_view unit, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += unit;
-  return s;
-}
-
-char CharAt(const std::vector<std::uint16_t>& image, int row, int col) {
+char CharAt(const MonthGridImage& image, int row, int col) {
   const size_t i = static_cast<size_t>((row - 1) * 80 + col);
   return i < image.size() ? static_cast<char>(image[i] & 0xFF) : ' ';
 }
 
 class CalendarScreen {
  public:
-  explicit CalendarScreen(App& app) : app_(app), image_(kCellImageSize, 0) {}
+  explicit CalendarScreen(App& app) : app_(app) {}
 
   void Run();
 
@@ -75,64 +67,52 @@ class CalendarScreen {
   void Step(int monthStep, int yearStep);
 
   App& app_;
-  std::vector<std::uint16_t> image_;
   int month_ = 1, year_ = 1994;
   CalendarYears years_;
   std::string dateText_;
 };
 
 void CalendarScreen::Run() {
-  PopupParams& p = app_.state.popup;
-  app_.popups.Open(kWindow, 41, 2, 38, 20, 15, 15);
+  app_.popups.Open({.column = 41, .row = 2, .width = 38, .height = 20, .frameColor = kBrightWhite,
+                    .textColor = kBrightWhite});
   app_.Redraw();
 
   dateText_ = app_.platform.clock.DateText();
-  p.placeTextColor = 14;
-  app_.popups.PopupPlace();
+  app_.popups.Place(kPopupWindow, 2, 41, kYellow);
 
   // The first display is always the system month in its own year, whatever the century; the
   // keys then move within BrowseYears of that year (1910-1999 for a date in that span).
-  const DateParts now = ParseDateText(dateText_);
+  const Date now = ParseDateText(dateText_);
   month_ = std::clamp(now.month, 1, 12);
-  year_ = std::clamp(now.year, kDcalFirstYear, kDcalLastYear);
+  year_ = std::clamp(now.year, kMonthGridFirstYear, kMonthGridLastYear);
   years_ = BrowseYears(year_);
   Draw();
 
+  static constexpr Key kOwnKeys[] = {keys::PgUp, keys::PgDn};
+  const ModalKeys modal{.helpTopic = "Z - Zip",
+                        .drag = DragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 4},
+                        .own = kOwnKeys};
   for (;;) {
-    app_.PollKey();
-    const std::string k = app_.state.lastKey;
-    if (k.empty()) continue;
-    if (app_.state.helpRequested) {
-      app_.state.helpTopic = "Z - Zip";
-      ShowHelp(app_);
-    }
-    if (k.size() == 2 && k[0] == '\0') {
-      const int code = KeyCodeAt(k, 2);
-      if (code == key::PgUp) {
-        Step(0, 1);
-      } else if (code == key::PgDn) {
-        Step(0, -1);
-      } else {
-        p.leftmost = 2;
-        p.rightmost = 41;
-        p.topmost = 2;
-        p.bottom = 4;
-        app_.popups.PopupDrag(code);
-      }
-      continue;
-    }
-    const char c = k[0];
-    if (c == key::Esc) break;
-    if (c == '-' || c == '_')
+    const Key k = app_.ReadModalKey(modal);
+    if (k == keys::PgUp) {
+      Step(0, 1);
+    } else if (k == keys::PgDn) {
+      Step(0, -1);
+    } else if (k == keys::Esc) {
+      break;
+    } else if (k == Key::Char('-') || k == Key::Char('_')) {
       Step(-1, 0);
-    else if (c == '+' || c == '=')
+    } else if (k == Key::Char('+') || k == Key::Char('=')) {
       Step(1, 0);
+    }
   }
-  app_.popups.PopupsClose();
+  app_.popups.CloseAll();
 }
 
 void CalendarScreen::Step(int monthStep, int yearStep) {
-  StepCalendar(month_, year_, monthStep, yearStep, years_);
+  const CalendarMonth next = StepCalendar({month_, year_}, monthStep, yearStep, years_);
+  month_ = next.month;
+  year_ = next.year;
   char text[16];
   std::snprintf(text, sizeof text, "%02d-01-%04d", month_, year_);
   dateText_ = text;
@@ -144,35 +124,30 @@ void CalendarScreen::Draw() {
   app_.SetTimerEnabled(false);
 
   const std::string today = app_.platform.clock.DateText();
-  DCAL(image_, dateText_, today);
-  const CalendarPage page = ReadCalendarPage(image_);
+  const CalendarPage page = ReadCalendarPage(DrawMonthGrid(dateText_, today));
 
   WindowLayer& win = app_.win;
-  win.WinSetFrame(kWindow, 2, 15, 0);
+  win.WinSetFrame(kPopupWindow, 2, kBrightWhite, kBlack);
   // One title colour for every draw, so that stepping does not change it.
-  win.WinSetColor(kWindow, 14, 0);
+  win.WinSetColor(kPopupWindow, kYellow, kBlack);
   const int titleLength = static_cast<int>(page.title.size());
-  win.WinLocate(kWindow, 1, std::max(1, (38 - titleLength) / 2 - 4));
-  win.WinPrint(kWindow, "      " + page.title + "      ");
+  win.WinPrintAt(kPopupWindow, 1, std::max(1, (38 - titleLength) / 2 - 4), "      " + page.title + "      ");
 
-  win.WinSetColor(kWindow, 14, 0);
+  win.WinSetColor(kPopupWindow, kYellow, kBlack);
   for (int r = 6; r <= 16; r += 2) {
-    win.WinLocate(kWindow, r, 2);
-    win.WinPrint(kWindow, "\xB3" + Repeat("    \xB3", 7));
+    win.WinPrintAt(kPopupWindow, r, 2, "\xB3" + Repeat("    \xB3", 7));
   }
   for (int r = 7; r <= 15; r += 2) {
-    win.WinLocate(kWindow, r, 2);
-    win.WinPrint(kWindow, "\xC3" + Repeat("\xC4\xC4\xC4\xC4\xC5", 6) + "\xC4\xC4\xC4\xC4\xB4");
+    win.WinPrintAt(kPopupWindow, r, 2, "\xC3" + Repeat("\xC4\xC4\xC4\xC4\xC5", 6) + "\xC4\xC4\xC4\xC4\xB4");
   }
   for (const LegendRow& row : kLegend) {
-    win.WinSetColor(kWindow, row.color, 0);
-    win.WinLocate(kWindow, row.row, row.column);
-    win.WinPrint(kWindow, row.text);
+    win.WinSetColor(kPopupWindow, row.color, kBlack);
+    win.WinPrintAt(kPopupWindow, row.row, row.column, row.text);
   }
 
   // Only the displayed month's own cell is today's: its days run from the first " 1" label to
   // the next one, so a matching day among the neighbouring months stays plain.
-  const DateParts now = ParseDateText(today);
+  const Date now = ParseDateText(today);
   const bool todayShown = now.month == month_ && now.year == year_;
   char todayLabel[16];
   std::snprintf(todayLabel, sizeof todayLabel, "%2d", now.day);
@@ -181,11 +156,10 @@ void CalendarScreen::Draw() {
     const std::string& label = page.labels[static_cast<size_t>(i)];
     if (label == " 1") inMonth = !inMonth;
     if (todayShown && inMonth && label == todayLabel)
-      win.WinSetColor(kWindow, 31, 1);
+      win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlue);
     else
-      win.WinSetColor(kWindow, 15, 0);
-    win.WinLocate(kWindow, 6 + 2 * (i / 7), 4 + 5 * (i % 7));
-    win.WinPrint(kWindow, label);
+      win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+    win.WinPrintAt(kPopupWindow, 6 + 2 * (i / 7), 4 + 5 * (i % 7), label);
   }
   app_.Redraw();
   app_.SetTimerEnabled(timerWasOn);
@@ -193,7 +167,7 @@ void CalendarScreen::Draw() {
 
 }  // namespace
 
-CalendarPage ReadCalendarPage(const std::vector<std::uint16_t>& image) {
+CalendarPage ReadCalendarPage(const MonthGridImage& image) {
   CalendarPage page;
   for (int c = 53; c <= 60 && page.title.empty(); ++c) {
     const char a = CharAt(image, 6, c), b = CharAt(image, 6, c + 1);
@@ -219,14 +193,14 @@ CalendarYears BrowseYears(int systemYear) {
   // century, so that today's month and its neighbours can be browsed with full years.
   CalendarYears y;
   y.first = std::min(1910, systemYear);
-  y.last = std::min(kDcalLastYear, std::max(1999, systemYear - systemYear % 100 + 99));
-  y.first = std::max(y.first, kDcalFirstYear);
+  y.last = std::min(kMonthGridLastYear, std::max(1999, systemYear - systemYear % 100 + 99));
+  y.first = std::max(y.first, kMonthGridFirstYear);
   return y;
 }
 
-void StepCalendar(int& month, int& year, int monthStep, int yearStep, CalendarYears years) {
-  month += monthStep;
-  year += yearStep;
+CalendarMonth StepCalendar(CalendarMonth shown, int monthStep, int yearStep, CalendarYears years) {
+  int month = shown.month + monthStep;
+  int year = shown.year + yearStep;
   if (month <= 0) {
     month = 12;
     --year;
@@ -236,6 +210,7 @@ void StepCalendar(int& month, int& year, int monthStep, int yearStep, CalendarYe
   }
   if (year >= years.last) year = years.last;
   if (year <= years.first) year = years.first;
+  return {month, year};
 }
 
 void Calendar(App& app) { CalendarScreen(app).Run(); }

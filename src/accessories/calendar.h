@@ -1,21 +1,21 @@
 #pragma once
 // The month calendar: one month as a six-week grid in window 1, stepped by month and year.
 #include <array>
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "accessories/month_grid.h"
 
 class App;
 
 void Calendar(App& app);
 
-// What the calendar takes from a month drawn by DCAL: "January, 1994" and the 42 day labels
+// What the calendar takes from a drawn month grid: "January, 1994" and the 42 day labels
 // (two characters each, right-aligned) in reading order.
 struct CalendarPage {
   std::string title;
   std::array<std::string, 42> labels;
 };
-CalendarPage ReadCalendarPage(const std::vector<std::uint16_t>& image);
+CalendarPage ReadCalendarPage(const MonthGridImage& image);
 
 // The years the month and year keys move within, for a system date in `systemYear`.
 struct CalendarYears {
@@ -23,5 +23,9 @@ struct CalendarYears {
 };
 CalendarYears BrowseYears(int systemYear);
 
+struct CalendarMonth {
+  int month = 1, year = 1994;
+  bool operator==(const CalendarMonth&) const = default;
+};
 // One month or year key: month and year step, then the year is held inside `years`.
-void StepCalendar(int& month, int& year, int monthStep, int yearStep, CalendarYears years);
+CalendarMonth StepCalendar(CalendarMonth shown, int monthStep, int yearStep, CalendarYears years);

@@ -4,9 +4,8 @@
 #include <iterator>
 
 #include "accessories/hangman_phrases.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -21,7 +20,6 @@ constexpr const char* kFigureParts[] = {
     "\xDA\xC1\xBF" "8",  // both legs
 };
 
-constexpr int kWindow = 1;
 
 // The table's shape is fixed: 100 records, topics in turn, short phrases of capitals, spaces
 // and apostrophes (the screen and the letter counts rely on it).
@@ -43,12 +41,6 @@ constexpr bool PhraseTableIsSound() {
 static_assert(PhraseTableIsSound());
 static_assert(std::size(hangman::kTopics) == 5);
 
-std::string Repeat(std::string_view unit, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += unit;
-  return s;
-}
-
 bool IsShownAtOnce(char c) { return c == ' ' || c == '\''; }
 
 class HangmanScreen {
@@ -64,8 +56,7 @@ class HangmanScreen {
   void NewPuzzle();
   Next Play();
   Next EndWait();
-  std::string ReadKey();
-  void Drag(int code);
+  Key ReadKey();
   void ShowPhrase();
   int PhraseColumn(size_t i) const { return offset_ + static_cast<int>(i) + 3; }
 
@@ -75,14 +66,13 @@ class HangmanScreen {
 };
 
 void HangmanScreen::Print(int row, int col, int fg, int bg, std::string_view text) {
-  app_.win.WinSetColor(kWindow, fg, bg);
-  app_.win.WinLocate(kWindow, row, col);
-  app_.win.WinPrint(kWindow, text);
+  app_.win.WinSetColor(kPopupWindow, fg, bg);
+  app_.win.WinPrintAt(kPopupWindow, row, col, text);
 }
 
 void HangmanScreen::Run() {
-  app_.popups.Open(kWindow, 24, 2, 56, 23, 0, 14);
-  app_.win.WinSetFrame(kWindow, 2, 14, 0);
+  app_.popups.Open({.column = 24, .row = 2, .width = 56, .height = 23, .textColor = kYellow});
+  app_.win.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
   Print(1, 1, 15, 1, "                         HANGMAN                        ");
   Print(2, 1, 14, 0, Repeat("\xC4", 56));
   for (;;) {
@@ -90,7 +80,7 @@ void HangmanScreen::Run() {
     NewPuzzle();
     if (Play() == Next::Leave || EndWait() == Next::Leave) break;
   }
-  app_.popups.PopupsClose();
+  app_.popups.CloseAll();
 }
 
 void HangmanScreen::DrawGallows() {
@@ -133,44 +123,21 @@ void HangmanScreen::NewPuzzle() {
 
 void HangmanScreen::ShowPhrase() { Print(17, offset_ + 3, 11, 0, puzzle_.phrase); }
 
-void HangmanScreen::Drag(int code) {
-  PopupParams& p = app_.state.popup;
-  p.leftmost = 2;
-  p.rightmost = 24;
-  p.topmost = 2;
-  p.bottom = 2;
-  app_.popups.PopupDrag(code);
-}
-
 // The next key that is neither help nor an extended key (those are served here).
-std::string HangmanScreen::ReadKey() {
-  for (;;) {
-    app_.PollKey();
-    const std::string k = app_.state.lastKey;
-    if (k.empty()) continue;
-    if (app_.state.helpRequested) {
-      app_.state.helpTopic = "G - Hangman";
-      ShowHelp(app_);
-      continue;
-    }
-    if (k.size() == 2 && k[0] == '\0') {
-      Drag(KeyCodeAt(k, 2));
-      continue;
-    }
-    return k;
-  }
+Key HangmanScreen::ReadKey() {
+  return app_.ReadModalKey(
+      {.helpTopic = "G - Hangman",
+       .drag = DragLimits{.leftmost = 2, .rightmost = 24, .topmost = 2, .bottom = 2}});
 }
 
 HangmanScreen::Next HangmanScreen::Play() {
   for (;;) {
-    const std::string k = ReadKey();
-    if (k.size() != 1) continue;
-    const char c = UpperAscii(k)[0];
-    if (c == key::Enter) {
+    const char c = ReadKey().Upper();
+    if (c == keys::Enter.Character()) {
       ShowPhrase();
       return Next::Continue;
     }
-    if (c == key::Esc) return Next::Leave;
+    if (c == keys::Esc.Character()) return Next::Leave;
 
     const GuessResult result = Guess(puzzle_, c);
     if (result == GuessResult::Ignored) continue;
@@ -196,12 +163,12 @@ HangmanScreen::Next HangmanScreen::Play() {
 }
 
 HangmanScreen::Next HangmanScreen::EndWait() {
-  app_.win.WinSetColor(kWindow, 14, 0);
+  app_.win.WinSetColor(kPopupWindow, kYellow, kBlack);
   app_.Redraw();
   for (;;) {
-    const std::string k = ReadKey();
-    if (k == "\r") return Next::Continue;
-    if (k == "\x1B") return Next::Leave;
+    const Key k = ReadKey();
+    if (k == keys::Enter) return Next::Continue;
+    if (k == keys::Esc) return Next::Leave;
   }
 }
 

@@ -1,17 +1,22 @@
 #include "accessories/time_zones.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "accessories/city_table.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "accessories/zone_clock.h"
+#include "runtime/app.h"
 
 namespace {
 
-constexpr int kWindow = 1;
 constexpr int kFirstListRow = 11;
+// Wide enough for the local time after the zone column; the window opens against the screen's
+// right edge, as it did before it had that column.
+constexpr int kWidth = 48;
+constexpr int kRightmostColumn = 80 - kWidth;
+constexpr int kZoneColumn = 28;
+constexpr int kTimeColumn = 43;
 
 // The fixed texts of the finder's window, each at its row and column in its colour on black;
 // `times` repeats a one-character text into a rule.
@@ -23,16 +28,18 @@ struct Legend {
   int times = 1;
 };
 
-constexpr std::array<Legend, 9> kLegend = {{
-    {15, 1, 3, "Type in the first few characters of"},
-    {15, 2, 3, "the city name you are searching for."},
-    {15, 3, 11, "Press"},
-    {11, 3, 17, "Escape"},
-    {15, 3, 24, "to exit."},
-    {11, 8, 29, "TIME ZONE "},
-    {11, 9, 9, "CITY NAME          +/- EASTERN"},
-    {14, 10, 1, "\xC4", 39},
-    {31, 6, 6, "_"},  // the input cursor
+constexpr std::array<Legend, 11> kLegend = {{
+    {kBrightWhite, 1, 3, "Type in the first few characters of"},
+    {kBrightWhite, 2, 3, "the city name you are searching for."},
+    {kBrightWhite, 3, 11, "Press"},
+    {kLightCyan, 3, 17, "Escape"},
+    {kBrightWhite, 3, 24, "to exit."},
+    {kLightCyan, 8, 29, "TIME ZONE "},
+    {kLightCyan, 9, 9, "CITY NAME          +/- EASTERN"},
+    {kLightCyan, 8, kTimeColumn, "LOCAL"},
+    {kLightCyan, 9, kTimeColumn, "TIME"},
+    {kYellow, 10, 1, "\xC4", kWidth},
+    {kBlink | kBrightWhite, 6, 6, "_"},  // the input cursor
 }};
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -47,110 +54,116 @@ class ZoneScreen {
  private:
   void ShowPrefix(PrefixEdit edit);
   void Search();
-  void Drag(int code);
+  void ShowReadings();
+  void RefreshReadings();
 
   App& app_;
   std::string prefix_;
-  int column_ = 41, row_ = 2;
+  std::vector<std::size_t> listed_;
+  std::int64_t listedMinute_ = 0;  // the minute whose offsets and times the list shows
 };
 
 void ZoneScreen::Open() {
-  app_.popups.Open(kWindow, column_, row_, 39, 23, 0, 14);
+  app_.popups.Open({.column = kRightmostColumn, .row = 2, .width = kWidth, .height = 23,
+                    .textColor = kYellow});
   app_.Redraw();
   WindowLayer& w = app_.win;
-  w.WinSetFrame(kWindow, 2, 14, 0);
+  w.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
-  w.WinSetColor(kWindow, 7, 0);
-  w.WinLocate(kWindow, 5, 4);
-  w.WinPrint(kWindow, '\xC9' + std::string(31, '\xCD') + '\xBB');
-  w.WinLocate(kWindow, 6, 4);
-  w.WinPrint(kWindow, '\xBA' + std::string(31, ' ') + '\xBA');
-  w.WinLocate(kWindow, 7, 4);
-  w.WinPrint(kWindow, '\xC8' + std::string(31, '\xCD') + '\xBC');
+  w.WinSetColor(kPopupWindow, kWhite, kBlack);
+  w.WinPrintAt(kPopupWindow, 5, 4, '\xC9' + std::string(31, '\xCD') + '\xBB');
+  w.WinPrintAt(kPopupWindow, 6, 4, '\xBA' + std::string(31, ' ') + '\xBA');
+  w.WinPrintAt(kPopupWindow, 7, 4, '\xC8' + std::string(31, '\xCD') + '\xBC');
 
   for (const Legend& l : kLegend) {
-    w.WinSetColor(kWindow, l.color, 0);
-    w.WinLocate(kWindow, l.row, l.column);
+    w.WinSetColor(kPopupWindow, l.color, kBlack);
+    w.WinLocate(kPopupWindow, l.row, l.column);
     std::string text;
     for (int i = 0; i < l.times; ++i) text += l.text;
-    w.WinPrint(kWindow, text);
+    w.WinPrint(kPopupWindow, text);
   }
   app_.Redraw();
 }
 
 void ZoneScreen::ShowPrefix(PrefixEdit edit) {
   WindowLayer& w = app_.win;
-  w.WinSetColor(kWindow, 15, 0);
-  w.WinLocate(kWindow, 6, 6);
-  w.WinPrint(kWindow, prefix_);
-  w.WinSetColor(kWindow, 31, 0);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  w.WinPrintAt(kPopupWindow, 6, 6, prefix_);
+  w.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   // The trailing blank wipes the character Backspace just removed.
-  w.WinPrint(kWindow, edit == PrefixEdit::kRemoved ? "_ " : "_");
+  w.WinPrint(kPopupWindow, edit == PrefixEdit::kRemoved ? "_ " : "_");
 }
 
 void ZoneScreen::Search() {
   WindowLayer& w = app_.win;
-  w.WinSetColor(kWindow, 15, 0);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int r = 0; r < static_cast<int>(kCityListRows); ++r) {
-    w.WinLocate(kWindow, kFirstListRow + r, 2);
-    w.WinPrint(kWindow, std::string(38, ' '));
+    w.WinPrintAt(kPopupWindow, kFirstListRow + r, 2, std::string(kWidth - 2, ' '));
   }
+  listed_ = FindCities(prefix_);
   int row = kFirstListRow;
-  for (std::size_t i : FindCities(prefix_)) {
-    w.WinLocate(kWindow, row, 2);
-    w.WinPrint(kWindow, kCities[i].name);
-    w.WinLocate(kWindow, row, 28);
-    w.WinPrint(kWindow, CityZoneName(kCities[i].zone));
+  for (std::size_t i : listed_) {
+    w.WinPrintAt(kPopupWindow, row, 2, kCities[i].name);
+    ++row;
+  }
+  ShowReadings();
+}
+
+void ZoneScreen::ShowReadings() {
+  WindowLayer& w = app_.win;
+  const std::int64_t now = app_.platform.clock.UnixSeconds();
+  listedMinute_ = MinuteOf(now);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  int row = kFirstListRow;
+  for (std::size_t i : listed_) {
+    const CityReading reading = ReadCity(kCities[i], now);
+    w.WinPrintAt(kPopupWindow, row, kZoneColumn, reading.zone);
+    w.WinPrintAt(kPopupWindow, row, kTimeColumn, reading.localTime);
     ++row;
   }
 }
 
-void ZoneScreen::Drag(int code) {
-  PopupParams& p = app_.state.popup;
-  p.window = kWindow;
-  p.column = column_;
-  p.row = row_;
-  p.leftmost = 2;
-  p.rightmost = 41;
-  p.topmost = 2;
-  p.bottom = 2;
-  app_.popups.PopupDrag(code);
-  column_ = p.column;
-  row_ = p.row;
+// A list left on the screen keeps telling the time, and follows a change of offsets.
+void ZoneScreen::RefreshReadings() {
+  if (listed_.empty() || MinuteOf(app_.platform.clock.UnixSeconds()) == listedMinute_) return;
+  ShowReadings();
+  app_.Redraw();
 }
 
 void ZoneScreen::Run() {
+  const ModalKeys modal{
+      .helpTopic = "T - Time",
+      .drag = DragLimits{.leftmost = 2, .rightmost = kRightmostColumn, .topmost = 2, .bottom = 2}};
   for (;;) {
-    app_.PollKey();
-    if (app_.state.helpRequested) {
-      app_.state.helpTopic = "T - Time";
-      ShowHelp(app_);
-      app_.Redraw();
-      continue;
-    }
-    const std::string key = app_.state.lastKey;
-    if (key.size() == 2 && key[0] == '\0') {
-      Drag(KeyCodeAt(key, 2));
-      continue;
-    }
-    if (key.size() != 1) continue;
-    if (key[0] == key::Esc) break;
-    const PrefixEdit edit = EditCityPrefix(prefix_, key[0]);
+    RefreshReadings();
+    const Key key = app_.PollModalKey(modal);
+    if (!key.IsChar()) continue;
+    if (key == keys::Esc) break;
+    const PrefixEdit edit = EditCityPrefix(prefix_, key.Character());
     if (edit == PrefixEdit::kNone) continue;
     ShowPrefix(edit);
     // An emptied prefix leaves the last list in place.
     if (!prefix_.empty()) Search();
     app_.Redraw();
   }
-  app_.popups.PopupsClose();
+  app_.popups.CloseAll();
 }
 
 }  // namespace
 
-std::string_view CityZoneName(char letter) {
+std::string_view CityZoneWord(char letter) {
   for (const ZoneName& z : kZoneNames)
     if (z.letter == letter) return z.name;
   return kZoneNames[0].name;
+}
+
+CityReading ReadCity(const City& city, std::int64_t unixSeconds) {
+  std::string zone(CityZoneWord(city.zone));
+  zone.resize(kZoneWordWidth + 1, ' ');
+  const std::optional<ZoneReading> reading = ReadZone(city.tz, unixSeconds);
+  zone += reading ? OffsetText(reading->fromEastern) : "?";
+  zone.resize(kZoneColumnWidth, ' ');
+  return {zone, reading ? reading->localTime : "--:--"};
 }
 
 std::vector<std::size_t> FindCities(std::string_view prefix, std::size_t limit) {
@@ -162,7 +175,7 @@ std::vector<std::size_t> FindCities(std::string_view prefix, std::size_t limit) 
 }
 
 PrefixEdit EditCityPrefix(std::string& prefix, char key) {
-  if (key == key::Backspace) {
+  if (key == keys::Backspace.Character()) {
     if (!prefix.empty()) prefix.pop_back();
     return PrefixEdit::kRemoved;
   }

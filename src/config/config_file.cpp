@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
+#include "runtime/notices.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ void LoadConfig(App& app) {
   long speed = 0;
   AppConfig read = app.config;
   if (data && ParseConfig(*data, read, speed)) {
-    if (!app.state.speedFromCommandLine) read.modemSpeed = speed;
+    if (!app.options.speedFromCommandLine) read.modemSpeed = speed;
     if (!AllowedSpeed(read.modemSpeed)) read.modemSpeed = 300;
     if (read.dialPrefix == "none") read.dialPrefix.clear();
     if (read.modemSetup == "none") read.modemSetup.clear();

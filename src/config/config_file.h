@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/app_config.h"
+#include "records/app_config.h"
 
 class App;
 

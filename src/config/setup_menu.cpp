@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "config/config_file.h"
+#include "directory/directory_screen.h"
 #include "modem/modem_port.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/directory_screen.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -93,8 +93,7 @@ constexpr int AppConfig::*kShownColors[8] = {
 };
 
 void PrintAt(App& app, int row, int col, std::string_view text) {
-  app.win.WinLocate(1, row, col);
-  app.win.WinPrint(1, text);
+  app.win.WinPrintAt(kPopupWindow, row, col, text);
 }
 
 std::string Padded(std::string_view text, size_t width) {
@@ -105,13 +104,14 @@ std::string Padded(std::string_view text, size_t width) {
 
 void OpenMenu(App& app) {
   WindowLayer& win = app.win;
-  app.popups.Open(1, 15, 4, 51, 19, 10, 15);
-  win.WinSetTitle(1, std::string(18, '\xCD') + " SETUP MENU ", 10, 0);
-  win.WinSetColor(1, 15, 0);
+  app.popups.Open({.column = 15, .row = 4, .width = 51, .height = 19, .frameColor = kLightGreen,
+                   .textColor = kBrightWhite});
+  win.WinSetTitle(kPopupWindow, std::string(18, '\xCD') + " SETUP MENU ", kLightGreen, kBlack);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int r = 1; r <= 8; ++r) PrintAt(app, r, 2, "F" + std::to_string(r + 1));
-  win.WinSetColor(1, 11, 0);
+  win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
   for (int i = 0; i < 40; ++i) {
-    if (i == kFirstKeyLabel) win.WinSetColor(1, 15, 1);
+    if (i == kFirstKeyLabel) win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
     PrintAt(app, kLabels[i].row, kLabels[i].column, kLabels[i].text);
   }
   app.Redraw();
@@ -120,7 +120,7 @@ void OpenMenu(App& app) {
 void ShowValues(App& app) {
   AppConfig& c = app.config;
   ClampTimings(c);
-  app.win.WinSetColor(1, 15, 0);
+  app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int r = 0; r < 8; ++r) PrintAt(app, r + 1, 41, ColorName(c.*kShownColors[r]));
   PrintAt(app, 10, 41, "COM " + std::to_string(c.comPort) + ":");
   PrintAt(app, 11, 41, c.logCalls == 1 ? "YES" : "NO ");
@@ -137,34 +137,24 @@ void ShowValues(App& app) {
 
 // Colour changes show at once on the directory screen behind the menu.
 void RepaintBehind(App& app) {
-  app.win.WinHide(1, 1);
+  app.win.WinHide(kPopupWindow);
   DrawDirectoryScreen(app);
-  app.win.WinHide(1, 0);
+  app.win.WinShow(kPopupWindow);
   app.Redraw();
   ShowList(app);
 }
 
+// Edits a text setting in a field window laid over the menu's row; Esc keeps the old text.
 void EditText(App& app, int rowOffset, std::string& text) {
-  PopupParams& p = app.state.popup;
-  const int menuRow = p.row, menuColumn = p.column;
-  p.window = 3;
-  p.width = 31;
-  p.height = 1;
-  p.frameColor = 0;
-  p.openTextColor = 15;
-  app.popups.PopupOpen();
-  app.win.WinMove(3, menuRow + rowOffset, menuColumn + 14);
+  app.popups.Open({.window = kFieldWindow, .column = app.popups.Column(), .row = app.popups.Row(),
+                   .width = 31, .height = 1, .textColor = kBrightWhite});
+  app.win.WinMove(kFieldWindow, app.popups.Row() + rowOffset, app.popups.Column() + 14);
   app.Redraw();
-  const std::string old = text;
-  app.StuffKeys(std::string("\0\x4F", 2));  // End: editing starts after the existing text
-  std::string exitKey;
-  WINPUT(app.win, app, 3, kTypeableChars, "\r\x1b", std::string_view("\0", 1), 30, text,
-         exitKey);
-  text = UpperAscii(text);
-  app.win.WinHide(3, 1);
-  // The menu window stays the one that is dragged and reopened.
-  p.window = 1;
-  if (exitKey == "\x1b") text = old;
+  app.StuffKeys({keys::End});  // editing starts after the existing text
+  const LineEditResult edit = EditLine(
+      app.win, app, text, {.allowed = kTypeableChars, .exitChars = "\r\x1b", .maxLength = 30});
+  app.win.WinHide(kFieldWindow);
+  if (edit.exitKey != keys::Esc) text = UpperAscii(edit.text);
 }
 
 }  // namespace
@@ -179,8 +169,8 @@ int CycleColor(int value, int top, int partner) {
 }
 
 bool CycleColorKey(AppConfig& config, int scanCode) {
-  if (scanCode < key::F2 || scanCode > key::F9) return false;
-  const ColorKey& k = kColorKeys[scanCode - key::F2];
+  if (scanCode < keys::kF2 || scanCode > keys::kF9) return false;
+  const ColorKey& k = kColorKeys[scanCode - keys::kF2];
   config.*k.field = CycleColor(config.*k.field, k.top, config.*k.partner);
   return true;
 }
@@ -216,37 +206,45 @@ void SetupMenu(App& app) {
   OpenMenu(app);
   ClampTimings(c);
   ShowValues(app);
+  static constexpr Key kColorKeysPressed[] = {
+      Key::Extended(keys::kF2), Key::Extended(keys::kF3), Key::Extended(keys::kF4),
+      Key::Extended(keys::kF5), Key::Extended(keys::kF6), Key::Extended(keys::kF7),
+      Key::Extended(keys::kF8), Key::Extended(keys::kF9)};
+  const ModalKeys modal{.helpTopic = "\xB3" "Configuring",
+                        .drag = DragLimits{.leftmost = 2, .rightmost = 28, .topmost = 2, .bottom = 5},
+                        .own = kColorKeysPressed};
   for (;;) {
-    app.PollKey();
-    if (app.state.lastKey.empty()) continue;
-    const std::string key = UpperAscii(app.state.lastKey);
-    if (app.state.helpRequested) {
-      app.state.helpTopic = "\xB3" "Configuring";
-      ShowHelp(app);
+    const Key key = app.ReadModalKey(modal);
+    if (key.IsExtended()) {
+      if (CycleColorKey(c, key.ScanCode())) {
+        RepaintBehind(app);
+        ShowValues(app);
+      }
       continue;
     }
-    const bool extended = key.size() == 2 && key[0] == '\0';
-    const char k = extended || key.size() != 1 ? '\0' : key[0];
-    if (k == 27) {
+    const char k = key.Upper();
+    if (k == keys::Esc.Character()) {
       c = snapshot;
-      app.popups.PopupsClose();
+      app.popups.CloseAll();
       DrawDirectoryScreen(app);
       app.Redraw();
       ShowList(app);
       return;
     }
     if (k == 'S') {
-      app.win.WinClear(1);
+      app.win.WinClear(kPopupWindow);
       app.Redraw();
-      app.win.WinSetColor(1, 31, 0);
+      app.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
       PrintAt(app, 8, 17, "Saving CONFDAT.DAT");
       app.Redraw();
-      RunModemSetup(app, ModemContinuation::Save);
+      RunModemSetup(app);
+      SaveConfig(app);
+      app.popups.CloseAll();
       return;
     }
     if (k == 'U') {
-      app.popups.PopupsClose();
-      RunModemSetup(app, ModemContinuation::CommandLoop);
+      app.popups.CloseAll();
+      RunModemSetup(app);
       return;
     }
     bool changed = true;
@@ -265,18 +263,6 @@ void SetupMenu(App& app) {
       case '<': case ',': --c.commandDelay; break;
       case '>': case '.': ++c.commandDelay; break;
       default: changed = false; break;
-    }
-    if (extended) {
-      PopupParams& p = app.state.popup;
-      p.leftmost = 2;
-      p.rightmost = 28;
-      p.topmost = 2;
-      p.bottom = 5;
-      app.popups.PopupDrag(KeyCodeAt(key, 2));
-      if (CycleColorKey(c, KeyCodeAt(key, 2))) {
-        RepaintBehind(app);
-        changed = true;
-      }
     }
     if (changed) ShowValues(app);
   }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "config/app_config.h"
+#include "records/app_config.h"
 
 class App;
 

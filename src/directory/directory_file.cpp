@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "shell/app.h"
-#include "shell/directory_screen.h"
-#include "shell/help_notice_shell_exit.h"
+#include "directory/directory_screen.h"
+#include "runtime/app.h"
+#include "runtime/notices.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ size_t SkipLine(std::string_view data, size_t pos) {
 
 }  // namespace
 
-std::string FormatDirectory(const DirectoryTable& table, int count) {
-  count = std::clamp(count, 0, kMaxEntries);
+std::string FormatDirectory(const DirectoryTable& table) {
+  const int count = table.Count();
   std::string s = std::to_string(count) + "\r\n";
   s.reserve(s.size() + kLineBytes * static_cast<size_t>(count));
   for (int i = 1; i <= count; ++i) {
@@ -46,8 +46,8 @@ std::string FormatDirectory(const DirectoryTable& table, int count) {
   return s;
 }
 
-bool ParseDirectory(std::string_view data, DirectoryTable& table, int& count, int* announcedOut) {
-  count = 0;
+bool ParseDirectory(std::string_view data, DirectoryTable& table, int* announcedOut) {
+  int count = 0;
   size_t pos = data.find_first_not_of(' ');
   if (pos == std::string_view::npos) pos = data.size();
   long announced = 0;
@@ -72,6 +72,7 @@ bool ParseDirectory(std::string_view data, DirectoryTable& table, int& count, in
     pos = std::min(data.size(), pos + kLineBytes);
   }
   for (int i = count + 1; i <= kTableSlots; ++i) table.At(i).assign(kEntryLength, ' ');
+  table.SetCount(count);
   return whole;
 }
 
@@ -84,7 +85,7 @@ std::string Why(const FileFailure& failure) {
 // The file stays as it is for the rest of the run, and the user hears why at the exit.
 [[noreturn]] void RefuseFile(App& app, const std::string& why, const char* what = "could not be read") {
   for (PhoneEntry& e : app.directory.slots) e = BlankEntry();
-  app.state.entryCount = 0;
+  app.directory.SetCount(0);
   app.directoryFile.loadFailed = true;
   app.directoryFile.reason = std::string(kDirectoryFile) + " " + what + " (" + why +
                              "); it was left as it was, and no change made in this run was saved";
@@ -95,14 +96,16 @@ std::string Why(const FileFailure& failure) {
 }  // namespace
 
 void LoadDirectory(App& app) {
-  app.state.entryCount = 0;
+  DirectoryTable& directory = app.directory;
+  directory.SetCount(0);
   app.directoryFile = {};
   Files& files = app.platform.files;
   files.RemoveStaleTemporaries(kDirectoryFile);
   if (!files.Exists(kDirectoryFile)) {
     DirectoryTable first;
     first.At(1) = SampleEntry();
-    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(first, 1))) {
+    first.SetCount(1);
+    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(first))) {
       const FileFailure failure = files.LastFailure();
       // A link that may not be followed, or loops, is kept as it is like an unreadable file.
       if (failure.refusedLink) RefuseFile(app, Why(failure), "could not be created");
@@ -115,37 +118,35 @@ void LoadDirectory(App& app) {
   if (!data) RefuseFile(app, Why(files.LastFailure()));
   const bool longer = data->size() > kDirectoryHeadBytes;
   const std::string_view head = std::string_view(*data).substr(0, kDirectoryHeadBytes);
-  int count = 0, announced = 0;
-  const bool whole = ParseDirectory(head, app.directory, count, &announced);
+  int announced = 0;
   // A load that failed part-way keeps the entries read before the failure, and counts them.
-  app.state.entryCount = count;
-  if (whole) return;
+  if (ParseDirectory(head, directory, &announced)) return;
   // Entries missing from a file that goes on: its first line did not end within the limit.
   if (longer) RefuseFile(app, "its first line is too long");
   app.exitMessages.Set(kLoadTopic, std::string(kDirectoryFile) + ": its first line announces " +
-                                           std::to_string(announced) + " entries, but the file holds only " +
-                                           std::to_string(count) + "; those were loaded");
+                                       std::to_string(announced) + " entries, but the file holds only " +
+                                       std::to_string(directory.Count()) + "; those were loaded");
   DiskError(app);
 }
 
 void SaveDirectory(App& app) {
-  app.popups.PopupsClose();
-  app.popups.Open(1, 20, 8, 41, 1, 7, 15);
-  app.win.WinPrint(1, " Please Wait While I Update The Entries.");
+  app.popups.CloseAll();
+  app.popups.Open({.column = 20, .row = 8, .width = 41, .height = 1, .frameColor = kWhite,
+                   .textColor = kBrightWhite});
+  app.win.WinPrint(kPopupWindow, " Please Wait While I Update The Entries.");
   app.Redraw();
-  app.state.entryCount = std::clamp(app.state.entryCount, 0, kMaxEntries);
   // The file the load could not read is kept; the reason is already noted for the exit.
   if (app.directoryFile.loadFailed) DiskError(app);
   Files& files = app.platform.files;
   // The rewrite goes to a temporary file renamed over the old one: a failed save leaves the
   // previous directory file whole.
-  if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(app.directory, app.state.entryCount))) {
+  if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(app.directory))) {
     app.exitMessages.Set(kSaveTopic, std::string(kDirectoryFile) + " was not saved (" +
-                                             Why(files.LastFailure()) + "); the last change is not in it");
+                                         Why(files.LastFailure()) + "); the last change is not in it");
     DiskError(app);
   }
   // Whatever failed before is in the file now.
   app.exitMessages.Clear(kSaveTopic);
-  app.popups.PopupsClose();
+  app.popups.CloseAll();
   ShowList(app);
 }

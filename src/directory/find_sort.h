@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "directory/phone_entry.h"
+#include "records/phone_entry.h"
 
 class App;
 
@@ -12,13 +12,13 @@ void SortEntries(App& app);
 // The longest search text the find window accepts.
 constexpr int kFindTextMax = 21;
 
-// First entry from `start` to `count` (1-based) whose whole 89-character text contains `text`,
+// First entry from `start` to the last (1-based) whose whole 89-character text contains `text`,
 // letters a-z matched without regard to case; 0 when there is none. An empty text matches the
 // entry at `start`.
-int FindText(const DirectoryTable& table, int count, int start, std::string_view text);
+int FindText(const DirectoryTable& table, int start, std::string_view text);
 
-// True when no entry of 1..count is greater than the one after it (bytes compared unsigned).
-bool EntriesInOrder(const DirectoryTable& table, int count);
+// True when no entry is greater than the one after it (bytes compared unsigned).
+bool EntriesInOrder(const DirectoryTable& table);
 
-// Sorts entries 1..count in place by Shell's method, halving the gap from count / 2 down to 1.
-void ShellSortEntries(DirectoryTable& table, int count);
+// Sorts the entries in place by Shell's method, halving the gap from count / 2 down to 1.
+void ShellSortEntries(DirectoryTable& table);

@@ -2,9 +2,7 @@
 
 #include <string_view>
 
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
 
 namespace {
 
@@ -22,35 +20,28 @@ std::string Leadered(std::string_view field, size_t width) {
 }
 
 void ShowPrinting(App& app) {
-  app.win.WinClear(1);
-  app.win.WinLocate(1, 1, 23);
-  app.win.WinSetColor(1, 31, 0);
-  app.win.WinPrint(1, "Printing Phone Directory");
+  app.win.WinClear(kPopupWindow);
+  app.win.WinLocate(kPopupWindow, 1, 23);
+  app.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
+  app.win.WinPrint(kPopupWindow, "Printing Phone Directory");
   app.Redraw();
 }
 
-// Waits for Enter (true: go on) or Esc (false: give up); F1 is help.
+// Waits for Enter (true: go on) or Esc (false: give up); F1 is help, and nothing drags.
 bool AskToGoOn(App& app) {
   for (;;) {
-    app.PollKey();
-    const std::string k = app.state.lastKey;
-    if (k.empty()) continue;
-    if (app.state.helpRequested) {
-      app.state.helpTopic = kHelpTopic;
-      ShowHelp(app);
-      continue;
-    }
-    if (k == "\r") return true;
-    if (k == "\x1b") return false;
+    const Key k = app.ReadModalKey({.helpTopic = kHelpTopic});
+    if (k == keys::Enter) return true;
+    if (k == keys::Esc) return false;
   }
 }
 
 // The printer-not-ready prompt; true when the user chose to go on.
 bool PrinterNotReady(App& app) {
-  app.win.WinClear(1);
-  app.win.WinLocate(1, 1, 1);
-  app.win.WinSetColor(1, 12, 0);
-  app.win.WinPrint(1, kNotReady);
+  app.win.WinClear(kPopupWindow);
+  app.win.WinLocate(kPopupWindow, 1, 1);
+  app.win.WinSetColor(kPopupWindow, kLightRed, kBlack);
+  app.win.WinPrint(kPopupWindow, kNotReady);
   app.Redraw();
   if (!AskToGoOn(app)) return false;
   ShowPrinting(app);
@@ -89,7 +80,7 @@ void PrintListing(App& app) {
   const std::string heading = PageHeading();
   if (SendLine(app, heading) == Sent::Abandon) return;
   int page = 0;
-  for (int i = 1; i <= app.state.entryCount && i <= kMaxEntries; ++i) {
+  for (int i = 1; i <= app.directory.Count(); ++i) {
     if (SendLine(app, EntryPrintLine(app.directory.At(i))) == Sent::Abandon) return;
     // A page heading that failed leaves the counter where it was, so the next entry brings
     // the heading again.
@@ -126,12 +117,13 @@ std::string EntryPrintLine(const PhoneEntry& entry) {
 }
 
 void PrintDirectory(App& app) {
-  app.popups.Open(1, 3, 8, 75, 1, 12, 15);
-  app.win.WinPrint(1, kConfirm);
+  app.popups.Open({.column = 3, .row = 8, .width = 75, .height = 1, .frameColor = kLightRed,
+                   .textColor = kBrightWhite});
+  app.win.WinPrint(kPopupWindow, kConfirm);
   app.Redraw();
   if (AskToGoOn(app)) {
     ShowPrinting(app);
     PrintListing(app);
   }
-  app.popups.PopupsClose();
+  app.popups.CloseAll();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "directory/phone_entry.h"
+#include "records/phone_entry.h"
 
 class App;
 

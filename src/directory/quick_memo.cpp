@@ -1,8 +1,6 @@
 #include "directory/quick_memo.h"
 
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
 
 void MemoPad::Fit() {
   text_.resize(kCells, ' ');  // an insertion pushes the last characters out
@@ -71,6 +69,7 @@ namespace {
 
 constexpr const char* kKeyLine = "F10        Esc       Tab        Ins";
 constexpr const char* kNotReady = " The Printer Is Not Ready!  Try Again. ";
+constexpr DragLimits kDragLimits{.leftmost = 2, .rightmost = 40, .topmost = 2, .bottom = 18};
 
 // Codes 7-13 would act as controls in the window (bell, line feed, clear), yet any key can be
 // typed into the memo: they show as blanks.
@@ -81,118 +80,117 @@ class MemoScreen {
   explicit MemoScreen(App& app) : app_(app), win_(app.win) {}
 
   void Open() {
-    PopupParams& p = app_.state.popup;
-    app_.popups.Open(1, 20, 7, 39, 6, 14, 14);
+    app_.popups.Open({.column = 20, .row = 7, .width = 39, .height = 6, .frameColor = kYellow,
+                      .textColor = kYellow});
     app_.Redraw();
-    p.leftmost = 2;
-    p.rightmost = 40;
-    p.topmost = 2;
-    p.bottom = 18;
-    win_.WinLocate(1, 5, 1);
-    win_.WinPrint(1, std::string(MemoPad::kRowWidth, '\xC4'));
+    win_.WinPrintAt(kPopupWindow, 5, 1, std::string(MemoPad::kRowWidth, '\xC4'));
     KeyLine();
-    win_.WinLocate(1, 1, 1);
-    win_.WinSetColor(1, 1, 15);
-    win_.WinPrint(1, " ");
+    win_.WinLocate(kPopupWindow, 1, 1);
+    win_.WinSetColor(kPopupWindow, kBlue, kBrightWhite);
+    win_.WinPrint(kPopupWindow, " ");
     app_.Redraw();
   }
 
   void Run() {
+    // Every extended key is the memo's: the arrows drag only in move mode.
     for (;;) {
-      app_.PollKey();
-      const std::string k = app_.state.lastKey;
-      if (k.empty()) continue;
-      if (app_.state.helpRequested) {
-        app_.state.helpTopic = "Q - Quick";
-        ShowHelp(app_);
-        continue;
-      }
-      if (k == "\x1b") {
-        app_.popups.PopupsClose();
+      const Key k = app_.ReadModalKey({.helpTopic = "Q - Quick"});
+      if (k == keys::Esc) {
+        app_.popups.CloseAll();
         return;
       }
       if (!Handle(k)) {
-        pad_.Type(k);
+        pad_.Type(TypedText(k));
         Repaint();
       }
     }
   }
 
  private:
+  // What a key types into the memo: its character, or for an extended key a zero byte and the
+  // scan code.
+  static std::string TypedText(Key k) {
+    if (k.IsChar()) return std::string(1, k.Character());
+    return {'\0', static_cast<char>(k.ScanCode())};
+  }
+
   // The keys of the memo's table; false for a key that is typed into the memo.
-  bool Handle(const std::string& k) {
-    if (k.size() == 1) {
-      switch (k[0]) {
-        case key::Backspace: pad_.Backspace(); Repaint(); return true;
-        case key::Tab: moveMode_ = !moveMode_; MoveLabel(); app_.Redraw(); return true;
-        case key::Enter: pad_.NextRow(); Repaint(); return true;
-        default: return false;
-      }
+  bool Handle(Key k) {
+    if (k == keys::Backspace) {
+      pad_.Backspace();
+      Repaint();
+      return true;
     }
-    if (k.size() != 2 || k[0] != '\0') return false;
-    const int code = KeyCodeAt(k, 2);
-    switch (code) {
-      case key::F10: Print(); return true;
-      case key::Ins:
+    if (k == keys::Tab) {
+      moveMode_ = !moveMode_;
+      MoveLabel();
+      app_.Redraw();
+      return true;
+    }
+    if (k == keys::Enter) {
+      pad_.NextRow();
+      Repaint();
+      return true;
+    }
+    if (!k.IsExtended()) return false;
+    switch (k.ScanCode()) {
+      case keys::kF10: Print(); return true;
+      case keys::kIns:
         pad_.insertMode = !pad_.insertMode;
         InsertLabel();
         app_.Redraw();
         return true;
-      case key::Left: case key::Right: case key::Up: case key::Down:
+      case keys::kLeft: case keys::kRight: case keys::kUp: case keys::kDown:
         if (moveMode_) {
-          app_.state.extendedKeyCode = code;
-          app_.popups.PopupDrag(code);
+          app_.popups.Drag(k.ScanCode(), kDragLimits);
           return true;
         }
-        if (code == key::Left) pad_.Left();
-        if (code == key::Right) pad_.Right();
-        if (code == key::Up) pad_.Up();
-        if (code == key::Down) pad_.Down();
+        if (k == keys::Left) pad_.Left();
+        if (k == keys::Right) pad_.Right();
+        if (k == keys::Up) pad_.Up();
+        if (k == keys::Down) pad_.Down();
         Repaint();
         return true;
-      case key::Del: pad_.Delete(); Repaint(); return true;
-      case key::Home: pad_.Home(); Repaint(); return true;
-      case key::End: pad_.End(); Repaint(); return true;
+      case keys::kDel: pad_.Delete(); Repaint(); return true;
+      case keys::kHome: pad_.Home(); Repaint(); return true;
+      case keys::kEnd: pad_.End(); Repaint(); return true;
       default: return false;
     }
   }
 
   void Repaint() {
-    win_.WinSetColor(1, 11, 0);
+    win_.WinSetColor(kPopupWindow, kLightCyan, kBlack);
     for (int r = 0; r < MemoPad::kRows; ++r) {
       std::string row;
       for (int c = 0; c < MemoPad::kRowWidth; ++c) row += Shown(pad_.CellChar(r * MemoPad::kRowWidth + c));
-      win_.WinLocate(1, r + 1, 1);
-      win_.WinPrint(1, row);
+      win_.WinPrintAt(kPopupWindow, r + 1, 1, row);
     }
     const int c = pad_.Cursor();
-    win_.WinLocate(1, c / MemoPad::kRowWidth + 1, c % MemoPad::kRowWidth + 1);
-    win_.WinSetColor(1, 0, 7);
-    win_.WinPrint(1, std::string(1, Shown(pad_.CellChar(c))));
+    win_.WinLocate(kPopupWindow, c / MemoPad::kRowWidth + 1, c % MemoPad::kRowWidth + 1);
+    win_.WinSetColor(kPopupWindow, kBlack, kWhite);
+    win_.WinPrint(kPopupWindow, std::string(1, Shown(pad_.CellChar(c))));
     app_.Redraw();
   }
 
   void MoveLabel() {
-    win_.WinLocate(1, 6, 25);
-    win_.WinSetColor(1, 15, 0);
-    win_.WinPrint(1, moveMode_ ? "-Move  " : "-Crsor");
+    win_.WinLocate(kPopupWindow, 6, 25);
+    win_.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+    win_.WinPrint(kPopupWindow, moveMode_ ? "-Move  " : "-Crsor");
   }
 
   void InsertLabel() {
-    win_.WinLocate(1, 6, 36);
-    win_.WinSetColor(1, 15, 0);
-    win_.WinPrint(1, pad_.insertMode ? "-On " : "-Off");
+    win_.WinLocate(kPopupWindow, 6, 36);
+    win_.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+    win_.WinPrint(kPopupWindow, pad_.insertMode ? "-On " : "-Off");
   }
 
   void KeyLine() {
-    win_.WinLocate(1, 6, 1);
-    win_.WinSetColor(1, 11, 0);
-    win_.WinPrint(1, kKeyLine);
-    win_.WinSetColor(1, 15, 0);
-    win_.WinLocate(1, 6, 4);
-    win_.WinPrint(1, "-Print");
-    win_.WinLocate(1, 6, 15);
-    win_.WinPrint(1, "-Exit");
+    win_.WinLocate(kPopupWindow, 6, 1);
+    win_.WinSetColor(kPopupWindow, kLightCyan, kBlack);
+    win_.WinPrint(kPopupWindow, kKeyLine);
+    win_.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+    win_.WinPrintAt(kPopupWindow, 6, 4, "-Print");
+    win_.WinPrintAt(kPopupWindow, 6, 15, "-Exit");
     MoveLabel();
     InsertLabel();
   }
@@ -202,9 +200,9 @@ class MemoScreen {
     bool ok = printer.Write(pad_.PrintBytes());
     ok = printer.Finish() && ok;
     if (ok) return;
-    win_.WinLocate(1, 6, 1);
-    win_.WinSetColor(1, 12, 0);
-    win_.WinPrint(1, kNotReady);
+    win_.WinLocate(kPopupWindow, 6, 1);
+    win_.WinSetColor(kPopupWindow, kLightRed, kBlack);
+    win_.WinPrint(kPopupWindow, kNotReady);
     app_.Redraw();
     app_.Delay(2000);
     KeyLine();

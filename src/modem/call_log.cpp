@@ -1,9 +1,9 @@
 #include "modem/call_log.h"
 
-#include "modem/timer_event.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
+#include "runtime/notices.h"
+#include "screen/clock_text.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void StartLogLine(App& app) {
     if (old && !old->empty() && old->back() != '\n') data = "\r\n";
   }
   const bool keypad = app.dial.mode != DialMode::DirectoryEntry;
-  const int s = app.state.selection;
+  const int s = app.directory.selection;
   const std::string name =
       (!keypad && s >= 1 && s <= kTableSlots) ? app.directory.At(s).substr(0, 21) : "";
   data += CallLogLineStart(name, keypad, app.dial.dialNumber, app.platform.clock.DateText(),
@@ -77,19 +77,13 @@ void CompleteLogLine(App& app) {
   // Called from the key reader anywhere in the program: a failure here must not throw the user
   // out of what they are doing. The next line start ends the unfinished line.
   files.Append(kCallLogName,
-               CallLogLineEnd(ELAPSEDT(app.dial.callStartTime, app.platform.clock.TimeText())));
+               CallLogLineEnd(ElapsedClockTime(app.dial.callStartTime, app.platform.clock.TimeText())));
 }
 
 void ViewCallLog(App& app) {
-  if (!app.platform.files.Exists(kCallLogName)) {
-    app.state.noticeText = kNoticeLogMissing;
-    ShowNotice(app);
-  }
+  if (!app.platform.files.Exists(kCallLogName)) ShowNotice(app, kNoticeLogMissing);
   std::vector<std::string> viewer = FindViewer(app);
-  if (viewer.empty()) {
-    app.state.noticeText = kNoticeViewerMissing;
-    ShowNotice(app);
-  }
+  if (viewer.empty()) ShowNotice(app, kNoticeViewerMissing);
   viewer.push_back(kCallLogName);
   RunExternal(app, viewer);
   app.Redraw();

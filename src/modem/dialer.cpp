@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "accessories/callee_time.h"
 #include "modem/call_log.h"
 #include "modem/modem_port.h"
-#include "modem/timer_event.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
+#include "screen/clock_text.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -21,15 +21,15 @@ struct Text {
 };
 
 constexpr Text kInstructions[] = {
-    {11, 10, 4, "Pick up the telephone handset and"},
-    {11, 11, 4, "press the"},
-    {15, 11, 14, "Enter"},
-    {11, 11, 20, "key to dial."},
-    {11, 13, 5, "Press the"},
-    {15, 13, 15, "Escape"},
-    {11, 13, 22, "key to cancel."},
-    {12, 15, 4, "(Remember to hang up the handset"},
-    {12, 16, 5, "after you complete this call.)"},
+    {kLightCyan, 10, 4, "Pick up the telephone handset and"},
+    {kLightCyan, 11, 4, "press the"},
+    {kBrightWhite, 11, 14, "Enter"},
+    {kLightCyan, 11, 20, "key to dial."},
+    {kLightCyan, 13, 5, "Press the"},
+    {kBrightWhite, 13, 15, "Escape"},
+    {kLightCyan, 13, 22, "key to cancel."},
+    {kLightRed, 15, 4, "(Remember to hang up the handset"},
+    {kLightRed, 16, 5, "after you complete this call.)"},
 };
 
 // The field from its first non-blank character on; only the first `examined` characters are
@@ -44,39 +44,33 @@ bool KeypadMode(DialMode m) { return m != DialMode::DirectoryEntry; }
 
 // The selected entry, or a blank one if the selection is somehow off the table.
 PhoneEntry SelectedEntry(const App& app) {
-  const int s = app.state.selection;
+  const int s = app.directory.selection;
   PhoneEntry e = (s >= 1 && s <= kTableSlots) ? app.directory.At(s) : BlankEntry();
   e.resize(kEntryLength, ' ');
   return e;
 }
 
-void SetDragLimits(App& app) {
-  PopupParams& p = app.state.popup;
-  p.leftmost = 2;
-  p.rightmost = 40;
-  p.topmost = 2;
-  p.bottom = 8;
-}
+const ModalKeys kDialerKeys{
+    .helpTopic = kHelpTopic,
+    .drag = DragLimits{.leftmost = 2, .rightmost = 40, .topmost = 2, .bottom = 8}};
 
 void OpenDialerWindow(App& app) {
-  SetDragLimits(app);
-  app.popups.Open(1, 40, 2, 39, 16, 14, 14);
+  app.popups.Open({.column = 40, .row = 2, .width = 39, .height = 16, .frameColor = kYellow,
+                   .textColor = kYellow});
   app.Redraw();
 }
 
 void TitleStep(App& app, const std::string& name) {
   WindowLayer& win = app.win;
-  win.WinClear(1);
-  win.WinLocate(1, 2, 1);
-  win.WinSetColor(1, 15, 1);
-  win.WinPrint(1, kTitle);
-  win.WinSetColor(1, 14, 0);
+  win.WinClear(kPopupWindow);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
+  win.WinPrintAt(kPopupWindow, 2, 1, kTitle);
+  win.WinSetColor(kPopupWindow, kYellow, kBlack);
   app.dial.nameColumn = NameColumn(name);
 }
 
 void PrintAt(App& app, int row, int col, std::string_view text) {
-  app.win.WinLocate(1, row, col);
-  app.win.WinPrint(1, text);
+  app.win.WinPrintAt(kPopupWindow, row, col, text);
 }
 
 // The key reader also wakes for the port while a dial is watched; never after it.
@@ -97,7 +91,7 @@ class WakeOnPort {
 
 void EndDial(App& app) {
   HangUpModem(app);
-  app.popups.PopupsClose();
+  app.popups.CloseAll();
 }
 
 void WatchDial(App& app) {
@@ -111,14 +105,14 @@ void WatchDial(App& app) {
   int idleWakes = 0;
   for (;;) {
     const std::string now = clock.TimeText();
-    win.WinSetColor(1, 11, 0);
+    win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
     PrintAt(app, 8, 15, "At: ");
-    win.WinSetColor(1, 15, 0);
-    win.WinPrint(1, now);
-    win.WinSetColor(1, 11, 0);
+    win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+    win.WinPrint(kPopupWindow, now);
+    win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
     PrintAt(app, 10, 10, "Elapsed:");
-    win.WinSetColor(1, 15, 0);
-    win.WinPrint(1, " " + ELAPSEDT(app.dial.callStartTime, now));
+    win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+    win.WinPrint(kPopupWindow, " " + ElapsedClockTime(app.dial.callStartTime, now));
 
     if (port.HasChar()) {
       idleWakes = 0;
@@ -128,7 +122,7 @@ void WatchDial(App& app) {
         std::string& reply = app.dial.modemReply;
         if (reply.size() < 26) reply += static_cast<char>(c);
         PrintAt(app, 14, 14, std::string(28, ' '));
-        win.WinSetColor(1, 15, 0);
+        win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
         PrintAt(app, 14, 14, reply);
       }
     } else if (quickEmptyWake) {
@@ -140,9 +134,8 @@ void WatchDial(App& app) {
     app.Redraw();
     wake.Refresh();
     const double before = clock.SecondsSinceMidnight();
-    app.PollKey();
-    const std::string key = app.state.lastKey;
-    quickEmptyWake = key.empty() && app.wakeFd != -1 &&
+    const Key key = app.PollKey();
+    quickEmptyWake = key.IsNone() && app.wakeFd != -1 &&
                      SecondsBetween(before, clock.SecondsSinceMidnight()) < 0.002;
 
     if (SecondsBetween(app.dial.callStartInstant, clock.SecondsSinceMidnight()) >=
@@ -150,17 +143,8 @@ void WatchDial(App& app) {
       EndDial(app);
       return;
     }
-    if (key.empty()) continue;
-    const bool extended = key.size() == 2 && key[0] == '\0';
-    if (extended && KeyCodeAt(key, 2) == key::F1) {
-      app.state.helpTopic = kHelpTopic;
-      ShowHelp(app);
-    }
-    if (extended) {
-      SetDragLimits(app);
-      app.popups.PopupDrag(KeyCodeAt(key, 2));
-      continue;
-    }
+    if (key.IsNone() || app.ServeModalKey(key, kDialerKeys)) continue;
+    // Any other extended key is served above; a character ends the dial.
     EndDial(app);
     return;
   }
@@ -172,15 +156,15 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan) {
   TitleStep(app, name);
   if (KeypadMode(d.mode)) d.nameColumn = 9;
   PrintAt(app, 6, d.nameColumn, "Now Dialing: ");
-  win.WinSetColor(1, 15, 0);
-  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
-  win.WinSetColor(1, 11, 0);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  win.WinPrint(kPopupWindow, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
+  win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
   PrintAt(app, 8, 15, "At: ");
   PrintAt(app, 10, 10, "Elapsed:");
   PrintAt(app, 12, 7, "Press any key to exit dial.");
   PrintAt(app, 14, 2, "Modem Says:");
-  win.WinLocate(1, 8, 19);
-  win.WinSetColor(1, 15, 0);
+  win.WinLocate(kPopupWindow, 8, 19);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
 
   CompleteLogLine(app);
 
@@ -210,11 +194,11 @@ void RunDialer(App& app) {
   TitleStep(app, name);
   if (KeypadMode(d.mode)) d.nameColumn = 8;
   PrintAt(app, 4, d.nameColumn, "Ready to Dial: ");
-  win.WinSetColor(1, 15, 0);
-  win.WinPrint(1, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
-  win.WinSetColor(1, 14, 0);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  win.WinPrint(kPopupWindow, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
+  win.WinSetColor(kPopupWindow, kYellow, kBlack);
   PrintAt(app, 7, 3, "At: ");
-  win.WinSetColor(1, 15, 0);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
 
   const DialPlan plan = PlanDial(d.mode, entry.substr(kNumberStart, kNumberWidth), d.typedNumber,
                                  app.config.dialPrefix, app.config.dialMethod);
@@ -224,33 +208,26 @@ void RunDialer(App& app) {
   // Number and prefix come from files: control codes show as blanks.
   PrintAt(app, 7, 7, VisibleText(plan.shownAt7));
   if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownAt8));
+  // The callee's local time goes on the line under the number.
+  CalleeTimeLine callee(app, KeypadMode(d.mode) ? "" : plan.dialNumber,
+                        plan.shownAt8.empty() ? 8 : 9);
 
   for (const Text& t : kInstructions) {
-    win.WinSetColor(1, t.color, 0);
+    win.WinSetColor(kPopupWindow, t.color, kBlack);
     PrintAt(app, t.row, t.column, t.text);
   }
   app.Redraw();
 
   for (;;) {
-    app.PollKey();
-    const std::string& key = app.state.lastKey;
-    if (key.empty()) continue;
-    if (app.state.helpRequested) {
-      app.state.helpTopic = kHelpTopic;
-      ShowHelp(app);
-      continue;
-    }
-    if (key == "\r") {
+    callee.Refresh();
+    const Key key = app.PollModalKey(kDialerKeys);
+    if (key == keys::Enter) {
       DialingScreen(app, name, plan);
       return;
     }
-    if (key == "\x1b") {
-      app.popups.PopupsClose();
+    if (key == keys::Esc) {
+      app.popups.CloseAll();
       return;
-    }
-    if (key.size() == 2 && key[0] == '\0') {
-      SetDragLimits(app);
-      app.popups.PopupDrag(KeyCodeAt(key, 2));
     }
   }
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "modem/dial_state.h"
+#include "records/dial_state.h"
 
 class App;
 

@@ -3,9 +3,7 @@
 #include <string_view>
 
 #include "modem/dialer.h"
-#include "screen/services.h"
-#include "shell/app.h"
-#include "shell/help_notice_shell_exit.h"
+#include "runtime/app.h"
 
 namespace {
 
@@ -26,12 +24,12 @@ struct Legend {
   const char* text;
 };
 constexpr Legend kLegend[] = {
-    {20, 12, 11, ","},     {20, 14, 15, "- 2 Second Delay"},
-    {21, 8, 11, "Del"},    {21, 12, 15, "- Restart"},
-    {21, 24, 11, "Esc"},   {21, 28, 15, "- Exit"},
-    {22, 7, 11, "Backspace"}, {22, 17, 15, "- Erase Last Digit"},
-    {23, 3, 11, "Enter"},  {23, 9, 15, "- Dial"},
-    {23, 17, 11, "Tab"},   {23, 21, 15, "- Dial With Prefix"},
+    {20, 12, kLightCyan, ","},     {20, 14, kBrightWhite, "- 2 Second Delay"},
+    {21, 8, kLightCyan, "Del"},    {21, 12, kBrightWhite, "- Restart"},
+    {21, 24, kLightCyan, "Esc"},   {21, 28, kBrightWhite, "- Exit"},
+    {22, 7, kLightCyan, "Backspace"}, {22, 17, kBrightWhite, "- Erase Last Digit"},
+    {23, 3, kLightCyan, "Enter"},  {23, 9, kBrightWhite, "- Dial"},
+    {23, 17, kLightCyan, "Tab"},   {23, 21, kBrightWhite, "- Dial With Prefix"},
 };
 
 // Letters A-Y in order, each standing on the digit below it.
@@ -41,22 +39,16 @@ constexpr std::string_view kDigits = "2223334445556667777888999";
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
 void PrintAt(App& app, int row, int col, std::string_view text) {
-  app.win.WinLocate(1, row, col);
-  app.win.WinPrint(1, text);
+  app.win.WinPrintAt(kPopupWindow, row, col, text);
 }
 
 void DrawKeypad(App& app) {
   WindowLayer& win = app.win;
-  PopupParams& p = app.state.popup;
-  p.leftmost = 2;
-  p.rightmost = 41;
-  p.topmost = 2;
-  p.bottom = 2;
-  app.popups.Open(1, 41, 2, 39, 23, 0, 7);
+  app.popups.Open({.column = 41, .row = 2, .width = 39, .height = 23, .textColor = kWhite});
   app.Redraw();
-  win.WinSetFrame(1, 2, 14, 0);
+  win.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
-  win.WinSetColor(1, 7, 0);
+  win.WinSetColor(kPopupWindow, kWhite, kBlack);
   PrintAt(app, 1, 4, "\xC9" + Repeat('\xCD', 31) + "\xBB");
   PrintAt(app, 2, 4, "\xBA" + Repeat(' ', 31) + "\xBA");
   PrintAt(app, 3, 4, "\xC8" + Repeat('\xCD', 31) + "\xBC");
@@ -73,7 +65,7 @@ void DrawKeypad(App& app) {
     PrintAt(app, row + 3, 8, bottom + gap + bottom + gap + bottom);
   }
 
-  win.WinSetColor(1, 15, 0);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int band = 0; band < 4; ++band) {
     for (int k = 0; k < 3; ++k) {
       PrintAt(app, 5 + band * 4, 10 + k * 9, kKeys[band][k].letters);
@@ -82,14 +74,14 @@ void DrawKeypad(App& app) {
   }
 
   for (const Legend& l : kLegend) {
-    win.WinSetColor(1, l.color, 0);
+    win.WinSetColor(kPopupWindow, l.color, kBlack);
     PrintAt(app, l.row, l.column, l.text);
   }
   app.Redraw();
 }
 
 void ShowNumber(App& app, const std::string& number) {
-  app.win.WinSetColor(1, 10, 0);
+  app.win.WinSetColor(kPopupWindow, kLightGreen, kBlack);
   PrintAt(app, 2, 35 - static_cast<int>(number.size()), number);
   app.Redraw();
 }
@@ -97,7 +89,7 @@ void ShowNumber(App& app, const std::string& number) {
 void StartDial(App& app, DialMode mode, const std::string& number) {
   app.dial.mode = mode;
   app.dial.typedNumber = number;
-  app.popups.PopupsClose();
+  app.popups.CloseAll();
   DialTypedNumber(app);
 }
 
@@ -132,45 +124,37 @@ void KeypadNumber::Clear() {
 void ManualDial(App& app) {
   DrawKeypad(app);
   KeypadNumber number;
+  static constexpr Key kOwnKeys[] = {keys::Del};
+  const ModalKeys modal{.helpTopic = "M - Manual",
+                        .drag = DragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 2},
+                        .own = kOwnKeys};
   for (;;) {
-    app.PollKey();
-    if (app.state.lastKey.empty()) continue;
-    const std::string key = UpperAscii(app.state.lastKey);
-    if (app.state.helpRequested) {
-      app.state.helpTopic = "M - Manual";
-      ShowHelp(app);
-      continue;
-    }
-    const bool extended = key.size() == 2 && key[0] == '\0';
-    if (key == "\r" && !number.text().empty()) {
+    const Key key = app.ReadModalKey(modal);
+    if (key == keys::Enter && !number.text().empty()) {
       StartDial(app, DialMode::Keypad, number.text());
       return;
     }
-    if (key == "\t" && !number.text().empty()) {
+    if (key == keys::Tab && !number.text().empty()) {
       StartDial(app, DialMode::KeypadWithPrefix, number.text());
       return;
     }
-    if (key == "\x1b") {
-      app.popups.PopupsClose();
+    if (key == keys::Esc) {
+      app.popups.CloseAll();
       return;
     }
-    if (extended && KeyCodeAt(key, 2) == key::Del) {
+    if (key == keys::Del) {
       number.Clear();
       PrintAt(app, 2, 5, Repeat(' ', 31));
       app.Redraw();
       continue;
     }
-    if (key == "\b") {
+    if (key == keys::Backspace) {
       if (number.text().empty()) continue;
       PrintAt(app, 2, 5, Repeat(' ', 31));
       number.EraseLast();
       ShowNumber(app, number.text());
       continue;
     }
-    if (extended) {
-      app.popups.PopupDrag(KeyCodeAt(key, 2));
-      continue;
-    }
-    if (key.size() == 1 && number.Press(key[0])) ShowNumber(app, number.text());
+    if (key.IsChar() && number.Press(key.Upper())) ShowNumber(app, number.text());
   }
 }

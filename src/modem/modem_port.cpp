@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "config/config_file.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace {
 
@@ -80,21 +79,17 @@ void SendModemLine(App& app, std::string_view text) {
 
 void CloseModemPort(App& app) { app.platform.serial.Close(); }
 
-void RunModemSetup(App& app, ModemContinuation next) {
-  if (app.state.noModem) {
-    app.popups.PopupsClose();
+void RunModemSetup(App& app) {
+  if (app.options.noModem) {
+    app.popups.CloseAll();
   } else {
     RunSteps(app, SetupSteps(app.config));
-  }
-  if (next == ModemContinuation::Save) {
-    SaveConfig(app);
-    app.popups.PopupsClose();
   }
 }
 
 void ForceHangup(App& app) {
-  if (app.state.noModem) {
-    app.popups.PopupsClose();
+  if (app.options.noModem) {
+    app.popups.CloseAll();
     return;
   }
   app.dial.forceHangup = true;
@@ -109,10 +104,9 @@ void ForceHangup(App& app) {
 
 void HangUpModem(App& app) {
   WindowLayer& win = app.win;
-  win.WinClear(1);
-  win.WinSetColor(1, 31, 0);
-  win.WinLocate(1, 8, 12);
-  win.WinPrint(1, "Hanging Up Modem!");
+  win.WinClear(kPopupWindow);
+  win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
+  win.WinPrintAt(kPopupWindow, 8, 12, "Hanging Up Modem!");
   app.Redraw();
   // Closing the port is what hangs up, so a modem that no longer takes the escape line must not
   // keep the line off-hook.
@@ -125,7 +119,7 @@ void HangUpModem(App& app) {
 }
 
 void ResetModemAtExit(App& app) {
-  if (app.state.noModem) return;
+  if (app.options.noModem) return;
   try {
     RunSteps(app, ExitResetSteps(app.config));
   } catch (const ModemNotRespondingError&) {
@@ -136,9 +130,11 @@ void ResetModemAtExit(App& app) {
 void ModemNotResponding(App& app) {
   // A port that failed is of no further use; closing it also releases its lock for the next try.
   CloseModemPort(app);
-  app.popups.Open(1, 4, 8, 72, 1, 12, 15);
-  app.win.WinPrint(1, "  The Modem Is Not Responding.  Use Configure To Set Another COM Port.");
+  app.popups.Open({.column = 4, .row = 8, .width = 72, .height = 1, .frameColor = kLightRed,
+                   .textColor = kBrightWhite});
+  app.win.WinPrint(kPopupWindow,
+                   "  The Modem Is Not Responding.  Use Configure To Set Another COM Port.");
   app.Redraw();
   app.Delay(3000);
-  app.popups.PopupsClose();
+  app.popups.CloseAll();
 }

@@ -3,17 +3,15 @@
 #include <string_view>
 #include <vector>
 
-#include "config/app_config.h"
+#include "records/app_config.h"
 
 class App;
-
-// Where the modem set-up goes when it ends.
-enum class ModemContinuation { StartUp, CommandLoop, Save };
 
 void OpenModemPort(App& app);
 void SendModemLine(App& app, std::string_view text);
 void CloseModemPort(App& app);
-void RunModemSetup(App& app, ModemContinuation next);
+// The speaker and set-up commands; with no modem it only closes the pop-ups.
+void RunModemSetup(App& app);
 void ForceHangup(App& app);
 void HangUpModem(App& app);
 void ResetModemAtExit(App& app);

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+Key Extended(int scanCode) { return Key::Extended(scanCode); }
 
 struct KeyCodeMapping {
   int curses;
@@ -31,68 +31,68 @@ constexpr std::uint32_t kEsc = 27;
 
 }  // namespace
 
-std::string DecodeTerminalKey(TermInput in) {
+Key DecodeTerminalKey(TermInput in) {
   if (in.isKeyCode) {
     const int code = static_cast<int>(in.value);
     if (code >= KEY_F(1) && code <= KEY_F(10)) return Extended(59 + code - KEY_F(1));
     if (code == KEY_F(11)) return Extended(133);
     if (code == KEY_F(12)) return Extended(134);
-    if (code == KEY_BACKSPACE) return "\x08";
-    if (code == KEY_ENTER) return "\r";
+    if (code == KEY_BACKSPACE) return keys::Backspace;
+    if (code == KEY_ENTER) return keys::Enter;
     for (const KeyCodeMapping& m : kExtended)
       if (m.curses == code) return Extended(m.scanCode);
-    return "";
+    return {};
   }
   const std::uint32_t c = in.value;
   switch (c) {
     case 0:
-      return "";  // Ctrl+Space: a lone character 0 would read as a broken extended key
+      return {};  // Ctrl+Space: a lone character 0 would read as a broken extended key
     case 10:
     case 13:
-      return "\r";
+      return keys::Enter;
     case 8:
     case 127:
-      return "\x08";
+      return keys::Backspace;
     default:
       break;
   }
-  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c < 0x80) return Key::Char(static_cast<char>(c));
   const int code = UnicodeToCp437(static_cast<char32_t>(c));
   // Only the upper half: a typed glyph of the control range must not turn into a control key.
-  if (code < 0x80) return "";
-  return std::string(1, static_cast<char>(code));
+  if (code < 0x80) return {};
+  return Key::Char(static_cast<char>(code));
 }
 
 EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {
   if (following.empty()) return {};
   const TermInput& first = following[0];
-  if (first.isKeyCode) return {1, ""};  // Alt with a key the terminal did recognise
+  if (first.isKeyCode) return {1, {}};  // Alt with a key the terminal did recognise
   if (first.value == kEsc) return {};   // Esc pressed twice
   auto charAt = [&](std::size_t i) -> std::uint32_t {
     return i < following.size() && !following[i].isKeyCode ? following[i].value : 0;
   };
   if (first.value == 'O') {  // SS3: cursor keys in application mode, F1-F4
     const std::uint32_t c = charAt(1);
-    if (c == 0) return {1, ""};
+    if (c == 0) return {1, {}};
     static constexpr const char* kSs3 = "ABCDHFPQRS";
     static constexpr int kSs3Codes[] = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
     for (int i = 0; kSs3[i] != '\0'; ++i)
       if (c == static_cast<std::uint32_t>(kSs3[i])) return {2, Extended(kSs3Codes[i])};
-    return {2, ""};
+    return {2, {}};
   }
-  if (first.value != '[') return {1, ""};  // Alt+character
+  if (first.value != '[') return {1, {}};  // Alt+character
   // The Linux console's F1-F5: ESC [ [ A..E.
   if (charAt(1) == '[') {
     const std::uint32_t c = charAt(2);
     if (c >= 'A' && c <= 'E') return {3, Extended(59 + static_cast<int>(c - 'A'))};
-    return {c == 0 ? 2u : 3u, ""};
+    return {c == 0 ? 2u : 3u, {}};
   }
   // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E.
   std::size_t i = 1;
   std::string params;
   while (charAt(i) >= 0x20 && charAt(i) <= 0x3F) params += static_cast<char>(charAt(i++));
   const std::uint32_t final = charAt(i);
-  if (final < 0x40 || final > 0x7E) return {i, ""};  // cut short
+  if (final < 0x40 || final > 0x7E) return {i, {}};  // cut short
   ++i;
   // Only unmodified keys: with a modifier (";5") they are other keys, which the program lacks.
   if (params.empty() || params == "1") {
@@ -114,5 +114,5 @@ EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {
     for (const Tilde& t : kTilde)
       if (params == t.number) return {i, Extended(t.code)};
   }
-  return {i, ""};
+  return {i, {}};
 }

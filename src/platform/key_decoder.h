@@ -1,11 +1,12 @@
 #pragma once
-// Terminal keys to the program's key texts: "" (nothing the program knows), one character, or
-// character 0 followed by a PC scan code for the extended keys. Pure: ncurses key codes and
-// characters in, key texts out, so the whole mapping can be checked without a terminal.
+// Terminal keys to the program's keys: none (nothing the program knows), a code page 437
+// character, or an extended key by its PC scan code. Pure: ncurses key codes and characters in,
+// keys out, so the whole mapping can be checked without a terminal.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "platform/key.h"
 
 // One result of ncurses' get_wch: a function-key code (KEY_UP, KEY_F(1), ...) when isKeyCode,
 // else a character.
@@ -15,16 +16,16 @@ struct TermInput {
   bool operator==(const TermInput&) const = default;
 };
 
-std::string DecodeTerminalKey(TermInput input);
+Key DecodeTerminalKey(TermInput input);
 
 // An Escape arrived together with more input (`following`, what was already waiting after it):
 // the start of a sequence that the terminal description did not name. The cursor and function
 // keys of the common terminals are still recognised in either cursor-key mode (a terminal that
 // ignores the keypad switch, or a TERM that does not match); anything else (Ctrl+Up, Alt+X, a
 // mouse report) is dropped whole, so it neither exits nor types. `length` inputs of `following`
-// belong to the sequence (0: a plain Esc key); `key` is its key text, "" when dropped.
+// belong to the sequence (0: a plain Esc key); `key` is its key, none when dropped.
 struct EscapeSequence {
   std::size_t length = 0;
-  std::string key;
+  Key key;
 };
 EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following);

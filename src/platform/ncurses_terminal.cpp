@@ -115,7 +115,7 @@ class NcursesTerminal final : public Terminal {
             int cellHeight) override;
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
-  std::string ReadKey(int timeoutMs, int wakeFd) override;
+  Key ReadKey(int timeoutMs, int wakeFd) override;
   void Bell() override;
   void Suspend() override;
   void Resume() override;
@@ -143,7 +143,7 @@ class NcursesTerminal final : public Terminal {
 
   std::optional<TermInput> NextInput();   // non-blocking
   std::optional<TermInput> FetchInput();  // queued input first, then non-blocking
-  std::string Decode(TermInput in);
+  Key Decode(TermInput in);
   void LoseTerminal();
   static void WaitOn(int fd, int timeoutMs);
 
@@ -544,7 +544,7 @@ std::optional<TermInput> NcursesTerminal::FetchInput() {
   return NextInput();
 }
 
-std::string NcursesTerminal::Decode(TermInput in) {
+Key NcursesTerminal::Decode(TermInput in) {
   if (in.isKeyCode || in.value != 27) return DecodeTerminalKey(in);
   // An Escape with more input right behind it starts a sequence the terminal description did
   // not name: decoded when it is a common cursor or function key, else dropped whole.
@@ -556,7 +556,7 @@ std::string NcursesTerminal::Decode(TermInput in) {
   }
   const EscapeSequence seq = DecodeEscapeSequence(following);
   for (std::size_t i = following.size(); i > seq.length; --i) queued_.push_front(following[i - 1]);
-  return seq.length == 0 ? std::string("\x1b") : seq.key;
+  return seq.length == 0 ? keys::Esc : seq.key;
 }
 
 void NcursesTerminal::WaitOn(int fd, int timeoutMs) {
@@ -572,10 +572,10 @@ void NcursesTerminal::LoseTerminal() {
   raise(SIGHUP);
 }
 
-std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
+Key NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
   if (suspended_ || lost_ || screen_ == nullptr) {
     WaitOn(wakeFd, timeoutMs);
-    return "";
+    return {};
   }
   FlushOverlay();
   std::optional<TermInput> in = FetchInput();
@@ -584,23 +584,23 @@ std::string NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
     const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
     if (ready == 0) {
       emptyReads_ = 0;
-      return "";
+      return {};
     }
     if (ready < 0) {
       // A signal: a window-size change shows up as KEY_RESIZE now.
       if (errno == EINTR) in = NextInput();
-      if (!in) return "";
+      if (!in) return {};
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       LoseTerminal();
-      return "";
+      return {};
     } else if (!(fds[0].revents & POLLIN)) {
-      return "";  // only the wake descriptor
+      return {};  // only the wake descriptor
     } else {
       in = NextInput();
       if (!in) {
         // Readable but nothing to read, again and again: the end of the input.
         if (++emptyReads_ > 200) LoseTerminal();
-        return "";
+        return {};
       }
     }
   }

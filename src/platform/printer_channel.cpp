@@ -161,6 +161,7 @@ bool PrinterChannel::OpenCommand(std::string_view command) {
                                       POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;

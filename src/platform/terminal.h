@@ -1,9 +1,11 @@
 #pragma once
 // The text display and keyboard as the program sees them: an 80x25 image of code page 437 cells
-// with PC attribute bytes, and keys as texts ("" none, one character, or "\0" + scan code).
+// with PC attribute bytes, and the keyboard as Key values.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/key.h"
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -28,9 +30,9 @@ class Terminal {
   virtual void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) = 0;
   virtual void ClearDirect() = 0;
 
-  // Waits at most timeoutMs for a key; returns "" when none came. When wakeFd is not -1, readable
-  // input on it also ends the wait early (with "").
-  virtual std::string ReadKey(int timeoutMs, int wakeFd = -1) = 0;
+  // Waits at most timeoutMs for a key; returns no key when none came. When wakeFd is not -1, readable
+  // input on it also ends the wait early (with no key).
+  virtual Key ReadKey(int timeoutMs, int wakeFd = -1) = 0;
 
   virtual void Bell() = 0;
 

@@ -2,41 +2,34 @@
 
 #include <algorithm>
 
-void Popups::PopupOpen() {
-  const int w = p_.window;
-  win_.WinSetTitle(w, "", 0, 0);
-  win_.WinSetShadow(w, "\xFF", 8, 0);
-  if (p_.frameColor == 0) {
-    win_.WinSetFrame(w, 0, 0, 0);
-    win_.WinSetShadow(w, "", 8, 0);
+#include "platform/key.h"
+
+void Popups::Open(const PopupSpec& spec) {
+  const int w = spec.window;
+  win_.WinSetTitle(w, "", kBlack, kBlack);
+  win_.WinSetShadow(w, "\xFF", kGray, kBlack);
+  if (spec.frameColor == 0) {
+    win_.WinSetFrame(w, 0, kBlack, kBlack);
+    win_.WinSetShadow(w, "", kGray, kBlack);
   } else {
-    win_.WinSetFrame(w, 2, p_.frameColor, 0);
+    win_.WinSetFrame(w, 2, spec.frameColor, kBlack);
   }
-  win_.WinSetViewSize(w, p_.height, p_.width);
-  win_.WinSetColor(w, p_.openTextColor, 0);
+  win_.WinSetViewSize(w, spec.height, spec.width);
+  win_.WinSetColor(w, spec.textColor, kBlack);
   win_.WinClear(w);
   win_.WinLocate(w, 1, 1);
-  win_.WinMove(w, p_.row, p_.column);
-  win_.WinHide(w, 0);
+  win_.WinMove(w, spec.row, spec.column);
+  win_.WinShow(w);
+  if (w == kPopupWindow) {
+    row_ = spec.row;
+    column_ = spec.column;
+  }
 }
 
-void Popups::Open(int window, int column, int row, int width, int height, int frameColor,
-                  int textColor) {
-  p_.window = window;
-  p_.column = column;
-  p_.row = row;
-  p_.width = width;
-  p_.height = height;
-  p_.frameColor = frameColor;
-  p_.openTextColor = textColor;
-  PopupOpen();
-}
-
-void Popups::PopupPlace() {
-  const int w = p_.window;
-  win_.WinSetColor(w, p_.placeTextColor, 0);
-  win_.WinMove(w, p_.row, p_.column);
-  win_.WinSetShadow(w, "\xFF", 8, 0);
+void Popups::Place(int window, int row, int column, int textColor) {
+  win_.WinSetColor(window, textColor, kBlack);
+  win_.WinMove(window, row, column);
+  win_.WinSetShadow(window, "\xFF", kGray, kBlack);
 }
 
 void Popups::SlideIn(int window, int targetRow, int column) {
@@ -47,25 +40,25 @@ void Popups::SlideIn(int window, int targetRow, int column) {
   }
 }
 
-void Popups::PopupDrag(int keyCode) {
-  switch (keyCode) {
-    case 75: --p_.column; break;
-    case 77: ++p_.column; break;
-    case 80: ++p_.row; break;
-    case 72: --p_.row; break;
+void Popups::Drag(int scanCode, const DragLimits& limits) {
+  switch (scanCode) {
+    case keys::kLeft: --column_; break;
+    case keys::kRight: ++column_; break;
+    case keys::kDown: ++row_; break;
+    case keys::kUp: --row_; break;
     default: break;
   }
-  p_.column = std::max(p_.column, p_.leftmost);
-  p_.column = std::min(p_.column, p_.rightmost);
-  p_.row = std::min(p_.row, p_.bottom);
-  p_.row = std::max(p_.row, p_.topmost);
-  win_.WinMove(1, p_.row, p_.column);
+  column_ = std::max(column_, limits.leftmost);
+  column_ = std::min(column_, limits.rightmost);
+  row_ = std::min(row_, limits.bottom);
+  row_ = std::max(row_, limits.topmost);
+  win_.WinMove(kPopupWindow, row_, column_);
   Redraw();
 }
 
-void Popups::PopupsClose() {
-  win_.WinHide(1, 1);
-  win_.WinHide(2, 1);
-  win_.WinHide(3, 1);
+void Popups::CloseAll() {
+  win_.WinHide(kPopupWindow);
+  win_.WinHide(kHintWindow);
+  win_.WinHide(kFieldWindow);
   Redraw();
 }

@@ -22,6 +22,9 @@ constexpr int kBrightness[8] = {0, 1, 3, 6, 2, 4, 5, 7};
 
 bool InByteRange(int v) { return v >= 1 && v <= 255; }
 
+// A buffer of cells must fit a 64 KB segment with room for its header.
+bool FitsSegment(int rows, int cols) { return rows * cols * 2 <= 65504; }
+
 }  // namespace
 
 std::uint8_t MakeAttr(int fg, int bg) {
@@ -56,7 +59,7 @@ std::uint8_t WindowLayer::MapAttr(std::uint8_t attr) const {
 
 int WindowLayer::WinInit(int rows, int cols) {
   if (!InByteRange(rows) || !InByteRange(cols)) return 1;
-  if (rows * cols * 2 > 65536) return 3;
+  if (!FitsSegment(rows, cols)) return 3;
   rows_ = rows;
   cols_ = cols;
   image_.assign(static_cast<size_t>(rows * cols), Cell{});
@@ -86,7 +89,7 @@ int WindowLayer::WinCreate(int bufRows, int bufCols, int top, int left, int bott
   for (int v : {bufRows, bufCols, top, left, bottom, right})
     if (!InByteRange(v)) return 2;
   if (bottom < top || right < left) return 2;
-  if (bufRows * bufCols * 2 > 65536) return 4;
+  if (!FitsSegment(bufRows, bufCols)) return 4;
   Window& win = windows_[static_cast<size_t>(slot)];
   win.used = true;
   win.bufRows = bufRows;
@@ -134,8 +137,12 @@ void WindowLayer::WinSetOrigin(int w, int row, int col) {
   if (InByteRange(col) && col - 1 <= win->bufCols - win->viewCols) win->originCol = col - 1;
 }
 
-void WindowLayer::WinHide(int w, int flag) {
-  if (Window* win = Get(w)) win->hidden = flag != 0;
+void WindowLayer::WinHide(int w) {
+  if (Window* win = Get(w)) win->hidden = true;
+}
+
+void WindowLayer::WinShow(int w) {
+  if (Window* win = Get(w)) win->hidden = false;
 }
 
 void WindowLayer::WinToTop(int w) {
@@ -171,8 +178,8 @@ void WindowLayer::WinSetShadow(int w, std::string_view text, int fg, int bg) {
   win->shadowAttr = MakeAttr(fg, bg);
 }
 
-void WindowLayer::WinSetScroll(int w, int flag) {
-  if (Window* win = Get(w)) win->scroll = flag != 0;
+void WindowLayer::WinSetScroll(int w, bool on) {
+  if (Window* win = Get(w)) win->scroll = on;
 }
 
 void WindowLayer::WinLocate(int w, int row, int col) {
@@ -256,6 +263,11 @@ void WindowLayer::WinPrintLine(int w, std::string_view text) {
   NewLine(*win);
 }
 
+void WindowLayer::WinPrintAt(int w, int row, int col, std::string_view text) {
+  WinLocate(w, row, col);
+  WinPrint(w, text);
+}
+
 void WindowLayer::SetImage(int row, int col, Cell cell) {
   if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return;
   image_[static_cast<size_t>(row * cols_ + col)] = cell;
@@ -337,7 +349,7 @@ void WindowLayer::WinRefresh() {
   terminal_->Show(image_.data(), cols_, row, col, size, cellHeight_);
 }
 
-void WindowLayer::WinSetMono(int flag) { color_ = flag == 0; }
+void WindowLayer::WinSetMono(bool on) { color_ = !on; }
 
 void WindowLayer::WinShutdown() {
   windows_ = {};

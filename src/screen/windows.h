@@ -9,6 +9,24 @@
 
 #include "platform/terminal.h"
 
+// The sixteen PC colours by the names the setup menu shows.
+enum Color : int {
+  kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kWhite,
+  kGray, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kBrightWhite,
+};
+// Added to a foreground colour: the same colour, blinking.
+inline constexpr int kBlink = 16;
+
+// The windows created at start-up, by what the program uses them for.
+enum WindowId : int {
+  kDirectoryWindow = 0,  // the background: the directory screen
+  kPopupWindow = 1,      // every feature's pop-up; the one that the arrow keys drag
+  kHintWindow = 2,       // a second pop-up beside it (the entry form's hint)
+  kFieldWindow = 3,      // the one-line window in which a text field is edited
+  kPromptWindow = 4,     // the title screen's letter prompt
+};
+
+// The attribute byte of a colour pair; a foreground of 16-31 blinks.
 std::uint8_t MakeAttr(int fg, int bg);
 
 class WindowLayer {
@@ -18,28 +36,31 @@ class WindowLayer {
   explicit WindowLayer(Terminal* terminal = nullptr) : terminal_(terminal) {}
   void SetTerminal(Terminal* terminal) { terminal_ = terminal; }
 
+  // Both return the error, 0 when done; a buffer over the 64 KB of a segment is refused.
   int WinInit(int rows, int cols);
-  // Returns the error (0 done); the window number goes to `w`.
+  // The window number goes to `w`.
   int WinCreate(int bufRows, int bufCols, int top, int left, int bottom, int right, int& w);
   void WinSetViewSize(int w, int rows, int cols);
   void WinMove(int w, int row, int col);
   void WinSetOrigin(int w, int row, int col);
-  void WinHide(int w, int flag);
+  void WinHide(int w);
+  void WinShow(int w);
   void WinToTop(int w);
   int WinTopmost() const;
   void WinSetColor(int w, int fg, int bg);
   void WinSetFrame(int w, int style, int fg, int bg);
   void WinSetTitle(int w, std::string_view text, int fg, int bg);
   void WinSetShadow(int w, std::string_view text, int fg, int bg);
-  void WinSetScroll(int w, int flag);
+  void WinSetScroll(int w, bool on);
   void WinLocate(int w, int row, int col);
   void WinSetCursorSize(int w, int lines);
   void WinClear(int w);
   void WinPrint(int w, std::string_view text);
   void WinPrintLine(int w, std::string_view text);
+  void WinPrintAt(int w, int row, int col, std::string_view text);
   void WinRefresh();
-  void WinSetMono(int flag);
-  void WinSetSnow(int flag) { snow_ = flag != 0; }
+  void WinSetMono(bool on);
+  void WinSetSnow(bool on) { snow_ = on; }
   void WinShutdown();
   void WinGetCursor(int w, int& row, int& col) const;
   int WinGetCursorSize(int w) const;

@@ -32,16 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     // Never leave through Esc on the directory screen before the input is used up: the key stream
     // decides, Esc included, and a run simply ends where the keys do.
-    s.term.Key(KeyFor(data[i], data[i + 1]));
+    s.term.Type(KeyFor(data[i], data[i + 1]));
     if (data[i] == 255) s.term.Wait(1000 + data[i + 1] * 40.0);
   }
   s.Run("");
   if (FileExists("phonelis")) {
     DirectoryTable table;
-    int count = 0;
-    if (!ParseDirectory(ReadFileBytes("phonelis"), table, count)) std::abort();
+    if (!ParseDirectory(ReadFileBytes("phonelis"), table)) std::abort();
     const std::string bytes = ReadFileBytes("phonelis");
-    if (bytes != FormatDirectory(table, count)) std::abort();
+    if (bytes != FormatDirectory(table)) std::abort();
   }
   return 0;
 }

@@ -8,8 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static DirectoryTable table;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  int count = -1;
-  const bool whole = ParseDirectory(bytes, table, count);
+  const bool whole = ParseDirectory(bytes, table);
+  const int count = table.Count();
   if (count < 0 || count > kMaxEntries) std::abort();
   for (int i = 1; i <= kTableSlots; ++i) {
     if (table.At(i).size() != static_cast<size_t>(kEntryLength)) std::abort();
@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // What was read is written back and read again unchanged.
   if (whole) {
     static DirectoryTable again;
-    int count2 = -1;
-    if (!ParseDirectory(FormatDirectory(table, count), again, count2) || count2 != count) std::abort();
+    if (!ParseDirectory(FormatDirectory(table), again) || again.Count() != count) std::abort();
     for (int i = 1; i <= count; ++i)
       if (again.At(i) != table.At(i)) std::abort();
   }

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ struct Finder {
   }
   FakeTerminal& term() { return s.term; }
   std::string Region(int i) const {  // list row i, 0-based
-    std::string t = s.term.Text(kListRow + i, kRegionCol, 43);
-    return t.substr(0, t.find_last_not_of(' ') + 1);
+    return TrimTrailingBlanks(s.term.Text(kListRow + i, kRegionCol, 43));
   }
   std::string Code(int i) const { return s.term.Text(kListRow + i, kCodeCol, 3); }
   std::vector<std::string> Regions() const {
@@ -36,8 +36,8 @@ struct Finder {
   // Every row of the list below `from` is the blank template with its column bar.
   void ExpectBlankFrom(int from) const {
     for (int i = from; i < 13; ++i) {
-      EXPECT_EQ(s.term.Text(kListRow + i, kLeft + 1, 54),
-                std::string(44, ' ') + '\xB3' + std::string(9, ' '))
+      EXPECT_EQ(ScreenText(s.term.Text(kListRow + i, kLeft + 1, 54)),
+                std::string(44, ' ') + "│" + std::string(9, ' '))
           << "row " << i << "\n" << s.term.Dump();
     }
   }
@@ -48,20 +48,19 @@ TEST(AreaCodes, OpensWithInstructionsHeadingsAndTheFirstGroup) {
   f.term().Then([&] {
     const FakeTerminal& t = f.s.term;
     // Double frame just outside the window, no shadow.
-    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201) << t.Dump();
-    EXPECT_EQ(t.Char(kTop - 1, kLeft + 56), 187);
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft - 1), "╔") << t.Dump();
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft + 56), "╗");
     EXPECT_EQ(t.Attr(kTop - 1, kLeft), MakeAttr(14, 0));
     EXPECT_EQ(t.Text(kTop, kLeft + 5, 49), "Type the first few characters of the city, state,");
     EXPECT_EQ(t.Text(kTop + 4, kLeft + 5, 49),
               "to scroll the listing.  Escape to exit.          ");
     EXPECT_EQ(t.Attr(kTop, kLeft + 5), MakeAttr(15, 0));
-    EXPECT_EQ(t.Text(kTop + 5, kLeft + 7, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
+    EXPECT_EQ(ScreenText(t.Text(kTop + 5, kLeft + 7, 33)), "╔" + Repeated("═", 31) + "╗");
     EXPECT_EQ(t.Attr(kTop + 5, kLeft + 7), MakeAttr(7, 0));
     EXPECT_EQ(t.Text(kTop + 8, kLeft + 7, 48), "     CITY, STATE OR PROVINCE           AREA CODE");
     EXPECT_EQ(t.Attr(kTop + 8, kLeft + 12), MakeAttr(11, 0));
-    EXPECT_EQ(t.Text(kTop + 9, kLeft, 56),
-              std::string(45, '\xC4') + '\xC2' + std::string(10, '\xC4'));
-    EXPECT_EQ(t.Char(kListRow, kBarCol), 179);
+    EXPECT_EQ(ScreenText(t.Text(kTop + 9, kLeft, 56)), Repeated("─", 45) + "┬" + Repeated("─", 10));
+    EXPECT_EQ(GlyphAt(t, kListRow, kBarCol), "│");
     // The blinking input cursor waits in the box.
     EXPECT_EQ(t.Char(kTextRow, kTextCol), '_');
     EXPECT_EQ(t.Attr(kTextRow, kTextCol), MakeAttr(31, 0));
@@ -84,25 +83,25 @@ TEST(AreaCodes, BrowsesOneStateAtATimeAndStopsAtBothEnds) {
     return [&f, region] { EXPECT_EQ(f.Region(0), region) << f.s.term.Dump(); };
   };
   f.term()
-      .Ext(key::Down)
+      .Ext(keys::kDown)
       .Then(first("ALASKA (Fairbanks, Anchorage)"))
-      .Ext(key::Up)
-      .Ext(key::Up)  // already at the first group
+      .Ext(keys::kUp)
+      .Ext(keys::kUp)  // already at the first group
       .Then(first("ALABAMA (Birmingham, Mobile, Huntsville)"))
-      .Ext(key::End)
+      .Ext(keys::kEnd)
       .Then(first("YUKON (Whitehorse)"))
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Then([&] {
         EXPECT_EQ(f.Regions(), std::vector<std::string>{"YUKON (Whitehorse)"});
         EXPECT_EQ(f.Code(0), "403");
       })
-      .Ext(key::PgUp)
+      .Ext(keys::kPgUp)
       .Then([&] {
         EXPECT_EQ(f.Regions(), (std::vector<std::string>{"WYOMING (Casper, Cheyenne)"}));
       })
-      .Ext(key::Home)
+      .Ext(keys::kHome)
       .Then(first("ALABAMA (Birmingham, Mobile, Huntsville)"));
-  for (int i = 0; i < 7; ++i) f.term().Ext(key::Down);
+  for (int i = 0; i < 7; ++i) f.term().Ext(keys::kDown);
   f.term().Then([&] {
     // California fills every row; the next state's rows are cleared when it shows.
     const auto rows = f.Regions();
@@ -111,7 +110,7 @@ TEST(AreaCodes, BrowsesOneStateAtATimeAndStopsAtBothEnds) {
     EXPECT_EQ(rows.back(), "CALIFORNIA (Santa Rosa)");
     EXPECT_EQ(f.Code(12), "707");
   });
-  f.term().Ext(key::Down).Then([&] {
+  f.term().Ext(keys::kDown).Then([&] {
     EXPECT_EQ(f.Regions(), std::vector<std::string>{"CARIBBEAN ISLANDS"});
     f.ExpectBlankFrom(1);
   });
@@ -175,7 +174,7 @@ TEST(AreaCodes, SearchTextStopsAt29AndIgnoresOtherKeys) {
   f.term().Type(std::string(29, 'x')).Type("YZ").Type("[{~\r\t").Then([&] {
     const FakeTerminal& t = f.s.term;
     EXPECT_EQ(t.Text(kTextRow, kTextCol, 30), std::string(29, 'X') + '_') << t.Dump();
-    EXPECT_EQ(t.Char(kTextRow, kTextCol + 30), 186);  // the box edge is untouched
+    EXPECT_EQ(GlyphAt(t, kTextRow, kTextCol + 30), "║");  // the box edge is untouched
     EXPECT_TRUE(f.Regions().empty());
   });
   f.s.Run("/N");
@@ -184,7 +183,7 @@ TEST(AreaCodes, SearchTextStopsAt29AndIgnoresOtherKeys) {
 
 TEST(AreaCodes, GroupKeysContinueFromTheGroupBeforeTheSearch) {
   Finder f;
-  f.term().Ext(key::Down).Type("NEW").Ext(key::Down).Then([&] {
+  f.term().Ext(keys::kDown).Type("NEW").Ext(keys::kDown).Then([&] {
     EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALBERTA (Edmonton, Calgary)"});
     // The search text stays in its box.
     EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 4), "NEW_");
@@ -201,12 +200,12 @@ TEST(AreaCodes, ArrowsDragTheWindowWithinItsLimits) {
     EXPECT_EQ(row, kTop);
     return col;
   };
-  f.term().Ext(key::Right).Then([&] { EXPECT_EQ(column(), kLeft); });
-  f.term().Ext(key::Left).Then([&] {
+  f.term().Ext(keys::kRight).Then([&] { EXPECT_EQ(column(), kLeft); });
+  f.term().Ext(keys::kLeft).Then([&] {
     EXPECT_EQ(column(), kLeft - 1);
     EXPECT_EQ(f.s.term.Text(kListRow, kRegionCol - 1, 7), "ALABAMA");
   });
-  for (int i = 0; i < 30; ++i) f.term().Ext(key::Left);
+  for (int i = 0; i < 30; ++i) f.term().Ext(keys::kLeft);
   f.term().Then([&] { EXPECT_EQ(column(), 2); });
   f.s.Run("/N");
   EXPECT_TRUE(f.term().ScriptEmpty());
@@ -215,7 +214,7 @@ TEST(AreaCodes, ArrowsDragTheWindowWithinItsLimits) {
 TEST(AreaCodes, HelpAtItsTopicThenBackInTheFinder) {
   Finder f;
   WriteFileBytes("README.DOC", "help\n");
-  f.term().Ext(key::F1).Type("ohio").Then([&] {
+  f.term().Ext(keys::kF1).Type("ohio").Then([&] {
     ASSERT_EQ(f.s.process.runs.size(), 1u);
     EXPECT_EQ(f.s.process.runs[0][1], "+/A - Area");
     EXPECT_EQ(f.Regions().size(), 4u) << f.s.term.Dump();
@@ -227,15 +226,13 @@ TEST(AreaCodes, HelpAtItsTopicThenBackInTheFinder) {
 TEST(AreaCodes, EscapeReturnsToTheDirectoryAndTheNextVisitStartsAfresh) {
   Finder f;
   f.term()
-      .Ext(key::End)
+      .Ext(keys::kEnd)
       .Type("SAN")
-      .Key("\x1b")
+      .Press(keys::Esc)
       .Then([&] {
         const FakeTerminal& t = f.s.term;
         EXPECT_TRUE(f.s.app->win.Hidden(1));
-        EXPECT_EQ(t.Row(2),
-                  "\xBA         Name        \xB3  Phone Number   \xB3                  Notes               \xBA")
-            << t.Dump();
+        EXPECT_EQ(ScreenText(t.Row(2)), kDirectoryHeadingRow) << t.Dump();
         EXPECT_FALSE(t.Contains("CALIFORNIA"));
       })
       .Type("A")
@@ -243,7 +240,7 @@ TEST(AreaCodes, EscapeReturnsToTheDirectoryAndTheNextVisitStartsAfresh) {
         EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALABAMA (Birmingham, Mobile, Huntsville)"});
         EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 2), "_ ");
       })
-      .Key("\x1b")
+      .Press(keys::Esc)
       .Type("T")  // the command loop takes the next accessory
       .Then([&] { EXPECT_TRUE(f.s.term.Contains("CITY NAME")) << f.s.term.Dump(); });
   f.s.Run("/N");

@@ -4,38 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
 // Window 1 shows its view from screen row 2, column 41 until it is dragged.
 constexpr int kTop = 2, kLeft = 41;
 
-// Screen text with the single-line box characters shown as | - +.
-std::string Readable(const FakeTerminal& t, int row, int col, int len) {
-  std::string s;
-  for (unsigned char c : t.Text(row, col, len)) {
-    switch (c) {
-      case 179: s += '|'; break;
-      case 196: s += '-'; break;
-      case 218: case 191: case 192: case 217: case 195: case 180: case 194: case 193: case 197:
-        s += '+';
-        break;
-      default: s += static_cast<char>(c);
-    }
-  }
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-std::string Title(const FakeTerminal& t) { return Trim(t.Text(kTop, kLeft, 38)); }
+std::string Title(const FakeTerminal& t) { return TrimBlanks(t.Text(kTop, kLeft, 38)); }
 
 // Label (k, l) of the window's grid, on the screen.
 std::string Label(const FakeTerminal& t, int k, int l) { return t.Text(kTop + 5 + 2 * k, kLeft + 3 + 5 * l, 2); }
@@ -53,14 +32,6 @@ std::vector<int> TodayCells(const FakeTerminal& t) {
   for (int k = 0; k < 6; ++k)
     for (int l = 0; l < 7; ++l)
       if (LabelAttr(t, k, l) == MakeAttr(31, 1)) cells.push_back(k * 7 + l);
-  return cells;
-}
-
-// Rows 1-24 with their colours: the directory screen as it is shown.
-std::vector<Cell> Snapshot(const FakeTerminal& t) {
-  std::vector<Cell> cells;
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
   return cells;
 }
 
@@ -82,30 +53,30 @@ TEST(CalendarScreen, OpensOnJanuary1994FromTheFakeClock) {
         "                                      ",
         "                                      ",
         "   SU   MO   TU   WE   TH   FR   SA   ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 26 | 27 | 28 | 29 | 30 | 31 |  1 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " |  2 |  3 |  4 |  5 |  6 |  7 |  8 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " |  9 | 10 | 11 | 12 | 13 | 14 | 15 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 16 | 17 | 18 | 19 | 20 | 21 | 22 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 23 | 24 | 25 | 26 | 27 | 28 | 29 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 30 | 31 |  1 |  2 |  3 |  4 |  5 | ",
-        " +----+----+----+----+----+----+----+ ",
+        " ┌────┬────┬────┬────┬────┬────┬────┐ ",
+        " │ 26 │ 27 │ 28 │ 29 │ 30 │ 31 │  1 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │  2 │  3 │  4 │  5 │  6 │  7 │  8 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │  9 │ 10 │ 11 │ 12 │ 13 │ 14 │ 15 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 16 │ 17 │ 18 │ 19 │ 20 │ 21 │ 22 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 23 │ 24 │ 25 │ 26 │ 27 │ 28 │ 29 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 30 │ 31 │  1 │  2 │  3 │  4 │  5 │ ",
+        " └────┴────┴────┴────┴────┴────┴────┘ ",
         "                                      ",
         "+ - Next Month     Page Up - Next Year",
         "- - Last Month   Page Down - Last Year",
     };
     for (int r = 0; r < 20; ++r)
-      EXPECT_EQ(Readable(t, kTop + r, kLeft, 38), want[static_cast<size_t>(r)])
+      EXPECT_EQ(ScreenText(t.Text(kTop + r, kLeft, 38)), want[static_cast<size_t>(r)])
           << "window row " << r + 1 << "\n" << t.Dump();
     // Double frame around the view; the directory screen stays visible beside it.
-    EXPECT_EQ(t.Char(1, 40), 201);
-    EXPECT_EQ(t.Char(1, 79), 187);
-    EXPECT_EQ(t.Char(22, 40), 200);
+    EXPECT_EQ(GlyphAt(t, 1, 40), "╔");
+    EXPECT_EQ(GlyphAt(t, 1, 79), "╗");
+    EXPECT_EQ(GlyphAt(t, 22, 40), "╚");
     EXPECT_EQ(t.Attr(1, 40), MakeAttr(15, 0));
     EXPECT_EQ(t.Text(1, 16, 14), " Dolvane V1.3 ");
     // Colours: title and grid yellow, labels white, key names light cyan, today blinking on blue.
@@ -128,18 +99,18 @@ TEST(CalendarScreen, MonthAndYearKeys) {
   Directory(s);
   s.PassTitle().Type("z");
   struct Step {
-    std::string key;
+    Key key;
     const char* title;
   };
   const std::vector<Step> steps = {
-      {"+", "February, 1994"},        {"=", "March, 1994"},
-      {"-", "February, 1994"},        {"_", "January, 1994"},
-      {"-", "December, 1993"},        {ExtendedKey(key::PgUp), "December, 1994"},
-      {ExtendedKey(key::PgDn), "December, 1993"}, {"+", "January, 1994"},
-      {"=", "February, 1994"},        {"-", "January, 1994"},
+      {Key::Char('+'), "February, 1994"}, {Key::Char('='), "March, 1994"},
+      {Key::Char('-'), "February, 1994"}, {Key::Char('_'), "January, 1994"},
+      {Key::Char('-'), "December, 1993"}, {keys::PgUp, "December, 1994"},
+      {keys::PgDn, "December, 1993"},     {Key::Char('+'), "January, 1994"},
+      {Key::Char('='), "February, 1994"}, {Key::Char('-'), "January, 1994"},
   };
   for (const Step& st : steps)
-    s.term.Key(st.key).Then([&s, st] { EXPECT_EQ(Title(s.term), st.title) << s.term.Dump(); });
+    s.term.Press(st.key).Then([&s, st] { EXPECT_EQ(Title(s.term), st.title) << s.term.Dump(); });
   // February 1994 begins on a Tuesday, no day of it is today.
   s.term.Type("+").Then([&] {
     EXPECT_EQ(WeekRow(s.term, 0), (std::vector<std::string>{"30", "31", " 1", " 2", " 3", " 4", " 5"}));
@@ -148,7 +119,7 @@ TEST(CalendarScreen, MonthAndYearKeys) {
   // A long title is replaced whole by a short one.
   for (int i = 0; i < 7; ++i) s.term.Type("+");
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "September, 1994"); })
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Type("-------")  // back to February 1993, then on to May
       .Type("+++")
       .Then([&] { EXPECT_EQ(Title(s.term), "May, 1993"); });
@@ -160,9 +131,9 @@ TEST(CalendarScreen, OtherKeysChangeNothing) {
   Scenario s;
   Directory(s);
   std::vector<Cell> before;
-  s.PassTitle().Type("Z").Then([&] { before = Snapshot(s.term); });
-  s.term.Type("aZ5 !.,/").Key("\r").Key("\b").Key("\t");
-  s.term.Then([&] { EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump(); });
+  s.PassTitle().Type("Z").Then([&] { before = CellsAboveClockLine(s.term); });
+  s.term.Type("aZ5 !.,/").Press(keys::Enter).Press(keys::Backspace).Press(keys::Tab);
+  s.term.Then([&] { EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump(); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -172,17 +143,17 @@ TEST(CalendarScreen, LimitsOfTheBrowsingYears) {
   s.clock.Set("09:00:00", "01-15-1994");
   Directory(s);
   s.PassTitle().Type("Z");
-  for (int i = 0; i < 84; ++i) s.term.Ext(key::PgDn);
+  for (int i = 0; i < 84; ++i) s.term.Ext(keys::kPgDn);
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "January, 1910"); })
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Then([&] { EXPECT_EQ(Title(s.term), "January, 1910"); })
       .Type("-")
       .Then([&] { EXPECT_EQ(Title(s.term), "December, 1910"); });
-  for (int i = 0; i < 89; ++i) s.term.Ext(key::PgUp);
+  for (int i = 0; i < 89; ++i) s.term.Ext(keys::kPgUp);
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "December, 1999"); })
       .Type("+")
       .Then([&] { EXPECT_EQ(Title(s.term), "January, 1999"); })
-      .Ext(key::PgUp)
+      .Ext(keys::kPgUp)
       .Then([&] { EXPECT_EQ(Title(s.term), "January, 1999"); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -226,17 +197,17 @@ TEST(CalendarScreen, SystemDateIn2026BrowsesFullYears) {
     EXPECT_EQ(WeekRow(s.term, 0), (std::vector<std::string>{"28", "29", "30", "31", " 1", " 2", " 3"}));
   });
   s.term.Type("-").Then([&] { EXPECT_EQ(Title(s.term), "December, 2025"); });
-  s.term.Type("++").Ext(key::PgUp).Then([&] { EXPECT_EQ(Title(s.term), "February, 2027"); });
+  s.term.Type("++").Ext(keys::kPgUp).Then([&] { EXPECT_EQ(Title(s.term), "February, 2027"); });
   // A hundred years back is February 1926, which is not today's month.
-  for (int i = 0; i < 101; ++i) s.term.Ext(key::PgDn);
+  for (int i = 0; i < 101; ++i) s.term.Ext(keys::kPgDn);
   s.term.Then([&] {
     EXPECT_EQ(Title(s.term), "February, 1926");
     EXPECT_TRUE(TodayCells(s.term).empty());
   });
-  for (int i = 0; i < 200; ++i) s.term.Ext(key::PgUp);
+  for (int i = 0; i < 200; ++i) s.term.Ext(keys::kPgUp);
   s.term.Then([&] { EXPECT_EQ(Title(s.term), "February, 2099"); })
       .Type("+")
-      .Ext(key::PgDn)
+      .Ext(keys::kPgDn)
       .Then([&] { EXPECT_EQ(Title(s.term), "March, 2098"); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -246,19 +217,19 @@ TEST(CalendarScreen, ArrowsDragTheWindowWithinItsLimits) {
   Scenario s;
   Directory(s);
   auto frameAt = [&](int row, int col) {
-    EXPECT_EQ(s.term.Char(row - 1, col - 1), 201) << s.term.Dump();
-    EXPECT_EQ(s.app->state.popup.row, row);
-    EXPECT_EQ(s.app->state.popup.column, col);
+    EXPECT_EQ(GlyphAt(s.term, row - 1, col - 1), "╔") << s.term.Dump();
+    EXPECT_EQ(s.app->popups.Row(), row);
+    EXPECT_EQ(s.app->popups.Column(), col);
   };
   s.PassTitle().Type("Z");
-  s.term.Ext(key::Right).Ext(key::Up).Then([&] { frameAt(2, 41); });
-  s.term.Ext(key::Left).Ext(key::Left).Ext(key::Down).Then([&] { frameAt(3, 39); });
-  s.term.Ext(key::Down).Ext(key::Down).Ext(key::Down).Then([&] { frameAt(4, 39); });
-  for (int i = 0; i < 45; ++i) s.term.Ext(key::Left);
+  s.term.Ext(keys::kRight).Ext(keys::kUp).Then([&] { frameAt(2, 41); });
+  s.term.Ext(keys::kLeft).Ext(keys::kLeft).Ext(keys::kDown).Then([&] { frameAt(3, 39); });
+  s.term.Ext(keys::kDown).Ext(keys::kDown).Ext(keys::kDown).Then([&] { frameAt(4, 39); });
+  for (int i = 0; i < 45; ++i) s.term.Ext(keys::kLeft);
   s.term.Then([&] { frameAt(4, 2); })
       .Type("+")  // a new month is drawn where the window now is
       .Then([&] {
-        EXPECT_EQ(Trim(s.term.Text(4, 2, 38)), "February, 1994");
+        EXPECT_EQ(TrimBlanks(s.term.Text(4, 2, 38)), "February, 1994");
         EXPECT_EQ(s.term.Text(7, 5, 32), "SU   MO   TU   WE   TH   FR   SA");
       });
   s.Run("/N");
@@ -270,7 +241,7 @@ TEST(CalendarScreen, HelpAndTheClockLineWhileWaiting) {
   s.clock.Set("10:20:30", "01-15-1994");
   Directory(s);
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Type("Z").Ext(key::F1).Then([&] {
+  s.PassTitle().Type("Z").Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);
     EXPECT_EQ(s.process.runs[0][1], "+/Z - Zip");
     EXPECT_EQ(Title(s.term), "January, 1994");
@@ -287,14 +258,14 @@ TEST(CalendarScreen, EscapeReturnsToTheDirectoryScreenIntact) {
   Scenario s;
   Directory(s);
   std::vector<Cell> before;
-  s.PassTitle().Ext(key::Down).Then([&] { before = Snapshot(s.term); });
-  s.term.Type("Z+").Ext(key::PgUp).Ext(key::Left).Key("\x1b").Then([&] {
-    EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+  s.PassTitle().Ext(keys::kDown).Then([&] { before = CellsAboveClockLine(s.term); });
+  s.term.Type("Z+").Ext(keys::kPgUp).Ext(keys::kLeft).Press(keys::Esc).Then([&] {
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump();
     EXPECT_TRUE(s.app->win.Hidden(1));
-    EXPECT_EQ(s.app->state.selection, 2);
+    EXPECT_EQ(s.app->directory.selection, 2);
   });
   // The command loop has the keys again, and a new visit starts at the current month.
-  s.term.Ext(key::Up).Then([&] { EXPECT_EQ(s.app->state.selection, 1); });
+  s.term.Ext(keys::kUp).Then([&] { EXPECT_EQ(s.app->directory.selection, 1); });
   s.term.Type("Z").Then([&] { EXPECT_EQ(Title(s.term), "January, 1994"); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());

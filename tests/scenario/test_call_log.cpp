@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
 #include "modem/call_log.h"
-#include "modem/timer_event.h"
-#include "screen/services.h"
+#include "screen/clock_text.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -12,14 +11,8 @@ const std::string kHeader =
     "        NAME                 NUMBER             DATE         TIME      ELAPSED\r\n" +
     std::string(79, '-') + "\r\n";
 
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
-
 // Enter on the directory screen, Enter on the Ready screen, then a key ends the dial.
-FakeTerminal& DialAndHangUp(FakeTerminal& t) { return t.Key("\r").Key("\r").Key("q"); }
+FakeTerminal& DialAndHangUp(FakeTerminal& t) { return t.Press(keys::Enter).Press(keys::Enter).Type("q"); }
 
 // Captures the clock text at this point of the script.
 FakeTerminal& Note(Scenario& s, std::string& into) {
@@ -49,12 +42,12 @@ TEST(CallLog, FirstCallWritesHeaderAndPendingLineUntilF10) {
           << c.number;
     });
     s.term.Wait(75000);
-    Note(s, end).Ext(key::F10).Then([&] {
+    Note(s, end).Ext(keys::kF10).Then([&] {
       EXPECT_FALSE(s.app->callLog.pending);
       const std::string log = ReadFileBytes("diallog.log");
       ASSERT_EQ(log.size(), kHeader.size() + 81) << c.number;
-      EXPECT_EQ(log.substr(kHeader.size() + 71), ELAPSEDT(start, end) + "\r\n");
-      EXPECT_EQ(ELAPSEDT(start, end).substr(0, 5), "00:01");
+      EXPECT_EQ(log.substr(kHeader.size() + 71), ElapsedClockTime(start, end) + "\r\n");
+      EXPECT_EQ(ElapsedClockTime(start, end).substr(0, 5), "00:01");
     });
     s.Run("");
     EXPECT_TRUE(s.term.ScriptEmpty()) << c.number;
@@ -67,19 +60,19 @@ TEST(CallLog, NextDialAndExitCompleteThePendingLine) {
   std::string start1, start2, end2;
   s.PassTitle();
   Note(s, start1);
-  DialAndHangUp(s.term).Wait(30000).Ext(key::Down);
+  DialAndHangUp(s.term).Wait(30000).Ext(keys::kDown);
   Note(s, start2);  // the first line's duration is taken when the second dial begins
   DialAndHangUp(s.term).Wait(5000).Then([&] {
     const std::string log = ReadFileBytes("diallog.log");
     ASSERT_EQ(log.size(), kHeader.size() + 81 + 71);
-    EXPECT_EQ(log.substr(kHeader.size() + 71, 10), ELAPSEDT(start1, start2) + "\r\n");
+    EXPECT_EQ(log.substr(kHeader.size() + 71, 10), ElapsedClockTime(start1, start2) + "\r\n");
     EXPECT_EQ(log.substr(kHeader.size() + 81, 25), "Bob                     #");
   });
-  Note(s, end2).Key("\x1b");
+  Note(s, end2).Press(keys::Esc);
   EXPECT_EQ(s.Run(""), 0);
   const std::string log = ReadFileBytes("diallog.log");
   ASSERT_EQ(log.size(), kHeader.size() + 2 * 81);
-  EXPECT_EQ(log.substr(log.size() - 10), ELAPSEDT(start2, end2) + "\r\n");
+  EXPECT_EQ(log.substr(log.size() - 10), ElapsedClockTime(start2, end2) + "\r\n");
 }
 
 TEST(CallLog, KeypadDialsAreLoggedAsManualDial) {
@@ -88,8 +81,8 @@ TEST(CallLog, KeypadDialsAreLoggedAsManualDial) {
     s.Directory({Entry("Ann", "111")});
     AppConfig cfg;
     cfg.dialPrefix = "ATDT9,";
-    UseConfig(s, cfg);
-    s.PassTitle().Type("m").Type("555-ABC").Key(key).Key("\r").Key("q").Then([&] {
+    s.UseConfig(cfg);
+    s.PassTitle().Type("m").Type("555-ABC").Type(key).Press(keys::Enter).Type("q").Then([&] {
       const std::string log = ReadFileBytes("diallog.log");
       ASSERT_EQ(log.size(), kHeader.size() + 71);
       EXPECT_EQ(log.substr(kHeader.size(), 42), "Manual Dial             #555222           ");
@@ -107,8 +100,8 @@ TEST(CallLog, LoggingOffStillCompletesThePendingLine) {
     EXPECT_EQ(s.app->config.logCalls, 2);
     EXPECT_TRUE(s.app->callLog.pending);
   });
-  s.term.Ext(key::F10);
-  DialAndHangUp(s.term).Key("\x1b");
+  s.term.Ext(keys::kF10);
+  DialAndHangUp(s.term).Press(keys::Esc);
   EXPECT_EQ(s.Run(""), 0);
   EXPECT_EQ(ReadFileBytes("diallog.log").size(), kHeader.size() + 81);  // one whole line
 }
@@ -119,7 +112,7 @@ TEST(CallLog, FailedCompletionDoesNotStopTheProgramOrBreakTheLog) {
   bool notice = false;
   s.clock.onSleep = [&](int ms) { notice = notice || ms == 3000; };
   s.PassTitle();
-  DialAndHangUp(s.term).Then([&] { s.files.failAppends = true; }).Ext(key::F10).Then([&] {
+  DialAndHangUp(s.term).Then([&] { s.files.failAppends = true; }).Ext(keys::kF10).Then([&] {
     EXPECT_FALSE(notice);
     EXPECT_FALSE(s.app->callLog.pending);
     s.files.failAppends = false;
@@ -153,7 +146,7 @@ TEST(CallLog, LogDeletedWhilePendingIsNotRecreatedWithoutHeader) {
   Scenario s;
   s.Directory({Entry("Ann", "111")});
   s.PassTitle();
-  DialAndHangUp(s.term).Then([&] { std::remove("diallog.log"); }).Ext(key::F10).Then([&] {
+  DialAndHangUp(s.term).Then([&] { std::remove("diallog.log"); }).Ext(keys::kF10).Then([&] {
     EXPECT_FALSE(FileExists("diallog.log"));
   });
   DialAndHangUp(s.term).Then([&] {

@@ -4,52 +4,17 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
 #include "directory/directory_file.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "support/scenario.h"
 
 namespace {
 
 const std::string kDiskError = "  There Has Been A Disk Error!   ";
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i), "note " + std::to_string(i)));
-  return entries;
-}
-
-// Files that let a test look at the screen while a rewrite happens, and make it fail.
-class WatchedFiles : public DiskFiles {
- public:
-  std::function<void(const std::string&)> onWrite;
-  bool fail = false;
-  bool WriteAtomic(const std::string& name, std::string_view data) override {
-    if (onWrite) onWrite(name);
-    return !fail && DiskFiles::WriteAtomic(name, data);
-  }
-};
-
-// The scenario's fakes with these files in place of its own.
-struct WatchedRun {
-  Scenario s;
-  WatchedFiles files;
-  std::unique_ptr<App> app;
-  int Run(const std::string& commandLine = "/N") {
-    app = std::make_unique<App>(Platform{s.term, s.clock, s.serial, s.printer, s.process, files,
-                                         [] { return 0.0; }, [](const std::string&) { return std::string(); }});
-    try {
-      return app->Run(ParseCommandLine(commandLine));
-    } catch (const ScriptDone&) {
-      return -1;
-    }
-  }
-};
 
 // Records every disk-error notice while its three-second pause runs.
 struct NoticeWatch {
@@ -63,7 +28,7 @@ struct NoticeWatch {
 
 }  // namespace
 
-TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
+TEST(DirectoryFile, FirstRunCreatesTheFileWithOneSampleEntry) {
   Scenario s;
   ASSERT_FALSE(FileExists("phonelis"));
   s.PassTitle();
@@ -72,7 +37,7 @@ TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
   ASSERT_EQ(bytes.size(), 94u);
   EXPECT_EQ(bytes.substr(0, 3), "1\r\n");
   EXPECT_EQ(bytes.substr(92), "\r\n");
-  EXPECT_EQ(s.app->state.entryCount, 1);
+  EXPECT_EQ(s.app->directory.Count(), 1);
   EXPECT_EQ(s.app->directory.At(1), bytes.substr(3, 89));
   EXPECT_NE(TrimRight(bytes.substr(3, 21)), "");  // a name, a number and a note
   EXPECT_NE(TrimRight(bytes.substr(24, 30)), "");
@@ -81,16 +46,16 @@ TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
   EXPECT_EQ(s.app->directory.At(2), BlankEntry());
 }
 
-TEST(DirectoryFileScenario, CountAbove1000LoadsAndSavesAThousand) {
+TEST(DirectoryFile, CountAbove1000LoadsAndSavesAThousand) {
   Scenario s;
-  const std::vector<std::string> entries = Numbered(1200);
+  const std::vector<std::string> entries = NumberedEntries(1200);
   std::string bytes = "1200\r\n";
   for (const auto& e : entries) bytes += e + "\r\n";
   WriteFileBytes("phonelis", bytes);
   NoticeWatch notices;
   notices.Attach(s);
   s.PassTitle().Then([&] {
-    EXPECT_EQ(s.app->state.entryCount, 1000);
+    EXPECT_EQ(s.app->directory.Count(), 1000);
     EXPECT_EQ(s.app->directory.At(1000), entries[999]);
     EXPECT_EQ(s.app->directory.At(1001), BlankEntry());
     SaveDirectory(*s.app);
@@ -102,7 +67,7 @@ TEST(DirectoryFileScenario, CountAbove1000LoadsAndSavesAThousand) {
   EXPECT_EQ(saved, PhonelisBytes(std::vector<std::string>(entries.begin(), entries.begin() + 1000)));
 }
 
-TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
+TEST(DirectoryFile, CountLineAgainstTheLinesPresent) {
   struct Case {
     const char* what;
     int announced, present;
@@ -115,19 +80,19 @@ TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
   for (const Case& c : cases) {
     Scenario s;
     std::string bytes = std::to_string(c.announced) + "\r\n";
-    for (const auto& e : Numbered(c.present)) bytes += e + "\r\n";
+    for (const auto& e : NumberedEntries(c.present)) bytes += e + "\r\n";
     WriteFileBytes("phonelis", bytes);
     NoticeWatch notices;
     notices.Attach(s);
-    s.PassTitle().Ext(key::End).Then([&] {
+    s.PassTitle().Ext(keys::kEnd).Then([&] {
       // The start-up went on to the command loop with what was read.
-      EXPECT_EQ(s.app->state.entryCount, c.loaded) << c.what;
-      EXPECT_EQ(s.app->state.selection, c.loaded > 0 ? c.loaded : 1) << c.what;
+      EXPECT_EQ(s.app->directory.Count(), c.loaded) << c.what;
+      EXPECT_EQ(s.app->directory.selection, c.loaded > 0 ? c.loaded : 1) << c.what;
       EXPECT_FALSE(s.term.Contains(kDiskError)) << c.what;
     });
     s.Run("/N");
     EXPECT_EQ(notices.shown, c.notices) << c.what;
-    for (int i = 1; i <= c.loaded; ++i) EXPECT_EQ(s.app->directory.At(i), Numbered(i).back()) << c.what;
+    for (int i = 1; i <= c.loaded; ++i) EXPECT_EQ(s.app->directory.At(i), NumberedEntry(i)) << c.what;
     for (int i = c.loaded + 1; i <= kTableSlots; ++i) ASSERT_EQ(s.app->directory.At(i), BlankEntry()) << c.what;
     if (c.loaded > 0) {
       EXPECT_EQ(s.term.Text(3 + c.loaded, 2, 6), "Name " + std::to_string(c.loaded)) << s.term.Dump();
@@ -136,72 +101,71 @@ TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
   }
 }
 
-TEST(DirectoryFileScenario, UnreadableFileIsADiskErrorNotACrash) {
+TEST(DirectoryFile, UnreadableFileIsADiskErrorNotACrash) {
   Scenario s;
   std::filesystem::create_directory("phonelis");  // exists, but cannot be read or replaced
   NoticeWatch notices;
   notices.Attach(s);
   s.PassTitle().Then([&] {
-    EXPECT_EQ(s.app->state.entryCount, 0);
+    EXPECT_EQ(s.app->directory.Count(), 0);
     EXPECT_EQ(notices.shown, 1);
     s.app->directory.At(1) = Entry("New", "1");
-    s.app->state.entryCount = 1;
+    s.app->directory.SetCount(1);
     SaveDirectory(*s.app);
   }).Then([&] { EXPECT_EQ(notices.shown, 2); });
   s.Run("/N");
   EXPECT_TRUE(std::filesystem::is_directory("phonelis"));
 }
 
-TEST(DirectoryFileScenario, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount) {
-  WatchedRun r;
-  r.s.Directory(Numbered(12));
+TEST(DirectoryFile, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount) {
+  Scenario s;
+  s.Directory(NumberedEntries(12));
   std::string seen;
-  r.files.onWrite = [&](const std::string& name) {
-    if (name == "phonelis") seen = r.s.term.Row(8);
+  s.files.onWrite = [&](const std::string& name) {
+    if (name == "phonelis") seen = s.term.Row(8);
   };
-  r.s.PassTitle().Ext(key::Down).Ext(key::Down).Then([&] {
-    App& a = *r.app;
+  s.PassTitle().Ext(keys::kDown).Ext(keys::kDown).Then([&] {
+    App& a = *s.app;
     // As an edit would leave it: a 30-character number, and the last entry removed.
     a.directory.At(3) = Entry("Changed", "123456789012345678901234567890", "x");
     a.directory.At(12) = BlankEntry();
-    a.state.entryCount = 11;
+    a.directory.SetCount(11);
     SaveDirectory(a);
   }).Then([&] {
-    EXPECT_FALSE(r.s.term.Contains("Please Wait")) << r.s.term.Dump();
-    EXPECT_EQ(r.app->state.selection, 3);
-    EXPECT_EQ(r.s.term.Text(6, 2, 7), "Changed");
-    EXPECT_EQ(r.s.term.Text(6, 24, 17), "12345678901234567");
-    EXPECT_EQ(r.s.term.Attr(6, 2), MakeAttr(0, 7));  // still highlighted
+    EXPECT_FALSE(s.term.Contains("Please Wait")) << s.term.Dump();
+    EXPECT_EQ(s.app->directory.selection, 3);
+    EXPECT_EQ(s.term.Text(6, 2, 7), "Changed");
+    EXPECT_EQ(s.term.Text(6, 24, 17), "12345678901234567");
+    EXPECT_EQ(s.term.Attr(6, 2), MakeAttr(0, 7));  // still highlighted
   });
-  r.Run();
+  s.Run("/N");
   EXPECT_NE(seen.find(" Please Wait While I Update The Entries."), std::string::npos) << seen;
   const std::string saved = ReadFileBytes("phonelis");
   EXPECT_EQ(saved.size(), 2 + 2 + 91u * 11);
   DirectoryTable back;
-  int count = 0;
-  ASSERT_TRUE(ParseDirectory(saved, back, count));
-  EXPECT_EQ(count, 11);
+  ASSERT_TRUE(ParseDirectory(saved, back));
+  EXPECT_EQ(back.Count(), 11);
   EXPECT_EQ(back.At(3).substr(21, 30), "123456789012345678901234567890");
 }
 
-TEST(DirectoryFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
-  WatchedRun r;
-  r.s.Directory(Numbered(4));
+TEST(DirectoryFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
+  Scenario s;
+  s.Directory(NumberedEntries(4));
   const std::string before = ReadFileBytes("phonelis");
   NoticeWatch notices;
-  notices.Attach(r.s);
+  notices.Attach(s);
   bool continued = false;
-  r.s.PassTitle().Then([&] {
-    r.files.fail = true;
-    r.app->directory.At(1) = Entry("Lost Edit");
-    SaveDirectory(*r.app);
+  s.PassTitle().Then([&] {
+    s.files.failWrites = true;
+    s.app->directory.At(1) = Entry("Lost Edit");
+    SaveDirectory(*s.app);
     ADD_FAILURE() << "a failed save does not return to its caller";
   }).Then([&] {
     continued = true;  // back in the command loop
-    EXPECT_FALSE(r.s.term.Contains(kDiskError));
-    EXPECT_FALSE(r.s.term.Contains("Please Wait"));
+    EXPECT_FALSE(s.term.Contains(kDiskError));
+    EXPECT_FALSE(s.term.Contains("Please Wait"));
   });
-  r.Run();
+  s.Run("/N");
   EXPECT_EQ(notices.shown, 1);
   EXPECT_TRUE(continued);
   EXPECT_EQ(ReadFileBytes("phonelis"), before);
@@ -210,7 +174,7 @@ TEST(DirectoryFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   EXPECT_EQ(names, std::vector<std::string>{"phonelis"}) << "no temporary file left";
 }
 
-TEST(ConfigFileScenario, LoadAtStartUp) {
+TEST(ConfigFile, LoadAtStartUp) {
   AppConfig custom;
   custom.screenLinesColor = 20;  // only the setup menu keeps colours in range
   custom.comPort = 3;
@@ -242,10 +206,10 @@ TEST(ConfigFileScenario, LoadAtStartUp) {
   };
   for (const Case& c : cases) {
     Scenario s;
-    s.Directory(Numbered(2));
+    s.Directory(NumberedEntries(2));
     if (c.lower) WriteFileBytes("confdat.dat", *c.lower);
     if (c.upper) WriteFileBytes("CONFDAT.DAT", *c.upper);
-    s.PassTitle().Key("\x1b");
+    s.PassTitle().Press(keys::Esc);
     EXPECT_EQ(s.Run(c.commandLine), 0) << c.what;
     const AppConfig& got = s.app->config;
     EXPECT_EQ(got.screenLinesColor, c.linesColor) << c.what;
@@ -263,9 +227,9 @@ TEST(ConfigFileScenario, LoadAtStartUp) {
   }
 }
 
-TEST(ConfigFileScenario, LoadedColourReachesTheScreenUnchanged) {
+TEST(ConfigFile, LoadedColourReachesTheScreenUnchanged) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   AppConfig c;
   c.screenLinesColor = 20;
   WriteFileBytes("confdat.dat", FormatConfig(c));
@@ -274,9 +238,9 @@ TEST(ConfigFileScenario, LoadedColourReachesTheScreenUnchanged) {
   EXPECT_EQ(s.term.Attr(1, 1), MakeAttr(20, 0));
 }
 
-TEST(ConfigFileScenario, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
+TEST(ConfigFile, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   AppConfig stored;
   stored.modemSpeed = 2400;
   WriteFileBytes("confdat.dat", FormatConfig(stored));
@@ -299,15 +263,15 @@ TEST(ConfigFileScenario, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
   // And the next start reads back what was saved.
   Scenario next;
   WriteFileBytes("confdat.dat", saved);
-  next.Directory(Numbered(2));
+  next.Directory(NumberedEntries(2));
   next.PassTitle();
   next.Run("/N");
   EXPECT_EQ(next.app->config, before);
 }
 
-TEST(ConfigFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
+TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("confdat.dat", FormatConfig(AppConfig{}));
   const std::string old = ReadFileBytes("confdat.dat");
   NoticeWatch notices;
@@ -343,19 +307,19 @@ TEST(DirectoryFileScenario, FileOfAnySizeLoadsTheEntriesItAnnounces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario s;
-    const std::vector<std::string> entries = Numbered(c.present);
+    const std::vector<std::string> entries = NumberedEntries(c.present);
     std::string bytes = c.countLine + "\r\n";
     for (const auto& e : entries) bytes += e + "\r\n";
     WriteFileBytes("phonelis", bytes);
     ASSERT_EQ(truncate("phonelis", c.sizeTo), 0);
     NoticeWatch notices;
     notices.Attach(s);
-    s.PassTitle().Then([&] { EXPECT_EQ(s.app->state.entryCount, std::min(c.present, 1000)); });
+    s.PassTitle().Then([&] { EXPECT_EQ(s.app->directory.Count(), std::min(c.present, 1000)); });
     if (c.insert)
-      s.term.Ext(key::Ins).Key("\x1b").Key("\x1b").Key("\x1b");
+      s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
     else
-      s.term.Ext(key::Del).Key("Y");
-    s.term.Key("\x1b");
+      s.term.Press(keys::Del).Type("Y");
+    s.term.Press(keys::Esc);
     EXPECT_EQ(s.Run("/N"), 0);
     EXPECT_EQ(notices.shown, 0);
     std::vector<std::string> expected(entries.begin(), entries.begin() + std::min(c.present, 1000));
@@ -378,9 +342,9 @@ TEST(DirectoryFileScenario, AFileThatCouldNotBeReadIsNeverOverwritten) {
     bool failReads;
     const char* reason;
   } cases[] = {
-      {"a read that fails (a write-only file)", PhonelisBytes(Numbered(3)), true, "injected failure"},
+      {"a read that fails (a write-only file)", PhonelisBytes(NumberedEntries(3)), true, "injected failure"},
       {"a first line longer than the load reads",
-       "5" + std::string(200000, ' ') + "\r\n" + PhonelisBytes(Numbered(5)).substr(3), false,
+       "5" + std::string(200000, ' ') + "\r\n" + PhonelisBytes(NumberedEntries(5)).substr(3), false,
        "its first line is too long"},
   };
   for (const Case& c : cases) {
@@ -392,15 +356,15 @@ TEST(DirectoryFileScenario, AFileThatCouldNotBeReadIsNeverOverwritten) {
     notices.Attach(s);
     s.PassTitle().Then([&] {
       EXPECT_EQ(notices.shown, 1);
-      EXPECT_EQ(s.app->state.entryCount, 0);
+      EXPECT_EQ(s.app->directory.Count(), 0);
       s.files.failReads = false;  // the file has become readable: still not overwritten
     });
-    s.term.Ext(key::Ins).Type("Typed Name").Key("\r").Key("\r").Key("\r");
+    s.term.Press(keys::Ins).Type("Typed Name").Press(keys::Enter).Press(keys::Enter).Press(keys::Enter);
     s.term.Then([&] {
       EXPECT_EQ(notices.shown, 2);
-      EXPECT_EQ(s.app->state.entryCount, 1);  // the entry stays in the list
+      EXPECT_EQ(s.app->directory.Count(), 1);  // the entry stays in the list
     });
-    s.term.Key("S").Key("\x1b");
+    s.term.Type("S").Press(keys::Esc);
     EXPECT_EQ(s.Run("/N"), 0);
     EXPECT_EQ(ReadFileBytes("phonelis"), c.bytes);
     const std::vector<std::string> messages = s.app->exitMessages.Lines();
@@ -412,10 +376,10 @@ TEST(DirectoryFileScenario, AFileThatCouldNotBeReadIsNeverOverwritten) {
 
 TEST(DirectoryFileScenario, ReasonsForDiskErrorsAreSaidAtExit) {
   Scenario s;
-  WriteFileBytes("phonelis", "5\r\n" + PhonelisBytes(Numbered(3)).substr(3));
+  WriteFileBytes("phonelis", "5\r\n" + PhonelisBytes(NumberedEntries(3)).substr(3));
   s.PassTitle().Then([&] {
     s.files.failWrites = true;
-    s.app->state.entryCount = 2;
+    s.app->directory.SetCount(2);
     SaveDirectory(*s.app);
   }).Then([&] {
     EXPECT_EQ(s.app->exitMessages.Lines(),
@@ -433,17 +397,17 @@ TEST(DirectoryFileScenario, ReasonsForDiskErrorsAreSaidAtExit) {
 
 TEST(DataFiles, StaleTemporaryFilesAreRemovedAtStart) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("confdat.dat", FormatConfig(AppConfig{}));
   for (const char* name : {".phonelis.a1B2c3", ".phonelis.ZZZZZZ", ".confdat.dat.Q9w8E7", ".notours.abcdef"})
     WriteFileBytes(name, std::string(91000, 'x'));
-  s.PassTitle().Key("\x1b");
+  s.PassTitle().Press(keys::Esc);
   EXPECT_EQ(s.Run("/N"), 0);
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".notours.abcdef", "confdat.dat", "phonelis"}));
-  EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(Numbered(2)));
+  EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(NumberedEntries(2)));
 }
 
 // In a sticky directory open to all (as /tmp), another user's links named phonelis, confdat.dat
@@ -461,18 +425,18 @@ TEST(DataFiles, PlantedLinksInASharedDirectoryAreRefused) {
     Scenario s;
     ASSERT_EQ(chmod(s.dir.path().c_str(), 01777), 0);
     WriteFileBytes(victim, victimBytes);
-    if (std::string(c.planted) != "phonelis") s.Directory(Numbered(2));
+    if (std::string(c.planted) != "phonelis") s.Directory(NumberedEntries(2));
     std::filesystem::create_symlink(victim, c.planted);
     ASSERT_EQ(lchown(c.planted, 65534, 65534), 0);
     NoticeWatch notices;
     notices.Attach(s);
     s.PassTitle();
     // A change of the directory, a saved configuration, a logged call.
-    s.term.Ext(key::Ins).Key("\x1b").Key("\x1b").Key("\x1b");
-    s.term.Key("X").Ext(60).Key("S");
+    s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    s.term.Type("X").Press(keys::F2).Type("S");
     s.term.Then([&] { s.app->config.logCalls = 1; });
-    s.term.Key("\r").Key("\r").Key("~").Ext(key::F10);  // "~" ends the dial, and is no command
-    s.term.Key("\x1b");
+    s.term.Press(keys::Enter).Press(keys::Enter).Type("~").Press(keys::F10);  // "~" ends the dial, and is no command
+    s.term.Press(keys::Esc);
     EXPECT_EQ(s.Run(""), 0);
     EXPECT_EQ(ReadFileBytes(victim), victimBytes);
     EXPECT_TRUE(std::filesystem::is_symlink(c.planted));
@@ -510,7 +474,7 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
     std::filesystem::create_symlink(c.target, "phonelis");
     NoticeWatch notices;
     notices.Attach(s);
-    s.PassTitle().Ext(key::Ins).Key("\x1b").Key("\x1b").Key("\x1b").Key("\x1b");
+    s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
     EXPECT_EQ(s.Run("/N"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink("phonelis"));
     EXPECT_EQ(std::filesystem::read_symlink("phonelis"), c.target);

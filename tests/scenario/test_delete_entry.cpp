@@ -3,17 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i) entries.push_back(Entry("Name " + std::to_string(i), "555-0100"));
-  return entries;
-}
 
 const std::string kBlank(89, ' ');
 
@@ -31,7 +26,7 @@ TEST(DeleteEntry, PromptIsCentredForAnyNameLengthInItsColours) {
     SCOPED_TRACE(c.name);
     Scenario s;
     s.Directory({Entry(c.name, "555-0100")});
-    s.PassTitle().Ext(key::Del).Then([&] {
+    s.PassTitle().Ext(keys::kDel).Then([&] {
       const FakeTerminal& t = s.term;
       const int col = c.startColumn;
       const std::string prompt = "Are You Sure You Want To Delete " + c.name + "?   (Y)es Or (N)o";
@@ -48,8 +43,8 @@ TEST(DeleteEntry, PromptIsCentredForAnyNameLengthInItsColours) {
       EXPECT_EQ(t.Attr(8, col + 32 + n + 14), MakeAttr(15, 0)); // "N"
       EXPECT_EQ(t.Attr(8, col + 32 + n + 15), MakeAttr(14, 0)); // ")o"
       // A single-line frame in light red around the 72 columns from column 4.
-      EXPECT_EQ(t.Char(7, 3), 218);
-      EXPECT_EQ(t.Char(9, 76), 217);
+      EXPECT_EQ(GlyphAt(t, 7, 3), "┌");
+      EXPECT_EQ(GlyphAt(t, 9, 76), "┘");
       EXPECT_EQ(t.Attr(7, 3), MakeAttr(12, 0));
     });
     s.Run("/N");
@@ -71,18 +66,18 @@ TEST(DeleteEntry, RulesForWhereTheEntryStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario s;
-    const std::vector<std::string> entries = Numbered(c.count);
+    const std::vector<std::string> entries = NumberedEntries(c.count);
     s.Directory(entries);
     s.PassTitle();
-    for (int i = 1; i < c.selection; ++i) s.term.Ext(key::Down);
-    s.term.Ext(key::Del).Type("y");
+    for (int i = 1; i < c.selection; ++i) s.term.Ext(keys::kDown);
+    s.term.Ext(keys::kDel).Type("y");
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     std::vector<std::string> expected;
     for (int n : c.remaining) expected.push_back(n ? entries[static_cast<size_t>(n - 1)] : kBlank);
     EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(expected));
-    EXPECT_EQ(s.app->state.entryCount, static_cast<int>(expected.size()));
-    EXPECT_EQ(s.app->state.selection, c.selection);
+    EXPECT_EQ(s.app->directory.Count(), static_cast<int>(expected.size()));
+    EXPECT_EQ(s.app->directory.selection, c.selection);
     // The selection now stands on what followed (or on the blank), highlighted.
     const int row = 4 + (c.selection - 1) % 14;
     EXPECT_EQ(s.term.Text(row, 2, 21), expected[static_cast<size_t>(c.selection - 1)].substr(0, 21));
@@ -97,41 +92,41 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
   for (const char* cancel : {"n", "N", "\x1b"}) {
     SCOPED_TRACE(cancel);
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     const std::string before = ReadFileBytes("phonelis");
-    s.PassTitle().Ext(key::Del).Type("x").Key("\r").Ext(key::PgDn).Then([&] {
+    s.PassTitle().Ext(keys::kDel).Type("x").Press(keys::Enter).Ext(keys::kPgDn).Then([&] {
       EXPECT_TRUE(s.term.Contains("Are You Sure"));
     });
-    for (int i = 0; i < 8; ++i) s.term.Ext(key::Right).Ext(key::Up);
+    for (int i = 0; i < 8; ++i) s.term.Ext(keys::kRight).Ext(keys::kUp);
     s.term.Then([&] {
-      EXPECT_EQ(s.app->state.popup.column, 7);
-      EXPECT_EQ(s.app->state.popup.row, 2);
-      EXPECT_EQ(s.term.Char(1, 6), 218) << s.term.Dump();
+      EXPECT_EQ(s.app->popups.Column(), 7);
+      EXPECT_EQ(s.app->popups.Row(), 2);
+      EXPECT_EQ(GlyphAt(s.term, 1, 6), "┌") << s.term.Dump();
     });
-    for (int i = 0; i < 25; ++i) s.term.Ext(key::Left).Ext(key::Down);
+    for (int i = 0; i < 25; ++i) s.term.Ext(keys::kLeft).Ext(keys::kDown);
     s.term.Then([&] {
-      EXPECT_EQ(s.app->state.popup.column, 2);
-      EXPECT_EQ(s.app->state.popup.row, 23);
+      EXPECT_EQ(s.app->popups.Column(), 2);
+      EXPECT_EQ(s.app->popups.Row(), 23);
     });
-    s.term.Key(cancel).Then([&] { EXPECT_FALSE(s.term.Contains("Are You Sure")); });
+    s.term.Type(cancel).Then([&] { EXPECT_FALSE(s.term.Contains("Are You Sure")); });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     EXPECT_EQ(s.files.atomicWrites, 0);
     EXPECT_EQ(ReadFileBytes("phonelis"), before);
-    EXPECT_EQ(s.app->state.entryCount, 3);
+    EXPECT_EQ(s.app->directory.Count(), 3);
   }
 }
 
 TEST(DeleteEntry, F1ShowsItsHelpTopic) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Ext(key::Del).Ext(key::F1).Then([&] { EXPECT_TRUE(s.term.Contains("Are You Sure")); });
+  s.PassTitle().Ext(keys::kDel).Ext(keys::kF1).Then([&] { EXPECT_TRUE(s.term.Contains("Are You Sure")); });
   s.term.Type("Y");
   s.Run("/N");
   ASSERT_EQ(s.process.runs.size(), 1u);
   EXPECT_EQ(s.process.runs[0][1], "+/Del -");
-  EXPECT_EQ(s.app->state.entryCount, 1);
+  EXPECT_EQ(s.app->directory.Count(), 1);
 }
 
 }  // namespace

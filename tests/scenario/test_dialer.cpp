@@ -1,27 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
-#include "modem/timer_event.h"
-#include "screen/services.h"
+#include "screen/clock_text.h"
+#include "screen/text.h"
+#include "support/coloured_text.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
 // Window 1 of the dialer stands at screen column 40, row 2: buffer (r, c) is screen (r+1, c+39).
 std::string DialerText(const FakeTerminal& t, int row, int col, int len) {
   return t.Text(row + 1, col + 39, len);
-}
-
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
-
-std::string Padded(const std::string& s, size_t n) {
-  std::string r = s;
-  r.resize(n, ' ');
-  return r;
 }
 
 const std::string kAnn = Entry("Ann Smith", "  555-1234", "friend");
@@ -42,13 +31,13 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         setupWrites = s.serial.writes.size();
         s.clock.Set("09:00:00", "01-15-1994");
       })
-      .Ext(key::Down)
-      .Key("\r")
+      .Ext(keys::kDown)
+      .Press(keys::Enter)
       .Then([&] {
         const FakeTerminal& t = s.term;
         EXPECT_EQ(DialerText(t, 2, 1, 39), "                 DIALER                ") << t.Dump();
         EXPECT_EQ(t.Attr(3, 45), MakeAttr(15, 1));
-        EXPECT_EQ(t.Char(1, 39), 201);  // frame corner
+        EXPECT_EQ(GlyphAt(t, 1, 39), "╔");  // frame corner
         EXPECT_EQ(DialerText(t, 4, 8, 25), " Ready to Dial: Ann Smith");
         EXPECT_EQ(t.Attr(5, 48), MakeAttr(14, 0));
         EXPECT_EQ(t.Attr(5, 63), MakeAttr(15, 0));
@@ -62,7 +51,7 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         EXPECT_EQ(DialerText(t, 16, 5, 30), "after you complete this call.)");
         EXPECT_EQ(s.serial.writes.size(), setupWrites);  // nothing sent before Enter
       })
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] {
         const FakeTerminal& t = s.term;
         ASSERT_EQ(s.serial.writes.size(), setupWrites + 1);
@@ -100,8 +89,94 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
       .Then([&] {
         // Still counting from the dial while the user talks.
         EXPECT_EQ(s.term.Text(25, 2, 24),
-                  " Elapsed Time:  " + ELAPSEDT("09:00:00", s.clock.TimeText()));
+                  " Elapsed Time:  " + ElapsedClockTime("09:00:00", s.clock.TimeText()));
         EXPECT_GE(s.clock.TimeText(), "09:00:10");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Dialer, ReadyAndDialingScreensInTheirColours) {
+  Scenario s;
+  s.Directory({Entry("Ann Smith", "555-1234")});
+  s.PassTitle()
+      .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {4, 9, 14, 0, "Ready to Dial: "},
+                      {4, 24, 15, 0, "Ann Smith       "},
+                      {7, 3, 14, 0, "At: "},
+                      {7, 7, 15, 0, "555-1234"},
+                      {10, 4, 11, 0, "Pick up the telephone handset and"},
+                      {11, 4, 11, 0, "press the"},
+                      {11, 14, 15, 0, "Enter"},
+                      {11, 20, 11, 0, "key to dial."},
+                      {13, 5, 11, 0, "Press the"},
+                      {13, 15, 15, 0, "Escape"},
+                      {13, 22, 11, 0, "key to cancel."},
+                      {15, 4, 12, 0, "(Remember to hang up the handset"},
+                      {16, 5, 12, 0, "after you complete this call.)"}},
+                     1, 39, "Ready");
+      })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {6, 9, 14, 0, "Now Dialing: "},
+                      {6, 22, 15, 0, "Ann Smith         "},
+                      {8, 15, 11, 0, "At: "},
+                      {8, 19, 15, 0, "09:00:00"},
+                      {10, 10, 11, 0, "Elapsed:"},
+                      {10, 18, 15, 0, " 00:00:00"},
+                      {12, 7, 11, 0, "Press any key to exit dial."},
+                      {14, 2, 11, 0, "Modem Says:"}},
+                     1, 39, "Dialing");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+// Control codes in a hand-edited directory or configuration file show as blanks; they must not
+// act on the window (a form feed would clear it, a line feed move the rest of the line down).
+TEST(Dialer, ControlCodesFromFilesShowAsBlanks) {
+  Scenario s;
+  s.Directory({Entry("Ann\x0CSmith", "555\n1234")});
+  s.PassTitle()
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {4, 9, 14, 0, "Ready to Dial: "},
+                      {4, 24, 15, 0, "Ann Smith"},
+                      {7, 3, 14, 0, "At: "},
+                      {7, 7, 15, 0, "555 1234"},
+                      {8, 7, 14, 0, "        "}},  // nothing pushed onto the next row
+                     1, 39, "Ready");
+      })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {6, 22, 15, 0, "Ann Smith"},
+                      {8, 15, 11, 0, "At: "}},
+                     1, 39, "Dialing");
+        EXPECT_EQ(s.serial.writes.back().bytes, "ATDT555 1234" + std::string(22, ' ') + "\r");
+      })
+      .Type("q")
+      .Then([&] {
+        s.app->config.dialPrefix = "ATDT9,\x0C";
+        s.app->config.modemSetup = "AT\tZ\n1";
+      })
+      .Type("x")
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{1, 2, 15, 0, "F2"},
+                      {17, 15, 15, 0, "ATDT9, " + std::string(24, ' ')},
+                      {18, 15, 15, 0, "AT Z 1" + std::string(25, ' ')},
+                      {19, 2, 15, 1, "S"}},
+                     3, 14, "Setup menu");
       });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -113,11 +188,11 @@ TEST(Dialer, EscapeOnTheReadyScreenSendsNothing) {
   size_t setupWrites = 0;
   s.PassTitle()
       .Then([&] { setupWrites = s.serial.writes.size(); })
-      .Key("\r")
-      .Ext(key::Left)  // the dialer can be dragged
-      .Then([&] { EXPECT_EQ(s.term.Char(1, 38), 201); })
-      .Key("x")  // ignored
-      .Key("\x1b")
+      .Press(keys::Enter)
+      .Ext(keys::kLeft)  // the dialer can be dragged
+      .Then([&] { EXPECT_EQ(GlyphAt(s.term, 1, 38), "╔"); })
+      .Type("x")  // ignored
+      .Press(keys::Esc)
       .Then([&] {
         EXPECT_EQ(s.serial.writes.size(), setupWrites);
         EXPECT_TRUE(s.app->win.Hidden(1));
@@ -148,13 +223,13 @@ TEST(Dialer, DialLineFromTheSettings) {
     AppConfig cfg;
     cfg.dialPrefix = c.prefix;
     cfg.dialMethod = c.method;
-    UseConfig(s, cfg);
-    s.PassTitle().Key("\r").Then([&] {
+    s.UseConfig(cfg);
+    s.PassTitle().Press(keys::Enter).Then([&] {
       EXPECT_EQ(DialerText(s.term, 7, 7, static_cast<int>(c.shownAt7.size()) + 1), c.shownAt7 + " ")
           << c.what;
       EXPECT_EQ(DialerText(s.term, 8, 7, 10), Padded(c.shownAt8, 10)) << c.what;
     });
-    s.term.Key("\r").Then([&] {
+    s.term.Press(keys::Enter).Then([&] {
       EXPECT_EQ(s.serial.writes.back().bytes, c.sent + "\r") << c.what;
     });
     s.Run("");
@@ -168,9 +243,9 @@ TEST(Dialer, AutomaticHangupAfterTheWait) {
     s.Directory({kAnn});
     AppConfig cfg;
     cfg.hangupWaitSeconds = wait;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     double dialedAt = 0;
-    s.PassTitle().Key("\r").Key("\r").Then([&] { dialedAt = s.serial.writes.back().atMs; });
+    s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { dialedAt = s.serial.writes.back().atMs; });
     s.term.Wait(wait * 1000.0 + 3000).Then([&] {
       ASSERT_EQ(s.serial.writes.back().bytes, "\x1b\r") << wait;
       // Measured from the moment the dial pause (10 x 10 units) ended.
@@ -191,11 +266,11 @@ TEST(Dialer, CallAcrossMidnight) {
   s.Directory({kAnn});
   AppConfig cfg;
   cfg.hangupWaitSeconds = 30;
-  UseConfig(s, cfg);
+  s.UseConfig(cfg);
   s.PassTitle()
       .Then([&] { s.clock.Set("23:59:50", "01-15-1994"); })
-      .Key("\r")
-      .Key("\r")
+      .Press(keys::Enter)
+      .Press(keys::Enter)
       .Wait(20000)
       .Then([&] {
         EXPECT_EQ(DialerText(s.term, 10, 10, 17), "Elapsed: 00:00:20") << s.term.Dump();
@@ -219,8 +294,8 @@ TEST(Dialer, ClockSetBackDuringTheDialIsNoDayGoneBy) {
   s.Directory({kAnn});
   s.PassTitle()
       .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
-      .Key("\r")
-      .Key("\r")
+      .Press(keys::Enter)
+      .Press(keys::Enter)
       .Wait(3000)
       .Then([&] { s.clock.Set("08:59:59", "01-15-1994"); })  // a correction to before the dial
       .Wait(2000)
@@ -250,8 +325,8 @@ TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
     s.Directory({kAnn});
     AppConfig cfg;
     cfg.hangupWaitSeconds = 60;
-    UseConfig(s, cfg);
-    s.PassTitle().Key("\r").Key("\r").Then([&] { s.serial.Reply(c.reply); });
+    s.UseConfig(cfg);
+    s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { s.serial.Reply(c.reply); });
     // Without a port descriptor to wake on, the fake reads about one character a second.
     s.term.Wait(45000).Then([&] {
       EXPECT_EQ(s.app->dial.modemReply, c.kept);
@@ -267,7 +342,7 @@ TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
 TEST(Dialer, F10StopsTheTimerButTheDialGoesOn) {
   Scenario s;
   s.Directory({kAnn});
-  s.PassTitle().Key("\r").Key("\r").Wait(2000).Ext(key::F10).Then([&] {
+  s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(2000).Ext(keys::kF10).Then([&] {
     EXPECT_FALSE(s.app->dial.callTimerShown);
     EXPECT_FALSE(s.app->callLog.pending);
     const std::string log = ReadFileBytes("diallog.log");
@@ -277,7 +352,7 @@ TEST(Dialer, F10StopsTheTimerButTheDialGoesOn) {
     EXPECT_TRUE(s.serial.IsOpen());
   });
   s.term.Wait(1500).Then([&] {
-    EXPECT_EQ(s.term.Text(25, 2, 10), std::string(10, '\xCD'));
+    EXPECT_EQ(ScreenText(s.term.Text(25, 2, 10)), Repeated("═", 10));
     EXPECT_EQ(DialerText(s.term, 14, 2, 11), "Modem Says:");
   });
   s.Run("");
@@ -288,9 +363,9 @@ TEST(Dialer, HelpFromBothScreens) {
   Scenario s;
   s.Directory({kAnn});
   WriteFileBytes("README.DOC", "help\n");
-  s.PassTitle().Key("\r").Ext(key::F1).Key("\r").Ext(key::F1).Then([&] {
+  s.PassTitle().Press(keys::Enter).Ext(keys::kF1).Press(keys::Enter).Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 2u);
-    for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/\u2502Using the");
+    for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/│Using the");
     EXPECT_TRUE(s.serial.IsOpen());  // still watching the dial
   });
   s.Run("");
@@ -303,10 +378,10 @@ TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
   bool message = false;
   s.clock.onSleep = [&](int ms) { message = message || ms == 3000; };
   s.PassTitle()
-      .Key("\r")
-      .Key("\r")
+      .Press(keys::Enter)
+      .Press(keys::Enter)
       .Then([&] { s.serial.failWriteAfter = static_cast<int>(s.serial.writes.size()); })
-      .Key("q")
+      .Type("q")
       .Then([&] {
         EXPECT_FALSE(s.serial.IsOpen());  // closing is what hangs the modem up
         EXPECT_FALSE(message);
@@ -317,32 +392,17 @@ TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
-// A port offering a descriptor to wait on, as the real one does.
-class PortWithFd : public FakeSerial {
- public:
-  using FakeSerial::FakeSerial;
-  int fd = 42;
-  int WaitFd() const override { return IsOpen() ? fd : -1; }
-};
-
-void UsePort(Scenario& s, SerialPort& port) {
-  s.app = std::make_unique<App>(Platform{s.term, s.clock, port, s.printer, s.process, s.files,
-                                         [] { return 0.0; },
-                                         [](const std::string&) { return std::string(); }});
-}
-
 TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
   Scenario s;
-  PortWithFd port(s.clock);
-  UsePort(s, port);
+  s.serial.waitFd = 42;
   s.Directory({kAnn});
   s.PassTitle()
-      .Key("\r")
+      .Press(keys::Enter)
       .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); })  // the Ready screen does not watch the port
-      .Key("\r")
+      .Press(keys::Enter)
       .Wait(1500)
       .Then([&] { EXPECT_EQ(s.app->wakeFd, 42); })
-      .Key("q")
+      .Type("q")
       .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -350,13 +410,12 @@ TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
 
 TEST(Dialer, PortThatWakesWithNothingToReadIsNoLongerWaitedOn) {
   Scenario s;
-  PortWithFd port(s.clock);
-  UsePort(s, port);
+  s.serial.waitFd = 42;
   s.Directory({kAnn});
-  s.PassTitle().Key("\r").Key("\r").Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
+  s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
   // Wake-ups that come back at once with neither a key nor a character.
   for (int i = 0; i < 4; ++i) s.term.Wait(0.5);
-  s.term.Then([&] { EXPECT_EQ(s.app->wakeFd, -1); }).Key("q");
+  s.term.Then([&] { EXPECT_EQ(s.app->wakeFd, -1); }).Type("q");
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -368,7 +427,7 @@ TEST(Dialer, PortFailureStartsNoLogLine) {
   s.clock.onSleep = [&](int ms) {
     if (ms == 3000 && s.term.Contains("The Modem Is Not Responding.")) message = true;
   };
-  s.PassTitle().Then([&] { s.serial.failOpen = true; }).Key("\r").Key("\r").Then([&] {
+  s.PassTitle().Then([&] { s.serial.failOpen = true; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
     EXPECT_TRUE(message);
     EXPECT_TRUE(s.term.Contains(" SETUP MENU "));
     EXPECT_FALSE(s.app->dial.callTimerShown);
@@ -386,7 +445,7 @@ TEST(Dialer, DiskErrorAtTheLogLineLeavesTheTimerOff) {
   s.clock.onSleep = [&](int ms) {
     if (ms == 3000 && s.term.Contains("  There Has Been A Disk Error!   ")) notice = true;
   };
-  s.PassTitle().Then([&] { s.files.failAppends = true; }).Key("\r").Key("\r").Then([&] {
+  s.PassTitle().Then([&] { s.files.failAppends = true; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
     EXPECT_TRUE(notice);
     EXPECT_FALSE(s.app->dial.callTimerShown);
     EXPECT_FALSE(s.app->callLog.pending);

@@ -3,27 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i),
-                            "note " + std::to_string(i)));
-  return entries;
-}
 
 const std::string kThirty = "123456789012345678901234567890";
 
 TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(3);
+  std::vector<std::string> entries = NumberedEntries(3);
   s.Directory(entries);
-  s.PassTitle().Ext(key::Down).Ext(key::Ins).Then([&] {
+  s.PassTitle().Ext(keys::kDown).Ext(keys::kIns).Then([&] {
     // Row 5 is the new blank entry, in the list colours, with the name window over it.
     EXPECT_EQ(s.term.Text(5, 2, 21), std::string(21, ' '));
     EXPECT_EQ(s.term.Text(6, 2, 6), "Name 2");
@@ -31,8 +24,8 @@ TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
     EXPECT_EQ(s.term.cursorRow, 5);
     EXPECT_EQ(s.term.cursorCol, 2);
   });
-  s.term.Type("Zoe \"Q\"").Key("\r").Then([&] {
-    EXPECT_EQ(s.term.Text(7, 9, 47), "\xBA Start The Number With 'X' To Ignore Prefix. \xBA")
+  s.term.Type("Zoe \"Q\"").Press(keys::Enter).Then([&] {
+    EXPECT_EQ(ScreenText(s.term.Text(7, 9, 47)), "║ Start The Number With 'X' To Ignore Prefix. ║")
         << s.term.Dump();
     EXPECT_EQ(s.term.Text(5, 2, 21), "Zoe Q" + std::string(16, ' '));
   });
@@ -41,11 +34,11 @@ TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
     EXPECT_EQ(s.term.Text(5, 24, 17), kThirty.substr(14) + " ");
     EXPECT_EQ(s.term.cursorCol, 40);
   });
-  s.term.Key("\r").Then([&] {
+  s.term.Press(keys::Enter).Then([&] {
     EXPECT_EQ(s.term.Text(5, 24, 17), kThirty.substr(0, 17));
     EXPECT_FALSE(s.term.Contains("Ignore Prefix"));
   });
-  s.term.Type("met at the fair").Key("\r").Then([&] {
+  s.term.Type("met at the fair").Press(keys::Enter).Then([&] {
     EXPECT_TRUE(s.app->win.Hidden(3));
     EXPECT_EQ(s.term.Attr(5, 2), MakeAttr(0, 7));  // the list again, the new entry selected
   });
@@ -53,33 +46,33 @@ TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
   EXPECT_TRUE(s.term.ScriptEmpty());
   entries.insert(entries.begin() + 1, Entry("Zoe Q", kThirty, "met at the fair"));
   EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(entries));
-  EXPECT_EQ(s.app->state.selection, 2);
-  EXPECT_EQ(s.app->state.entryCount, 4);
+  EXPECT_EQ(s.app->directory.selection, 2);
+  EXPECT_EQ(s.app->directory.Count(), 4);
 }
 
 TEST(InsertEntry, OnTheLastEntryOfPageTwoAndWithEscEverywhere) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(15);
+  std::vector<std::string> entries = NumberedEntries(15);
   s.Directory(entries);
-  s.PassTitle().Ext(key::End).Ext(key::Ins).Then([&] {
+  s.PassTitle().Ext(keys::kEnd).Ext(keys::kIns).Then([&] {
     EXPECT_EQ(s.term.cursorRow, 4);  // entry 15 is the first row of page 2
     EXPECT_EQ(s.term.Text(5, 2, 7), "Name 15");
   });
-  s.term.Type("abc").Key("\x1b").Type("123").Key("\x1b").Type("xyz").Key("\x1b");
+  s.term.Type("abc").Press(keys::Esc).Type("123").Press(keys::Esc).Type("xyz").Press(keys::Esc);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   entries.insert(entries.begin() + 14, std::string(89, ' '));
   EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(entries));
-  EXPECT_EQ(s.app->state.entryCount, 16);
+  EXPECT_EQ(s.app->directory.Count(), 16);
 }
 
 TEST(InsertEntry, FullDirectoryIgnoresIns) {
   Scenario s;
-  s.Directory(Numbered(1000));
+  s.Directory(NumberedEntries(1000));
   const std::string before = ReadFileBytes("phonelis");
-  s.PassTitle().Ext(key::Ins).Then([&] { EXPECT_TRUE(s.app->win.Hidden(3)); }).Type("abc");
+  s.PassTitle().Ext(keys::kIns).Then([&] { EXPECT_TRUE(s.app->win.Hidden(3)); }).Type("abc");
   s.Run("/N");
-  EXPECT_EQ(s.app->state.entryCount, 1000);
+  EXPECT_EQ(s.app->directory.Count(), 1000);
   EXPECT_EQ(s.files.atomicWrites, 0);
   EXPECT_EQ(ReadFileBytes("phonelis"), before);
 }
@@ -98,8 +91,8 @@ TEST(EditEntry, EscUndoesOnlyTheFieldItIsPressedIn) {
     SCOPED_TRACE(c.escField);
     Scenario s;
     s.Directory({Entry("First"), original});
-    s.PassTitle().Ext(key::Down).Type("e");
-    for (int f = 0; f < 3; ++f) s.term.Type("!").Key(f == c.escField ? "\x1b" : "\r");
+    s.PassTitle().Ext(keys::kDown).Type("e");
+    for (int f = 0; f < 3; ++f) s.term.Type("!").Type(f == c.escField ? "\x1b" : "\r");
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("First"), c.expected}));
@@ -113,12 +106,12 @@ TEST(EditEntry, TabGoesRoundAgainAndEscRestoresWhatTheLastPassStored) {
     EXPECT_EQ(s.term.Attr(4, 2), MakeAttr(15, 0));  // not highlighted while the form runs
     EXPECT_EQ(s.term.cursorCol, 5);                 // after "Ann"
   });
-  s.term.Type("\b\b\bBob").Key("\t").Key("\t").Key("\t").Then([&] {
+  s.term.Type("\b\b\bBob").Press(keys::Tab).Press(keys::Tab).Press(keys::Tab).Then([&] {
     EXPECT_EQ(s.term.cursorRow, 4);
     EXPECT_EQ(s.term.cursorCol, 5);  // back in the name, after "Bob"
   });
-  s.term.Type("XX").Key("\x1b").Then([&] { EXPECT_EQ(s.term.Text(4, 2, 5), "Bob  "); });
-  s.term.Key("\r").Key("\r");
+  s.term.Type("XX").Press(keys::Esc).Then([&] { EXPECT_EQ(s.term.Text(4, 2, 5), "Bob  "); });
+  s.term.Press(keys::Enter).Press(keys::Enter);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("Bob", "555-0100", "plumber")}));
@@ -127,8 +120,8 @@ TEST(EditEntry, TabGoesRoundAgainAndEscRestoresWhatTheLastPassStored) {
 TEST(EditEntry, LeadingBlanksStayTrailingBlanksBecomePadding) {
   Scenario s;
   s.Directory({Entry("Ann")});
-  s.PassTitle().Type("e").Type("\b\b\b  Al  ").Key("\r").Key("\r").Key("\r");
-  s.term.Type("e").Then([&] { EXPECT_EQ(s.term.cursorCol, 6); }).Key("\r").Key("\r").Key("\r");
+  s.PassTitle().Type("e").Type("\b\b\b  Al  ").Press(keys::Enter).Press(keys::Enter).Press(keys::Enter);
+  s.term.Type("e").Then([&] { EXPECT_EQ(s.term.cursorCol, 6); }).Press(keys::Enter).Press(keys::Enter).Press(keys::Enter);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("  Al")}));
@@ -143,11 +136,11 @@ TEST(EditNotes, EditsTheNotesInTheHighlightedRowAndAlwaysRewrites) {
     EXPECT_EQ(s.term.Attr(4, 2), MakeAttr(0, 7));  // the rest of the row stays highlighted
     EXPECT_EQ(s.term.cursorCol, 49);               // after "plumber"
   });
-  s.term.Type("\b\b\b\b\b\b\bxyz").Key("\x1b").Then([&] {
+  s.term.Type("\b\b\b\b\b\b\bxyz").Press(keys::Esc).Then([&] {
     EXPECT_EQ(s.term.Text(4, 42, 8), "plumber ");
     EXPECT_EQ(s.term.Attr(4, 42), MakeAttr(0, 7));  // the list is shown again after the save
   });
-  s.term.Type("n").Type(", also gas").Key("\t").Type("!").Key("\r").Key("\r").Key("\r");
+  s.term.Type("n").Type(", also gas").Press(keys::Tab).Type("!").Press(keys::Enter).Press(keys::Enter).Press(keys::Enter);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(s.files.atomicWrites, 2);

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,11 @@
 
 #include "directory/print_directory.h"
 #include "platform/printer_channel.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 
 namespace {
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i),
-                            "note " + std::to_string(i)));
-  return entries;
-}
 
 const std::string kHeading = "\f         Name           Phone Number                      Notes\r\n" +
                              std::string(78, '-') + "\r\n";
@@ -46,17 +37,6 @@ std::string Listing(const std::vector<std::string>& entries) {
     if ((i + 1) % 50 == 0) out += kHeading;
   }
   return out + kEnd;
-}
-
-// Builds the scenario's App on another printer.
-App& AppWithPrinter(Scenario& s, Printer& printer) {
-  s.app = std::make_unique<App>(Platform{s.term, s.clock, s.serial, printer, s.process, s.files,
-                                         [] { return 0.0; },
-                                         [&s](const std::string& name) {
-                                           auto it = s.env.find(name);
-                                           return it == s.env.end() ? std::string() : it->second;
-                                         }});
-  return *s.app;
 }
 
 TEST(PrintLine, LeadersAndColumns) {
@@ -86,15 +66,15 @@ TEST(PrintDirectory, ThreeFiftyAndHundredTwentyEntriesToAFileByteForByte) {
   for (int n : {3, 50, 120}) {
     SCOPED_TRACE(n);
     Scenario s;
-    const std::vector<std::string> entries = Numbered(n);
+    const std::vector<std::string> entries = NumberedEntries(n);
     s.Directory(entries);
     PrinterChannel channel(s.dir.path() + "/lpt1.prn");
-    AppWithPrinter(s, channel);
+    s.MakeAppWithPrinter(channel);
     s.PassTitle().Type("p").Then([&] {
       EXPECT_EQ(s.term.Text(8, 3, 75), kConfirm) << s.term.Dump();
       EXPECT_EQ(s.term.Attr(7, 2), MakeAttr(12, 0));
     });
-    s.term.Key("\r").Then([&] { EXPECT_FALSE(s.term.Contains("Press 'Enter'")); });
+    s.term.Press(keys::Enter).Then([&] { EXPECT_FALSE(s.term.Contains("Press 'Enter'")); });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     const std::string paper = ReadFileBytes("lpt1.prn");
@@ -111,15 +91,15 @@ TEST(PrintDirectory, ThreeFiftyAndHundredTwentyEntriesToAFileByteForByte) {
 
 TEST(PrintDirectory, EscAtTheConfirmationPrintsNothing) {
   Scenario s;
-  s.Directory(Numbered(3));
-  s.PassTitle().Type("P").Type("x").Key("\x1b").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+  s.Directory(NumberedEntries(3));
+  s.PassTitle().Type("P").Type("x").Press(keys::Esc).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
   s.Run("/N");
   EXPECT_EQ(s.printer.writes, 0);
   EXPECT_EQ(s.printer.output, "");
 }
 
 TEST(PrintDirectory, FailedLineIsSkippedAfterEnterAndEscAbandons) {
-  const std::vector<std::string> e = Numbered(60);
+  const std::vector<std::string> e = NumberedEntries(60);
   auto part = [&](int from, int to) {
     std::string s;
     for (int i = from; i <= to; ++i) s += Paper(e[static_cast<size_t>(i - 1)]);
@@ -144,11 +124,11 @@ TEST(PrintDirectory, FailedLineIsSkippedAfterEnterAndEscAbandons) {
     Scenario s;
     s.Directory(e);
     s.printer.failWriteAt = c.failAt;
-    s.PassTitle().Type("p").Key("\r").Then([&] {
+    s.PassTitle().Type("p").Press(keys::Enter).Then([&] {
       EXPECT_EQ(s.term.Text(8, 3, 75), kNotReady) << s.term.Dump();
       EXPECT_EQ(s.term.Attr(8, 4), MakeAttr(12, 0));
     });
-    s.term.Type("x").Key(c.answer).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+    s.term.Type("x").Type(c.answer).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
     s.Run("/N");
     EXPECT_TRUE(s.term.ScriptEmpty());
     EXPECT_EQ(s.printer.output, c.paper);
@@ -158,15 +138,15 @@ TEST(PrintDirectory, FailedLineIsSkippedAfterEnterAndEscAbandons) {
 
 TEST(PrintDirectory, PrinterSwitchedOnAtThePromptPrintsFromEntryOne) {
   Scenario s;
-  const std::vector<std::string> e = Numbered(3);
+  const std::vector<std::string> e = NumberedEntries(3);
   s.Directory(e);
   WriteFileBytes("README.DOC", "help\n");
   s.printer.failing = true;
-  s.PassTitle().Type("p").Key("\r").Ext(key::F1).Then([&] {
+  s.PassTitle().Type("p").Press(keys::Enter).Ext(keys::kF1).Then([&] {
     EXPECT_TRUE(s.term.Contains(kNotReady));
     s.printer.failing = false;
   });
-  s.term.Key("\r");
+  s.term.Press(keys::Enter);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(s.printer.output, Paper(e[0]) + Paper(e[1]) + Paper(e[2]) + kEnd);
@@ -178,12 +158,12 @@ TEST(PrintDirectory, RealTargetsThatFail) {
   // A full device: every line fails, Enter tries the next one, Esc gives up.
   {
     Scenario s;
-    s.Directory(Numbered(2));
+    s.Directory(NumberedEntries(2));
     PrinterChannel channel("/dev/full");
-    AppWithPrinter(s, channel);
-    s.PassTitle().Type("p").Key("\r").Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
-    s.term.Key("\r").Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
-    s.term.Key("\x1b").Then([&] {
+    s.MakeAppWithPrinter(channel);
+    s.PassTitle().Type("p").Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
+    s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
+    s.term.Press(keys::Esc).Then([&] {
       EXPECT_FALSE(s.term.Contains(kNotReady));
       EXPECT_TRUE(s.app->win.Hidden(1));
     });
@@ -193,18 +173,18 @@ TEST(PrintDirectory, RealTargetsThatFail) {
   // A FIFO nobody reads is not ready; once a reader is there, Enter goes on after the heading.
   {
     Scenario s;
-    const std::vector<std::string> e = Numbered(2);
+    const std::vector<std::string> e = NumberedEntries(2);
     s.Directory(e);
     const std::string fifo = s.dir.path() + "/lp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     PrinterChannel channel(fifo);
-    AppWithPrinter(s, channel);
+    s.MakeAppWithPrinter(channel);
     int reader = -1;
-    s.PassTitle().Type("p").Key("\r").Then([&] {
+    s.PassTitle().Type("p").Press(keys::Enter).Then([&] {
       EXPECT_TRUE(s.term.Contains(kNotReady));
       reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     });
-    s.term.Key("\r").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+    s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
     s.Run("/N");
     ASSERT_GE(reader, 0);
     std::string got(4096, '\0');
@@ -226,11 +206,11 @@ class FinishFails : public FakePrinter {
 
 TEST(PrintDirectory, JobThatFailsAtTheEndShowsThePrompt) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   FinishFails printer;
-  AppWithPrinter(s, printer);
-  s.PassTitle().Type("p").Key("\r").Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
-  s.term.Key("\r").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+  s.MakeAppWithPrinter(printer);
+  s.PassTitle().Type("p").Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
+  s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(printer.finishes, 1);

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "directory/quick_memo.h"
-#include "screen/services.h"
+#include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(MemoPad, TypingStopsAtTheLastCellAndInsertPushesTextOut) {
   // An extended key is two characters: overwrite puts both in place of one.
   MemoPad ext = Typed("abc");
   ext.Home();
-  ext.Type(ExtendedKey(key::F5));
+  ext.Type(std::string{'\0', static_cast<char>(keys::kF5)});
   EXPECT_EQ(ext.Text().substr(0, 4), std::string("\0?bc", 4));
   EXPECT_EQ(ext.Cursor(), 1);
   EXPECT_EQ(ext.Text().size(), 155u);
@@ -118,10 +119,10 @@ TEST(QuickMemo, OpensEmptyWithItsKeyLine) {
   s.Directory({Entry("Ann")});
   s.PassTitle().Type("q").Then([&] {
     const FakeTerminal& t = s.term;
-    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201) << t.Dump();
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft - 1), "╔") << t.Dump();
     EXPECT_EQ(t.Attr(kTop - 1, kLeft - 1), MakeAttr(14, 0));
     for (int r = 0; r < 4; ++r) EXPECT_EQ(t.Text(kTop + r, kLeft, 39), std::string(39, ' '));
-    EXPECT_EQ(t.Text(kTop + 4, kLeft, 39), std::string(39, '\xC4'));
+    EXPECT_EQ(ScreenText(t.Text(kTop + 4, kLeft, 39)), Repeated("─", 39));
     EXPECT_EQ(t.Attr(kTop + 4, kLeft), MakeAttr(14, 0));
     EXPECT_EQ(t.Text(kTop + 5, kLeft, 39), "F10-Print  Esc-Exit  Tab-Crsor  Ins-Off");
     EXPECT_EQ(t.Attr(kTop + 5, kLeft), MakeAttr(11, 0));
@@ -144,16 +145,16 @@ TEST(QuickMemo, TypingFillsRowsAndTheCursorCellIsShown) {
     EXPECT_EQ(t.Attr(kTop + 3, kLeft + 38), MakeAttr(0, 7));  // the cursor stopped at cell 155
     EXPECT_EQ(t.Attr(kTop + 3, kLeft), MakeAttr(11, 0));
   });
-  s.term.Ext(key::Home).Ext(key::Ins).Type("#").Then([&] {
+  s.term.Ext(keys::kHome).Ext(keys::kIns).Type("#").Then([&] {
     EXPECT_EQ(s.term.Text(kTop + 5, kLeft + 35, 4), "-On ");
     EXPECT_EQ(s.term.Text(kTop, kLeft, 3), "#ab");
     EXPECT_EQ(s.term.Text(kTop + 3, kLeft + 37, 2), text.substr(153, 1) + " ");  // one pushed out
     EXPECT_EQ(s.term.Attr(kTop, kLeft + 1), MakeAttr(0, 7));
   });
-  s.term.Key("\x0c").Key("\x07").Then([&] {
+  s.term.Type("\x0c").Type("\x07").Then([&] {
     // Control characters are typed, shown as blanks, and do not clear or ring.
     EXPECT_EQ(s.term.Text(kTop, kLeft, 4), "#  a");
-    EXPECT_EQ(s.term.Text(kTop + 4, kLeft, 3), std::string(3, '\xC4'));
+    EXPECT_EQ(ScreenText(s.term.Text(kTop + 4, kLeft, 3)), "───");
     EXPECT_EQ(s.term.bellCount, 0);
   });
   s.Run("/N");
@@ -163,23 +164,23 @@ TEST(QuickMemo, TypingFillsRowsAndTheCursorCellIsShown) {
 TEST(QuickMemo, MoveModeDragsTheWindowButEditingKeysStillEdit) {
   Scenario s;
   s.Directory({Entry("Ann")});
-  s.PassTitle().Type("q").Type("hello").Key("\t").Then([&] {
+  s.PassTitle().Type("q").Type("hello").Press(keys::Tab).Then([&] {
     EXPECT_EQ(s.term.Text(kTop + 5, kLeft + 21, 10), "Tab-Move  ");
   });
-  for (int i = 0; i < 30; ++i) s.term.Ext(key::Right);
-  s.term.Ext(key::Up).Then([&] {
-    EXPECT_EQ(s.app->state.popup.column, 40);
-    EXPECT_EQ(s.app->state.popup.row, 6);
+  for (int i = 0; i < 30; ++i) s.term.Ext(keys::kRight);
+  s.term.Ext(keys::kUp).Then([&] {
+    EXPECT_EQ(s.app->popups.Column(), 40);
+    EXPECT_EQ(s.app->popups.Row(), 6);
     EXPECT_EQ(s.term.Text(6, 40, 5), "hello") << s.term.Dump();
   });
-  s.term.Ext(key::Home).Ext(key::Del).Ext(key::End).Type("!").Then([&] {
+  s.term.Ext(keys::kHome).Ext(keys::kDel).Ext(keys::kEnd).Type("!").Then([&] {
     EXPECT_EQ(s.term.Text(6, 40, 6), "ello! ");
   });
-  for (int i = 0; i < 30; ++i) s.term.Ext(key::Down);
-  s.term.Then([&] { EXPECT_EQ(s.app->state.popup.row, 18); });
-  s.term.Key("\t").Ext(key::Left).Type("?").Then([&] {
-    EXPECT_EQ(s.term.Text(s.app->state.popup.row, 40, 6), "ello? ");  // the cursor moved, not the window
-    EXPECT_EQ(s.app->state.popup.column, 40);
+  for (int i = 0; i < 30; ++i) s.term.Ext(keys::kDown);
+  s.term.Then([&] { EXPECT_EQ(s.app->popups.Row(), 18); });
+  s.term.Press(keys::Tab).Ext(keys::kLeft).Type("?").Then([&] {
+    EXPECT_EQ(s.term.Text(s.app->popups.Row(), 40, 6), "ello? ");  // the cursor moved, not the window
+    EXPECT_EQ(s.app->popups.Column(), 40);
     EXPECT_EQ(s.term.Text(23, 64, 6), "-Crsor");
   });
   s.Run("/N");
@@ -189,13 +190,13 @@ TEST(QuickMemo, MoveModeDragsTheWindowButEditingKeysStillEdit) {
 TEST(QuickMemo, F10PrintsTheRowsAndEscDiscardsTheMemo) {
   Scenario s;
   s.Directory({Entry("Ann")});
-  s.PassTitle().Type("q").Type("Call Bob").Key("\r").Type("re: \x0cplans").Ext(key::F10);
-  s.term.Key("\x1b").Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
+  s.PassTitle().Type("q").Type("Call Bob").Press(keys::Enter).Type("re: \x0cplans").Ext(keys::kF10);
+  s.term.Press(keys::Esc).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
   s.term.Type("Q").Then([&] {
     EXPECT_EQ(s.term.Text(kTop, kLeft, 39), std::string(39, ' '));
     EXPECT_EQ(s.term.Text(kTop + 1, kLeft, 39), std::string(39, ' '));
   });
-  s.term.Ext(key::F10);
+  s.term.Ext(keys::kF10);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   auto row = [](const std::string& t) { return t + std::string(39 - t.size(), ' ') + "\r\n"; };
@@ -217,13 +218,13 @@ TEST(QuickMemo, PrinterNotReadyShowsForTwoSecondsAndKeepsTheMemo) {
     EXPECT_EQ(s.term.Text(kTop + 5, kLeft, 39), " The Printer Is Not Ready!  Try Again. ");
     EXPECT_EQ(s.term.Attr(kTop + 5, kLeft + 1), MakeAttr(12, 0));
   };
-  s.PassTitle().Type("q").Type("note").Ext(key::F10).Then([&] {
+  s.PassTitle().Type("q").Type("note").Ext(keys::kF10).Then([&] {
     EXPECT_TRUE(shown);
     EXPECT_EQ(s.term.Text(kTop + 5, kLeft, 39), "F10-Print  Esc-Exit  Tab-Crsor  Ins-Off");
     EXPECT_EQ(s.term.Text(kTop, kLeft, 5), "note ");
     s.printer.failing = false;
   });
-  s.term.Ext(key::F1).Ext(key::F10);
+  s.term.Ext(keys::kF1).Ext(keys::kF10);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(s.printer.output.substr(0, 6), "note  ");

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace {
 
 int TwoDigits(const std::string& s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
@@ -26,6 +28,14 @@ void FakeClock::Advance(double ms) {
 
 double FakeClock::SecondsSinceMidnight() { return std::fmod(ms_, 86400000.0) / 1000.0; }
 
+std::int64_t FakeClock::UnixSeconds() {
+  using namespace std::chrono;
+  const sys_days start{year{year_} / month{static_cast<unsigned>(month_)} /
+                       day{static_cast<unsigned>(day_)}};
+  return duration_cast<seconds>(start.time_since_epoch()).count() +
+         static_cast<std::int64_t>(std::floor(ms_ / 1000.0));
+}
+
 std::string FakeClock::TimeText() {
   const auto s = static_cast<int>(SecondsSinceMidnight()) % 86400;
   char buf[32];
@@ -45,33 +55,29 @@ std::string FakeClock::DateText() {
   return buf;
 }
 
-FakeTerminal& FakeTerminal::Key(const std::string& key) {
+FakeTerminal& FakeTerminal::Press(::Key key) {
   script_.push_back({Step::KeyStep, key, 0, {}});
   return *this;
 }
 
 FakeTerminal& FakeTerminal::Type(const std::string& text) {
-  for (char c : text) Key(std::string(1, c));
+  for (char c : text) Press(::Key::Char(c));
   return *this;
 }
 
-FakeTerminal& FakeTerminal::Ext(int scanCode) {
-  std::string k(1, '\0');
-  k += static_cast<char>(scanCode);
-  return Key(k);
-}
+FakeTerminal& FakeTerminal::Ext(int scanCode) { return Press(::Key::Extended(scanCode)); }
 
 FakeTerminal& FakeTerminal::Wait(double ms) {
-  script_.push_back({Step::WaitStep, "", ms, {}});
+  script_.push_back({Step::WaitStep, {}, ms, {}});
   return *this;
 }
 
 FakeTerminal& FakeTerminal::Then(std::function<void()> fn) {
-  script_.push_back({Step::Callback, "", 0, std::move(fn)});
+  script_.push_back({Step::Callback, {}, 0, std::move(fn)});
   return *this;
 }
 
-std::string FakeTerminal::ReadKey(int timeoutMs, int) {
+::Key FakeTerminal::ReadKey(int timeoutMs, int) {
   for (;;) {
     if (script_.empty()) throw ScriptDone{};
     Step& s = script_.front();
@@ -82,7 +88,7 @@ std::string FakeTerminal::ReadKey(int timeoutMs, int) {
       continue;
     }
     if (s.kind == Step::KeyStep) {
-      std::string k = s.key;
+      const ::Key k = s.key;
       script_.pop_front();
       return k;
     }
@@ -90,7 +96,7 @@ std::string FakeTerminal::ReadKey(int timeoutMs, int) {
     clock_.Advance(step);
     s.ms -= step;
     if (s.ms <= 0) script_.pop_front();
-    return "";
+    return {};
   }
 }
 
@@ -101,6 +107,7 @@ void FakeTerminal::Show(const Cell* image, int cols, int row, int col, int size,
   cursorRow = row;
   cursorCol = col;
   cursorSize = size;
+  if (onShow) onShow();
 }
 
 void FakeTerminal::WriteDirect(int row, int col, std::string_view text, std::uint8_t attr) {
@@ -141,11 +148,15 @@ std::string FakeTerminal::Text(int row, int col, int len) const {
 
 std::string FakeTerminal::Dump() const {
   std::string s;
-  for (int r = 1; r <= kTermRows; ++r) {
-    for (char c : Row(r)) s += (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) ? c : '.';
-    s += '\n';
-  }
+  for (int r = 1; r <= kTermRows; ++r) s += Cp437ToUtf8(Row(r)) + '\n';
   return s;
+}
+
+std::vector<Cell> CellsAboveClockLine(const FakeTerminal& t) {
+  std::vector<Cell> cells;
+  for (int r = 1; r < kTermRows; ++r)
+    for (int c = 1; c <= kTermCols; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
+  return cells;
 }
 
 bool FakeTerminal::Contains(const std::string& text) const {
@@ -233,6 +244,7 @@ std::optional<std::string> FaultyFiles::ReadHead(const std::string& name, size_t
 bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
   ++atomicWrites;
   injected_ = failWrites;
+  if (onWrite) onWrite(name);
   if (failWrites) return false;
   return DiskFiles::WriteAtomic(name, data);
 }

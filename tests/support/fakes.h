@@ -27,6 +27,8 @@ class FakeClock : public Clock {
   std::string TimeText() override;
   std::string DateText() override;
   double SecondsSinceMidnight() override;
+  // The fake machine keeps UTC: its instant is the UTC reading of its date and time.
+  std::int64_t UnixSeconds() override;
   void SleepMs(int ms) override {
     if (onSleep) onSleep(ms);
     Advance(ms);
@@ -46,7 +48,7 @@ class FakeTerminal : public Terminal {
   explicit FakeTerminal(FakeClock& clock) : clock_(clock) {}
 
   // --- the script ---
-  FakeTerminal& Key(const std::string& key);   // one key text
+  FakeTerminal& Press(::Key key);               // one key
   FakeTerminal& Type(const std::string& text); // each character as a key
   FakeTerminal& Ext(int scanCode);             // an extended key
   FakeTerminal& Wait(double ms);               // no key for this long (virtual time)
@@ -59,20 +61,22 @@ class FakeTerminal : public Terminal {
   std::string Text(int row, int col, int len) const; // part of a row, 1-based
   std::uint8_t Attr(int row, int col) const;
   std::uint8_t Char(int row, int col) const;
-  std::string Dump() const;  // all 25 rows, for failure messages
+  std::string Dump() const;  // all 25 rows as UTF-8, for failure messages
   bool Contains(const std::string& text) const;  // anywhere on the screen
   int cursorRow = 0, cursorCol = 0, cursorSize = 0;
   int showCount = 0, bellCount = 0;
   bool suspended = false;
   std::string plainOutput;
   bool monochrome = false;
+  // Called after every image shown: catches what is up only for a moment.
+  std::function<void()> onShow;
 
   // Terminal
   void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
             int cellHeight) override;
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
-  std::string ReadKey(int timeoutMs, int wakeFd) override;
+  ::Key ReadKey(int timeoutMs, int wakeFd) override;
   void Bell() override { ++bellCount; }
   void Suspend() override { suspended = true; }
   void Resume() override { suspended = false; }
@@ -82,7 +86,7 @@ class FakeTerminal : public Terminal {
  private:
   struct Step {
     enum Kind { KeyStep, WaitStep, Callback } kind;
-    std::string key;
+    ::Key key;
     double ms = 0;
     std::function<void()> fn;
   };
@@ -91,6 +95,9 @@ class FakeTerminal : public Terminal {
   Cell image_[kTermRows][kTermCols]{};
   std::optional<Cell> overlay_[kTermRows][kTermCols]{};
 };
+
+// Characters and colours of rows 1-24: the screen but the clock line, which ticks on its own.
+std::vector<Cell> CellsAboveClockLine(const FakeTerminal& t);
 
 class FakeSerial : public SerialPort {
  public:
@@ -109,6 +116,7 @@ class FakeSerial : public SerialPort {
   int opens = 0, closes = 0;
   long lastSpeed = 0;
   int lastPort = 0;
+  int waitFd = -1;  // the descriptor offered while open, as a real port offers one to wait on
   std::string AllWritten() const;
 
   bool Open(int port, long speed) override;
@@ -117,6 +125,7 @@ class FakeSerial : public SerialPort {
   int ReadChar() override;
   void Close() override;
   bool IsOpen() const override { return open_; }
+  int WaitFd() const override { return open_ ? waitFd : -1; }
 
  private:
   FakeClock& clock_;
@@ -154,6 +163,7 @@ class FaultyFiles : public DiskFiles {
   bool failAppends = false;
   bool failReads = false;
   int atomicWrites = 0, appends = 0;
+  std::function<void(const std::string&)> onWrite;  // called as a rewrite starts
   std::optional<std::string> ReadAll(const std::string& name) override;
   std::optional<std::string> ReadHead(const std::string& name, size_t maxBytes) override;
   bool WriteAtomic(const std::string& name, std::string_view data) override;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "app/command_line.h"
+#include "app/program.h"
 #include "platform/files.h"
 #include "platform/signals.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "support/fakes.h"
 
 namespace {
@@ -14,14 +16,14 @@ namespace {
 class EndlessKeys : public FakeTerminal {
  public:
   using FakeTerminal::FakeTerminal;
-  std::string ReadKey(int timeoutMs, int wakeFd) override {
+  Key ReadKey(int timeoutMs, int wakeFd) override {
     if (ScriptEmpty()) {
       // Insert a blank entry and leave its three fields: a save with one entry more.
-      Ext(82).Key("\x1b").Key("\x1b").Key("\x1b");
+      Ext(82).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
       // Delete it again: a save of the original directory.
-      Ext(83).Key("Y");
+      Ext(83).Type("Y");
       // A colour change saved from the setup menu: a new configuration file.
-      Key("X").Ext(60).Key("S");
+      Type("X").Ext(60).Type("S");
     }
     return FakeTerminal::ReadKey(timeoutMs, wakeFd);
   }
@@ -37,14 +39,14 @@ int main() {
   FakePrinter printer;
   FakeProcessRunner process;
   DiskFiles files;
-  term.Key("B");  // the title letter for a generator that returns 0
+  term.Type("B");  // the title letter for a generator that returns 0
   // A kill may have left the longer version: take its blank entry out first.
   const auto data = files.ReadAll("phonelis");
-  if (data && data->rfind("1000\r\n", 0) == 0) term.Ext(83).Key("Y");
+  if (data && data->rfind("1000\r\n", 0) == 0) term.Ext(83).Type("Y");
   App app(Platform{term, clock, serial, printer, process, files, [] { return 0.0; },
                    [](const std::string&) { return std::string(); }});
   std::puts("running");
   std::fflush(stdout);
-  app.Run(ParseCommandLine("/N"));
+  RunProgram(app, ParseCommandLine("/N"));
   return 0;
 }

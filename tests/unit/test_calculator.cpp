@@ -100,7 +100,7 @@ TEST(CalculatorNumberValue, ReadsTheLeadingNumber) {
 // Runs keys from a fresh visit with an empty tape; each character is one key.
 struct Visit {
   explicit Visit(const std::string& keys, double random = 0.56) : session(tape, [random] { return random; }) {
-    for (char k : keys) PressKey(session, std::string(1, k));
+    for (char k : keys) PressKey(session, Key::Char(k));
   }
   Tape tape;
   Session session;
@@ -222,18 +222,18 @@ TEST(CalculatorKeys, MemoryStoresRecallsAndTwoClearsEmptyIt) {
   EXPECT_EQ(r.session.memory, 7);
   EXPECT_EQ(r.session.entry, "7");
 
-  for (char k : std::string("5/.=")) PressKey(r.session, std::string(1, k));  // the error...
+  for (char k : std::string("5/.=")) PressKey(r.session, Key::Char(k));  // the error...
   EXPECT_EQ(r.session.memory, 7);                                           // ...keeps it
-  PressKey(r.session, "M");
+  PressKey(r.session, Key::Char('M'));
   EXPECT_EQ(r.session.entry, "7");
 
-  PressKey(r.session, "C");
+  PressKey(r.session, Key::Char('C'));
   EXPECT_TRUE(r.session.memoryMark);
-  PressKey(r.session, "c");
+  PressKey(r.session, Key::Char('c'));
   EXPECT_FALSE(r.session.memoryMark);
   EXPECT_EQ(r.session.memory, 0);
-  PressKey(r.session, "4");
-  PressKey(r.session, "M");  // empty again: stores
+  PressKey(r.session, Key::Char('4'));
+  PressKey(r.session, Key::Char('M'));  // empty again: stores
   EXPECT_EQ(r.session.memory, 4);
   EXPECT_TRUE(r.session.memoryMark);
 }
@@ -241,23 +241,22 @@ TEST(CalculatorKeys, MemoryStoresRecallsAndTwoClearsEmptyIt) {
 TEST(CalculatorKeys, OutcomesAndTheClearCounter) {
   Visit r("5+3=CC");
   EXPECT_EQ(r.session.clearCount, 2);
-  EXPECT_EQ(PressKey(r.session, std::string("\0K", 2)), Outcome::Drag);
+  EXPECT_EQ(PressKey(r.session, keys::Left), Outcome::Drag);
   EXPECT_EQ(r.session.clearCount, 0);  // so the next C is a first one again
-  EXPECT_EQ(PressKey(r.session, "C"), Outcome::Changed);
+  EXPECT_EQ(PressKey(r.session, Key::Char('C')), Outcome::Changed);
   EXPECT_EQ(r.tape, Bottom({"5", "8"}));
-  EXPECT_EQ(PressKey(r.session, ""), Outcome::Ignored);
+  EXPECT_EQ(PressKey(r.session, Key()), Outcome::Ignored);
   EXPECT_EQ(r.session.clearCount, 1);  // an empty key is no key
-  EXPECT_EQ(PressKey(r.session, "#"), Outcome::Ignored);
+  EXPECT_EQ(PressKey(r.session, Key::Char('#')), Outcome::Ignored);
   EXPECT_EQ(r.session.clearCount, 0);
-  EXPECT_EQ(PressKey(r.session, "\x1B"), Outcome::Leave);
-  EXPECT_EQ(PressKey(r.session, "ab"), Outcome::Ignored);
+  EXPECT_EQ(PressKey(r.session, keys::Esc), Outcome::Leave);
 }
 
 TEST(CalculatorKeys, TapeSurvivesIntoTheNextVisitButStaysHiddenUntilItMoves) {
   Tape tape;
   {
     Session first(tape, [] { return 0.0; });
-    for (char k : std::string("5+3=")) PressKey(first, std::string(1, k));
+    for (char k : std::string("5+3=")) PressKey(first, Key::Char(k));
     EXPECT_TRUE(first.tapeShown);
   }
   Session second(tape, [] { return 0.0; });
@@ -266,10 +265,10 @@ TEST(CalculatorKeys, TapeSurvivesIntoTheNextVisitButStaysHiddenUntilItMoves) {
   EXPECT_EQ(second.lastOp, calc::Op::None);
   EXPECT_EQ(second.accumulator, "");
   EXPECT_EQ(second.memory, 0);
-  PressKey(second, "2");
-  PressKey(second, "=");  // no operator in this visit yet
+  PressKey(second, Key::Char('2'));
+  PressKey(second, Key::Char('='));  // no operator in this visit yet
   EXPECT_FALSE(second.tapeShown);
-  PressKey(second, "+");
+  PressKey(second, Key::Char('+'));
   EXPECT_TRUE(second.tapeShown);
   EXPECT_EQ(tape, Bottom({"5", "8", "2"}));
 }
@@ -278,7 +277,7 @@ TEST(CalculatorKeys, OverflowingQuotientIsRefused) {
   // A subnormal divisor is only reachable through long chains of roots and squares.
   Visit r("9999999/");
   r.session.entry = "4.940656458412465D-324";
-  PressKey(r.session, "=");
+  PressKey(r.session, Key::Char('='));
   EXPECT_EQ(r.tape, Bottom({"9999999", kErr}));
   EXPECT_EQ(r.session.accumulator, "");
 }

@@ -12,16 +12,16 @@
 
 #include "accessories/calendar.h"
 #include "accessories/dates.h"
+#include "accessories/month_grid.h"
 #include "screen/windows.h"
+#include "support/screen_text.h"
 
 namespace {
 
-using Image = std::vector<std::uint16_t>;
+using Image = MonthGridImage;
 
 Image Render(const std::string& date, const std::string& today = "06-15-1950") {
-  Image image(kCellImageSize, 0);
-  DCAL(image, date, today);
-  return image;
+  return DrawMonthGrid(date, today);
 }
 
 std::uint16_t At(const Image& image, int row, int col) {
@@ -62,19 +62,14 @@ int MonthLength(int month, int year) {
   return count;
 }
 
-std::int32_t Day(int m, int d, int y) {
-  std::int32_t n = -99;
-  DayNumber(static_cast<std::int16_t>(m), static_cast<std::int16_t>(d),
-            static_cast<std::int16_t>(y), n);
-  return n;
-}
+std::int32_t Day(int m, int d, int y) { return DayNumber({m, d, y}); }
 
 }  // namespace
 
 TEST(Dates, LeapYearRules) {
   const std::pair<int, int> cases[] = {{1900, 0}, {1996, 1}, {2000, 1}, {1998, 0},
                                        {2100, 0}, {2400, 1}, {1899, 0}, {2024, 1}};
-  for (auto [year, leap] : cases) EXPECT_EQ(IsLeapYear(static_cast<std::uint16_t>(year)), leap) << year;
+  for (auto [year, leap] : cases) EXPECT_EQ(IsLeapYear(year), leap != 0) << year;
 }
 
 TEST(Dates, DayNumberExamplesAndTwoDigitYears) {
@@ -93,7 +88,7 @@ TEST(Dates, DayNumberOutOfRangeMonthsStayInTheTable) {
   EXPECT_EQ(Day(17, 1, 1950), Day(1, 1, 1950));  // 17 AND 15 = 1
 }
 
-TEST(Dates, Dater2aEdgeCases) {
+TEST(Dates, DateFromDayNumberEdgeCases) {
   struct Case {
     std::int32_t n;
     int m, d, y;
@@ -101,18 +96,12 @@ TEST(Dates, Dater2aEdgeCases) {
       {-1, 12, 31, 1898}, {0, 1, 1, 1899}, {365, 1, 1, 1900}, {Day(12, 31, 1996), 12, 31, 1996},
       {Day(2, 29, 2000), 2, 29, 2000}, {Day(12, 31, 2026), 12, 31, 2026},
   };
-  for (const Case& c : cases) {
-    std::int16_t m = 0, d = 0, y = 0;
-    DATER2A(m, d, y, c.n);
-    EXPECT_EQ(m, c.m) << c.n;
-    EXPECT_EQ(d, c.d) << c.n;
-    EXPECT_EQ(y, c.y) << c.n;
-  }
+  for (const Case& c : cases) EXPECT_EQ(DateFromDayNumber(c.n), (Date{c.m, c.d, c.y})) << c.n;
 }
 
 TEST(Dates, DayNumbersAgreeWithTheStandardCalendarEveryDay) {
   // Every day from 1899 to 2199: the day number counts from 1 January 1899 as the standard
-  // library counts, and DATER2A gives the date back.
+  // library counts, and DateFromDayNumber gives the date back.
   using namespace std::chrono;
   const sys_days origin{year{1899} / January / 1};
   for (sys_days day = origin; day < sys_days{year{2200} / January / 1}; day += days{1}) {
@@ -121,51 +110,43 @@ TEST(Dates, DayNumbersAgreeWithTheStandardCalendarEveryDay) {
               d = static_cast<int>(static_cast<unsigned>(ymd.day()));
     const std::int32_t n = Day(m, d, y);
     ASSERT_EQ(n, (day - origin).count()) << m << '-' << d << '-' << y;
-    std::int16_t bm = 0, bd = 0, by = 0;
-    DATER2A(bm, bd, by, n);
-    ASSERT_EQ(std::make_tuple(bm, bd, by), std::make_tuple(m, d, y)) << n;
+    ASSERT_EQ(DateFromDayNumber(n), (Date{m, d, y})) << n;
   }
 }
 
-TEST(Dates, MonthNameWritesInPlace) {
+TEST(Dates, MonthNames) {
   const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
                          "July",    "August",   "September", "October", "November", "December"};
-  for (int m = 1; m <= 12; ++m) {
-    std::string buf = "**********";
-    int len = 0;
-    EXPECT_EQ(MonthName(buf, len, m), len);
-    EXPECT_EQ(buf.substr(0, static_cast<size_t>(len)), names[m - 1]);
-    EXPECT_EQ(buf.size(), 10u);
-    EXPECT_EQ(buf.substr(static_cast<size_t>(len)), std::string(10 - static_cast<size_t>(len), '*'));
-  }
-  for (int m : {0, 13, 16}) {
-    std::string buf = "         ";
-    int len = 0;
-    MonthName(buf, len, m);
-    EXPECT_EQ(buf.substr(0, 2), "X ") << m;
-    EXPECT_EQ(len, 1);
-  }
-  std::string shortBuf = "ab";
-  int len = 0;
-  EXPECT_EQ(MonthName(shortBuf, len, 9), 9);
-  EXPECT_EQ(shortBuf, "Se");
+  for (int m = 1; m <= 12; ++m) EXPECT_EQ(MonthName(m), names[m - 1]);
+  // Numbers outside 1-12, after their low four bits, name no month.
+  for (int m : {0, 13, 16}) EXPECT_EQ(MonthName(m), "X") << m;
+  EXPECT_EQ(MonthName(17), "January");
 }
 
-TEST(Dcal, January1994Layout) {
+TEST(MonthGrid, PutCellsWritesFromElementOne) {
+  std::vector<std::uint16_t> image(2011, 0);
+  PutCells(image, "ab", 2, 3, 0x1E);
+  EXPECT_EQ(image[83], 0x1E61);
+  EXPECT_EQ(image[84], 0x1E62);
+  PutCells(image, "xyz", 26, 10, 7);  // past the end: cut, not written out of bounds
+  EXPECT_EQ(image[2010], 0x0778);
+}
+
+TEST(MonthGrid, January1994Layout) {
   const Image image = Render("01-15-1994", "01-15-1994");
   // Frame, title field, header.
-  EXPECT_EQ(TextAt(image, 5, 43, 2), "\xDA\xC4");
-  EXPECT_EQ(TextAt(image, 5, 78, 1), "\xBF");
-  EXPECT_EQ(TextAt(image, 8, 43, 1), "\xC3");
-  EXPECT_EQ(TextAt(image, 22, 78, 1), "\xD9");
+  EXPECT_EQ(ScreenText(TextAt(image, 5, 43, 2)), "┌─");
+  EXPECT_EQ(ScreenText(TextAt(image, 5, 78, 1)), "┐");
+  EXPECT_EQ(ScreenText(TextAt(image, 8, 43, 1)), "├");
+  EXPECT_EQ(ScreenText(TextAt(image, 22, 78, 1)), "┘");
   EXPECT_EQ(AttrAt(image, 5, 43), MakeAttr(5, 0));
   EXPECT_EQ(TextAt(image, 6, 44, 34), std::string(10, ' ') + "January 1994" + std::string(12, ' '));
   EXPECT_EQ(AttrAt(image, 6, 44), MakeAttr(11, 5));
   EXPECT_EQ(TextAt(image, 7, 44, 34), " Su   Mo   Tu   We   Th   Fr   Sa ");
   EXPECT_EQ(AttrAt(image, 7, 44), MakeAttr(1, 7));
-  EXPECT_EQ(TextAt(image, 9, 44, 6), "\xC4\xC4\xC4\xC4\xC2\xC4");
-  EXPECT_EQ(TextAt(image, 21, 48, 1), "\xC1");
-  EXPECT_EQ(TextAt(image, 11, 48, 1), "\xC5");
+  EXPECT_EQ(ScreenText(TextAt(image, 9, 44, 6)), "────┬─");
+  EXPECT_EQ(ScreenText(TextAt(image, 21, 48, 1)), "┴");
+  EXPECT_EQ(ScreenText(TextAt(image, 11, 48, 1)), "┼");
 
   const CalendarPage page = ReadCalendarPage(image);
   EXPECT_EQ(page.title, "January, 1994");
@@ -184,7 +165,7 @@ TEST(Dcal, January1994Layout) {
   EXPECT_EQ(cells[37].attr, MakeAttr(5, 1));
 }
 
-TEST(Dcal, TodayOnlyInItsOwnMonthAndYear) {
+TEST(MonthGrid, TodayOnlyInItsOwnMonthAndYear) {
   for (const char* today : {"02-15-1994", "01-15-1995", "01-15-2094"}) {
     for (const GridCell& c : Cells(Render("01-01-94", today)))
       EXPECT_NE(c.attr, MakeAttr(14, 1)) << today;
@@ -199,7 +180,7 @@ TEST(Dcal, TodayOnlyInItsOwnMonthAndYear) {
   EXPECT_EQ(todays, 1);
 }
 
-TEST(Dcal, DateTextForms) {
+TEST(MonthGrid, DateTextForms) {
   const Image full = Render("03-01-1994");
   EXPECT_EQ(Render("03-01-94"), full);
   EXPECT_EQ(Render("03-27-94"), full);  // the day part is ignored
@@ -207,7 +188,7 @@ TEST(Dcal, DateTextForms) {
   EXPECT_EQ(Render("3-1-94"), Render("06-01-1950"));  // fewer than 8 characters
 }
 
-TEST(Dcal, MonthLengths) {
+TEST(MonthGrid, MonthLengths) {
   const struct {
     int month, year, length;
   } cases[] = {{2, 1900, 28}, {2, 1996, 29}, {2, 2000, 29}, {2, 1998, 28}, {2, 2026, 28},
@@ -215,7 +196,7 @@ TEST(Dcal, MonthLengths) {
   for (const auto& c : cases) EXPECT_EQ(MonthLength(c.month, c.year), c.length) << c.month << "/" << c.year;
 }
 
-TEST(Dcal, MonthStartingOnSunday) {
+TEST(MonthGrid, MonthStartingOnSunday) {
   const std::vector<GridCell> cells = Cells(Render("02-01-98"));
   EXPECT_EQ(cells[0].day, 1);
   EXPECT_NE(cells[0].attr, MakeAttr(5, 1));
@@ -225,7 +206,7 @@ TEST(Dcal, MonthStartingOnSunday) {
   }
 }
 
-TEST(Dcal, BadDateTextsStayInsideTheGrid) {
+TEST(MonthGrid, BadDateTextsStayInsideTheGrid) {
   // Out-of-range months and years are held to what the grid can show instead of reading
   // outside its tables.
   EXPECT_EQ(Render("00-01-1994"), Render("01-01-1994"));
@@ -233,9 +214,7 @@ TEST(Dcal, BadDateTextsStayInsideTheGrid) {
   EXPECT_EQ(Render("06-01-99999"), Render("06-01-9999"));
   EXPECT_EQ(Render("06-01-1234"), Render("06-01-1899"));
   EXPECT_EQ(Render("xx-yy-zzzz"), Render("01-01-1900"));
-  Image small(100, 0);
-  DCAL(small, "01-01-1994", "01-01-1994");  // a too-small image is left alone past its end
-  EXPECT_EQ(small.size(), 100u);
+  EXPECT_EQ(Render("01-01-1994").size(), static_cast<size_t>(kMonthGridImageSize));
 }
 
 TEST(Calendar, TitleIsReadBackForEveryMonth) {
@@ -272,9 +251,8 @@ TEST(Calendar, BrowseYearsAndSteps) {
       {12, 2099, 1, 0, now, 1, 2099},        {3, 2026, 0, -1, now, 3, 2025},
   };
   for (const auto& c : cases) {
-    int m = c.month, y = c.year;
-    StepCalendar(m, y, c.monthStep, c.yearStep, c.years);
-    EXPECT_EQ(std::make_pair(m, y), std::make_pair(c.wantMonth, c.wantYear))
+    EXPECT_EQ(StepCalendar({c.month, c.year}, c.monthStep, c.yearStep, c.years),
+              (CalendarMonth{c.wantMonth, c.wantYear}))
         << c.month << "/" << c.year << " step " << c.monthStep << "," << c.yearStep;
   }
 }
@@ -323,7 +301,7 @@ std::map<std::pair<int, int>, Weeks> ReferenceGrids(int fromYear, int toYear, in
 
 }  // namespace
 
-TEST(Dcal, EveryMonthOf1910To1999MatchesTheSystemCalendar) {
+TEST(MonthGrid, EveryMonthOf1910To1999MatchesTheSystemCalendar) {
   int status = -1;
   const auto grids = ReferenceGrids(1909, 1999, status);
   if (status == 3) GTEST_SKIP() << "neither ncal nor cal is installed";

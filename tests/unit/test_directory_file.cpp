@@ -8,19 +8,15 @@ namespace {
 
 std::string Line(const std::string& entry) { return entry + "\r\n"; }
 
-std::string Numbered(int i) {
-  return Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i), "note " + std::to_string(i));
-}
-
 std::string Lines(int from, int to) {
   std::string s;
-  for (int i = from; i <= to; ++i) s += Line(Numbered(i));
+  for (int i = from; i <= to; ++i) s += Line(NumberedEntry(i));
   return s;
 }
 
 DirectoryTable TableOf(int n) {
   DirectoryTable t;
-  for (int i = 1; i <= n; ++i) t.At(i) = Numbered(i);
+  for (int i = 1; i <= n; ++i) t.At(i) = NumberedEntry(i);
   return t;
 }
 
@@ -38,30 +34,35 @@ TEST(PhoneEntry, PadFieldAndTrimRight) {
 }
 
 TEST(DirectoryFile, FormatIsCountLineAndFixedLines) {
-  const DirectoryTable table = TableOf(1000);
-  EXPECT_EQ(FormatDirectory(table, 0), "0\r\n");
-  EXPECT_EQ(FormatDirectory(table, 1), "1\r\n" + Line(Numbered(1)));
-  EXPECT_EQ(FormatDirectory(table, 1).size(), 94u);
+  DirectoryTable table = TableOf(1000);
+  auto format = [&table](int count) {
+    table.SetCount(count);
+    return FormatDirectory(table);
+  };
+  EXPECT_EQ(format(0), "0\r\n");
+  EXPECT_EQ(format(1), "1\r\n" + Line(NumberedEntry(1)));
+  EXPECT_EQ(format(1).size(), 94u);
   for (int count : {2, 9, 10, 99, 100, 999, 1000}) {
-    const std::string bytes = FormatDirectory(table, count);
+    const std::string bytes = format(count);
     EXPECT_EQ(bytes.size(), std::to_string(count).size() + 2 + 91u * static_cast<size_t>(count)) << count;
     EXPECT_EQ(bytes, std::to_string(count) + "\r\n" + Lines(1, count)) << count;
   }
-  // The file never holds more than 1000 entries, nor a negative count.
-  EXPECT_EQ(FormatDirectory(table, 1200), FormatDirectory(table, 1000));
-  EXPECT_EQ(FormatDirectory(table, -3), "0\r\n");
+  // The table, and so the file, never holds more than 1000 entries, nor a negative count.
+  EXPECT_EQ(format(1200), format(1000));
+  EXPECT_EQ(format(-3), "0\r\n");
 }
 
 TEST(DirectoryFile, FormatPadsAMalformedEntrySoLaterLinesStayInPlace) {
   DirectoryTable table = TableOf(3);
   table.At(2) = "too short";
-  table.At(3) = Numbered(3) + "overflowing";
-  EXPECT_EQ(FormatDirectory(table, 3),
-            "3\r\n" + Line(Numbered(1)) + Line(PadField("too short", 89)) + Line(Numbered(3)));
+  table.At(3) = NumberedEntry(3) + "overflowing";
+  table.SetCount(3);
+  EXPECT_EQ(FormatDirectory(table),
+            "3\r\n" + Line(NumberedEntry(1)) + Line(PadField("too short", 89)) + Line(NumberedEntry(3)));
 }
 
 TEST(DirectoryFile, ParseCases) {
-  const std::string e1 = Numbered(1), e2 = Numbered(2);
+  const std::string e1 = NumberedEntry(1), e2 = NumberedEntry(2);
   struct Case {
     const char* what;
     std::string data;
@@ -89,23 +90,22 @@ TEST(DirectoryFile, ParseCases) {
   };
   for (const Case& c : cases) {
     DirectoryTable table = TableOf(kTableSlots);  // stale contents everywhere
-    int count = -1;
-    EXPECT_EQ(ParseDirectory(c.data, table, count), c.whole) << c.what;
+    EXPECT_EQ(ParseDirectory(c.data, table), c.whole) << c.what;
+    const int count = table.Count();
     EXPECT_EQ(count, c.count) << c.what;
-    for (int i = 1; i <= count; ++i) ASSERT_EQ(table.At(i), Numbered(i)) << c.what << " entry " << i;
+    for (int i = 1; i <= count; ++i) ASSERT_EQ(table.At(i), NumberedEntry(i)) << c.what << " entry " << i;
     for (int i = count + 1; i <= kTableSlots; ++i) ASSERT_EQ(table.At(i), BlankEntry()) << c.what << " slot " << i;
   }
 }
 
 TEST(DirectoryFile, ParseTakesFixedRecordsSoATrimmedLineShiftsTheRest) {
-  const std::string e1 = Numbered(1), e2 = Numbered(2), e3 = Numbered(3);
+  const std::string e1 = NumberedEntry(1), e2 = NumberedEntry(2), e3 = NumberedEntry(3);
   const std::string trimmed = TrimRight(e1);  // an editor dropped the trailing blanks
   const std::string data = "3\r\n" + trimmed + "\r\n" + Line(e2) + Line(e3);
   DirectoryTable table;
-  int count = 0;
   // Three records are announced but only 91 x 3 - (89 - trimmed) bytes follow.
-  EXPECT_FALSE(ParseDirectory(data, table, count));
-  ASSERT_EQ(count, 2);
+  EXPECT_FALSE(ParseDirectory(data, table));
+  ASSERT_EQ(table.Count(), 2);
   const std::string body = data.substr(3);
   EXPECT_EQ(table.At(1), body.substr(0, 89));
   EXPECT_EQ(table.At(2), body.substr(91, 89));
@@ -123,12 +123,12 @@ TEST(DirectoryFile, EveryByteSurvivesARoundTrip) {
   }
   // A 30-character number is stored whole although the list shows 17.
   table.At(7) = Entry("Long Number", "123456789012345678901234567890", "x");
-  const std::string bytes = FormatDirectory(table, kMaxEntries);
+  table.SetCount(kMaxEntries);
+  const std::string bytes = FormatDirectory(table);
   DirectoryTable back;
-  int count = 0;
-  ASSERT_TRUE(ParseDirectory(bytes, back, count));
-  ASSERT_EQ(count, kMaxEntries);
+  ASSERT_TRUE(ParseDirectory(bytes, back));
+  ASSERT_EQ(back.Count(), kMaxEntries);
   for (int i = 1; i <= kMaxEntries; ++i) ASSERT_EQ(back.At(i), table.At(i)) << i;
   EXPECT_EQ(back.At(7).substr(21, 30), "123456789012345678901234567890");
-  EXPECT_EQ(FormatDirectory(back, count), bytes);
+  EXPECT_EQ(FormatDirectory(back), bytes);
 }

@@ -18,6 +18,7 @@ struct Table {
   int count = 0;
   explicit Table(const std::vector<PhoneEntry>& entries) {
     for (const PhoneEntry& e : entries) table.At(++count) = e;
+    table.SetCount(count);
   }
 };
 
@@ -50,17 +51,18 @@ TEST(FindText, CaseBlindAcrossAllFieldsFirstMatchFromStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(FindText(t.table, t.count, c.start, c.text), c.expected);
+    EXPECT_EQ(FindText(t.table, c.start, c.text), c.expected);
   }
 }
 
 TEST(FindText, NeverLooksPastTheCount) {
   Table t({Entry("Alpha"), Entry("Beta")});
   t.table.At(3) = Entry("Gamma");  // a stale slot past the count
-  EXPECT_EQ(FindText(t.table, t.count, 1, "gamma"), 0);
-  EXPECT_EQ(FindText(t.table, 0, 1, ""), 0);
+  EXPECT_EQ(FindText(t.table, 1, "gamma"), 0);
   const std::string tooLong(kEntryLength + 1, 'A');
-  EXPECT_EQ(FindText(t.table, t.count, 1, tooLong), 0);
+  EXPECT_EQ(FindText(t.table, 1, tooLong), 0);
+  t.table.SetCount(0);
+  EXPECT_EQ(FindText(t.table, 1, ""), 0);
 }
 
 std::vector<PhoneEntry> Slots(const DirectoryTable& table, int from, int to) {
@@ -81,14 +83,14 @@ TEST(ShellSortEntries, OrdersByUnsignedBytesOfTheWholeEntry) {
       Entry("\xC9mile"),  // a byte above 127 sorts after every ASCII letter
       Entry(" Lead"),
   });
-  ShellSortEntries(t.table, t.count);
+  ShellSortEntries(t.table);
   const std::vector<PhoneEntry> expected = {
       Entry(" Lead"),          Entry("Ann"),      Entry("Ann", "555-1", "a"),
       Entry("Ann", "555-1", "b"), Entry("Ann", "555-2"), Entry("Anna"),
       Entry("Zed"),            Entry("anna"),     Entry("\xC9mile"),
   };
   EXPECT_EQ(Slots(t.table, 1, t.count), expected);
-  EXPECT_TRUE(EntriesInOrder(t.table, t.count));
+  EXPECT_TRUE(EntriesInOrder(t.table));
 }
 
 TEST(ShellSortEntries, MatchesAReferenceSortForManySizes) {
@@ -105,7 +107,8 @@ TEST(ShellSortEntries, MatchesAReferenceSortForManySizes) {
       all.push_back(table.At(i));
     }
     table.At(count + 1) = Entry("!past the count");
-    ShellSortEntries(table, count);
+    table.SetCount(count);
+    ShellSortEntries(table);
     std::sort(all.begin(), all.end());
     EXPECT_EQ(Slots(table, 1, count), all);
     EXPECT_EQ(table.At(count + 1), Entry("!past the count"));
@@ -128,7 +131,7 @@ TEST(EntriesInOrder, PreCheck) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Table t(c.entries);
-    EXPECT_EQ(EntriesInOrder(t.table, t.count), c.expected);
+    EXPECT_EQ(EntriesInOrder(t.table), c.expected);
   }
 }
 

@@ -29,6 +29,12 @@
 namespace {
 
 std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+// A key written as a short text, so that the tables below read as keys do: "" for no key, the
+// character, or character 0 and the scan code.
+std::string KeyText(Key k) {
+  if (k.IsChar()) return std::string(1, k.Character());
+  return k.IsExtended() ? Ext(k.ScanCode()) : "";
+}
 TermInput KeyCode(int code) { return {true, static_cast<std::uint32_t>(code)}; }
 TermInput Char(std::uint32_t c) { return {false, c}; }
 
@@ -70,7 +76,7 @@ TEST(KeyDecoder, TerminalKeysToKeyTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.in.isKeyCode ? "key " : "char ") << c.in.value);
-    EXPECT_EQ(DecodeTerminalKey(c.in), c.key);
+    EXPECT_EQ(KeyText(DecodeTerminalKey(c.in)), c.key);
   }
 }
 
@@ -126,7 +132,7 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
     SCOPED_TRACE(shown);
     const EscapeSequence seq = DecodeEscapeSequence(c.following);
     EXPECT_EQ(seq.length, c.length);
-    EXPECT_EQ(seq.key, c.key);
+    EXPECT_EQ(KeyText(seq.key), c.key);
   }
 }
 
@@ -166,7 +172,7 @@ std::string Hex(const std::string& s) {
   // Keys the parent sends after each "ready": read until one arrives.
   auto next = [&]() {
     for (int i = 0; i < 50; ++i) {
-      std::string k = term->ReadKey(100);
+      std::string k = KeyText(term->ReadKey(100));
       if (!k.empty()) return k;
     }
     return std::string();
@@ -178,7 +184,7 @@ std::string Hex(const std::string& s) {
   timespec c0{}, c1{}, w0{}, w1{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
   clock_gettime(CLOCK_MONOTONIC, &w0);
-  const std::string none = term->ReadKey(300);
+  const std::string none = KeyText(term->ReadKey(300));
   clock_gettime(CLOCK_MONOTONIC, &w1);
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
   auto ms = [](timespec a, timespec b) {
@@ -190,7 +196,7 @@ std::string Hex(const std::string& s) {
   int wake[2];
   if (pipe(wake) != 0 || write(wake[1], "x", 1) != 1) _exit(4);
   clock_gettime(CLOCK_MONOTONIC, &w0);
-  const std::string woken = term->ReadKey(2000, wake[0]);
+  const std::string woken = KeyText(term->ReadKey(2000, wake[0]));
   clock_gettime(CLOCK_MONOTONIC, &w1);
   say("wake " + Hex(woken) + " " + std::to_string(static_cast<int>(ms(w0, w1))));
   term.reset();

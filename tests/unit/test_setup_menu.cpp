@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "config/setup_menu.h"
 #include <algorithm>
 
-#include "screen/services.h"
+#include "config/setup_menu.h"
+#include "platform/key.h"
+
+#include "screen/text.h"
 
 namespace {
 
@@ -30,13 +32,13 @@ TEST(SetupRules, EachFunctionKeyCyclesItsField) {
     int AppConfig::*field;
     int firstPress;  // the value after one press
     int top;         // the highest value reached by pressing on
-  } keys[] = {
-      {key::F2, &AppConfig::screenLinesColor, 15, 15},   {key::F3, &AppConfig::screenBackColor, 1, 7},
-      {key::F4, &AppConfig::titleTextColor, 0, 15},      {key::F5, &AppConfig::titleBackColor, 2, 7},
-      {key::F6, &AppConfig::highlightTextColor, 12, 15}, {key::F7, &AppConfig::highlightBackColor, 1, 7},
-      {key::F8, &AppConfig::normalTextColor, 1, 15},     {key::F9, &AppConfig::normalBackColor, 1, 7},
+  } colorKeys[] = {
+      {keys::kF2, &AppConfig::screenLinesColor, 15, 15},   {keys::kF3, &AppConfig::screenBackColor, 1, 7},
+      {keys::kF4, &AppConfig::titleTextColor, 0, 15},      {keys::kF5, &AppConfig::titleBackColor, 2, 7},
+      {keys::kF6, &AppConfig::highlightTextColor, 12, 15}, {keys::kF7, &AppConfig::highlightBackColor, 1, 7},
+      {keys::kF8, &AppConfig::normalTextColor, 1, 15},     {keys::kF9, &AppConfig::normalBackColor, 1, 7},
   };
-  for (const auto& k : keys) {
+  for (const auto& k : colorKeys) {
     AppConfig c;
     const AppConfig before = c;
     ASSERT_TRUE(CycleColorKey(c, k.key));
@@ -52,8 +54,8 @@ TEST(SetupRules, EachFunctionKeyCyclesItsField) {
     EXPECT_EQ(others, before) << "scan code " << k.key << " touched another field";
   }
   AppConfig c;
-  EXPECT_FALSE(CycleColorKey(c, key::F10));
-  EXPECT_FALSE(CycleColorKey(c, key::F1));
+  EXPECT_FALSE(CycleColorKey(c, keys::kF10));
+  EXPECT_FALSE(CycleColorKey(c, keys::kF1));
   EXPECT_EQ(c, AppConfig{});
 }
 

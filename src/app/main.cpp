@@ -1,0 +1,115 @@
+// dlv13: the telephone directory and modem dialer.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "interchange/commands.h"
+#include "platform/clock.h"
+#include "platform/data_dir_lock.h"
+#include "platform/files.h"
+#include "platform/ncurses_terminal.h"
+#include "platform/printer_channel.h"
+#include "platform/process.h"
+#include "platform/signals.h"
+#include "platform/termios_serial.h"
+#include "app/command_line.h"
+#include "app/program.h"
+#include "runtime/app.h"
+
+#ifndef DOLVANE_VERSION
+#define DOLVANE_VERSION "1.3"
+#endif
+
+namespace {
+
+std::string Env(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? v : "";
+}
+
+#ifndef DOLVANE_DATADIR_FROM_BIN
+#define DOLVANE_DATADIR_FROM_BIN "../share/dolvane"
+#endif
+
+// README.DOC beside an installed binary (PREFIX/BINDIR/dlv13 -> PREFIX/DATADIR/dolvane, as the
+// build was configured), wherever the prefix was chosen at install time; "" leaves the built-in
+// data directory.
+std::string DataDirBesideBinary() {
+  const std::string fromBin = DOLVANE_DATADIR_FROM_BIN;
+  if (fromBin.empty()) return "";
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  const std::string exe(buf, static_cast<size_t>(n));
+  const std::string dir = exe.substr(0, exe.rfind('/')) + "/" + fromBin;
+  return access((dir + "/README.DOC").c_str(), R_OK) == 0 ? dir : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsInterchangeCommand(args)) return RunInterchange(args, std::cout, std::cerr, std::cin, [](const char* name) { return Env(name); });
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  const CommandLine cl = ParseCommandLine(line);
+  if (!cl.valid) {
+    if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+    std::fputs(UsageText().c_str(), stdout);
+    return 1;
+  }
+
+  // One program at a time on the data files, told before the screen is touched.
+  DataDirLock dataDirLock;
+  std::string error;
+  if (!dataDirLock.Acquire(".", error)) {
+    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
+    return kExitDirInUse;
+  }
+  std::setlocale(LC_ALL, "");
+  InstallSignalHandlers();
+  std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
+  if (!terminal) {
+    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
+    return 1;
+  }
+
+  SystemClock clock;
+  TermiosSerialPort serial;
+  std::string printerTarget = Env("DOLVANE_PRINTER");
+  PrinterChannel printer(printerTarget);
+  PosixProcessRunner process;
+  DiskFiles files;
+  std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+
+  const std::string dataDir = DataDirBesideBinary();
+  auto env = [&dataDir](const std::string& name) {
+    std::string value = Env(name);
+    if (value.empty() && name == "DOLVANE_DATADIR") value = dataDir;
+    return value;
+  };
+  App app(Platform{*terminal, clock, serial, printer, process, files,
+                   [&] { return uniform(rng); }, env});
+  const int rc = RunProgram(app, cl);
+  terminal.reset();
+  for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
+  return rc;
+}

@@ -1,0 +1,235 @@
+#include "app/program.h"
+
+#include "accessories/area_codes.h"
+#include "accessories/calculator.h"
+#include "accessories/calendar.h"
+#include "accessories/hangman.h"
+#include "accessories/time_zones.h"
+#include "app/os_shell.h"
+#include "app/title_screen.h"
+#include "config/config_file.h"
+#include "config/setup_menu.h"
+#include "directory/delete_entry.h"
+#include "directory/directory_file.h"
+#include "directory/directory_screen.h"
+#include "directory/entry_form.h"
+#include "directory/find_sort.h"
+#include "directory/print_directory.h"
+#include "directory/quick_memo.h"
+#include "modem/call_log.h"
+#include "modem/dialer.h"
+#include "modem/keypad.h"
+#include "modem/modem_port.h"
+#include "platform/signals.h"
+#include "runtime/app.h"
+#include "runtime/notices.h"
+
+namespace {
+
+enum class Needs { Nothing, Entries, Modem, ModemAndEntries };
+
+// One row of the command loop's key table.
+struct Command {
+  Key key;  // a letter is given in upper case and matches either case
+  Needs needs;
+  void (*action)(App&);
+  std::string_view helpLabel;  // its key on the key help, "" when the key help leaves it out
+};
+
+void MoveSelection(App& app, int to) {
+  app.directory.selection = to;
+  ShowList(app);
+}
+
+void SelectDown(App& app) {
+  const int s = app.directory.selection + 1;
+  MoveSelection(app, s > app.directory.Count() ? 1 : s);
+}
+void SelectUp(App& app) {
+  const int s = app.directory.selection - 1;
+  MoveSelection(app, s < 1 ? app.directory.Count() : s);
+}
+void PageDown(App& app) {
+  const int s = app.directory.selection + 14;
+  MoveSelection(app, s > app.directory.Count() ? 1 : s);
+}
+void PageUp(App& app) {
+  const int s = app.directory.selection - 14;
+  MoveSelection(app, s < 1 ? app.directory.Count() : s);
+}
+void SelectFirst(App& app) { MoveSelection(app, 1); }
+void SelectLast(App& app) { MoveSelection(app, app.directory.Count()); }
+
+constexpr Command kCommands[] = {
+    {keys::Enter, Needs::ModemAndEntries, DialEntry, "Enter"},
+    {keys::Down, Needs::Entries, SelectDown, "\x19"},
+    {keys::Up, Needs::Entries, SelectUp, "\x18"},
+    {keys::PgDn, Needs::Entries, PageDown, "Pg Down"},
+    {keys::PgUp, Needs::Entries, PageUp, "Pg Up"},
+    {keys::Home, Needs::Entries, SelectFirst, "Home"},
+    {keys::End, Needs::Entries, SelectLast, "End"},
+    {keys::Ins, Needs::Nothing, InsertEntry, "Ins"},
+    {keys::Del, Needs::Entries, DeleteEntry, "Del"},
+    {Key::Char('M'), Needs::Modem, ManualDial, "M"},
+    {Key::Char('C'), Needs::Nothing, Calculator, "C"},
+    {Key::Char('A'), Needs::Nothing, AreaCodes, "A"},
+    {Key::Char('T'), Needs::Nothing, TimeZones, "T"},
+    {Key::Char('Q'), Needs::Nothing, QuickMemo, "Q"},
+    {Key::Char('G'), Needs::Nothing, Hangman, "G"},
+    {Key::Char('X'), Needs::Nothing, SetupMenu, "X"},
+    {Key::Char('V'), Needs::Nothing, ViewCallLog, "V"},
+    {Key::Char('E'), Needs::Entries, EditEntry, "E/N"},
+    {Key::Char('N'), Needs::Entries, EditNotes, "E/N"},
+    {Key::Char('S'), Needs::Nothing, SortEntries, "S"},
+    {Key::Char('Z'), Needs::Nothing, Calendar, "Z"},
+    {Key::Char('F'), Needs::Nothing, FindEntry, "F"},
+    {Key::Char('P'), Needs::Nothing, PrintDirectory, "P"},
+    {Key::Char('H'), Needs::Nothing, ForceHangup, ""},  // named on the clock line instead
+    {Key::Char('D'), Needs::Nothing, OpenShell, "D"},
+};
+
+bool Allowed(const App& app, Needs needs) {
+  const bool entries = app.directory.HasEntries();
+  const bool modem = !app.options.noModem;
+  switch (needs) {
+    case Needs::Entries: return entries;
+    case Needs::Modem: return modem;
+    case Needs::ModemAndEntries: return entries && modem;
+    case Needs::Nothing: return true;
+  }
+  return true;
+}
+
+void StartUp(App& app) {
+  WindowLayer& win = app.win;
+  win.WinInit(50, 80);
+  win.WinSetMono(app.options.monochrome);
+  win.WinSetSnow(app.options.snowFree);
+  for (int i = 1; i <= 4; ++i) {
+    int w = 0;
+    win.WinCreate(25, 80, 1, 1, 24, 79, w);
+  }
+  win.WinSetViewSize(kPopupWindow, 12, 59);
+  win.WinSetViewSize(kHintWindow, 16, 26);
+  win.WinSetViewSize(kFieldWindow, 9, 46);
+  win.WinSetViewSize(kPromptWindow, 1, 21);
+  for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow}) win.WinHide(w);
+
+  TitleScreen(app);
+  app.SetTimerEnabled(true);
+  app.Redraw();
+}
+
+class CommandLoop {
+ public:
+  explicit CommandLoop(App& app) : app_(app) {}
+  void Run();
+
+ private:
+  bool Pass();  // false once Esc ends the loop
+
+  App& app_;
+  bool firstPass_ = true;
+  bool modemNoticeShown_ = true;  // start-up leaves the set-up notice up
+};
+
+void CommandLoop::Run() {
+  bool openSetupMenu = false;
+  for (;;) {
+    try {
+      if (openSetupMenu) {
+        openSetupMenu = false;
+        SetupMenu(app_);
+        continue;
+      }
+      if (!Pass()) return;
+    } catch (const BackToCommandLoop&) {
+    } catch (const ModemNotRespondingError&) {
+      modemNoticeShown_ = false;
+      ModemNotResponding(app_);
+      openSetupMenu = true;
+    }
+  }
+}
+
+bool CommandLoop::Pass() {
+  if (firstPass_) {
+    firstPass_ = false;
+    RunModemSetup(app_);
+  }
+  if (modemNoticeShown_) {
+    modemNoticeShown_ = false;
+    app_.win.WinHide(kPopupWindow);
+    app_.Redraw();
+  }
+  app_.dial.mode = DialMode::DirectoryEntry;
+  const Key k = app_.PollModalKey({.helpTopic = "\xB3Moving"});
+  if (k.IsNone()) return true;
+  if (k == keys::Esc) {
+    app_.SetTimerEnabled(false);
+    return false;
+  }
+  const Key wanted = k.IsChar() ? Key::Char(k.Upper()) : k;
+  for (const Command& c : kCommands) {
+    if (c.key != wanted) continue;
+    if (Allowed(app_, c.needs)) c.action(app_);
+    return true;
+  }
+  return true;
+}
+
+// The exit path after the timer event has been stopped (the terminal is restored by main).
+void ExitProgram(App& app) {
+  CompleteLogLine(app);
+  app.win.WinHide(kPopupWindow);
+  app.win.WinSetColor(kDirectoryWindow, kBrightWhite, kBlack);
+  app.win.WinClear(kDirectoryWindow);
+  app.platform.terminal.ClearDirect();
+  app.Redraw();
+  ResetModemAtExit(app);
+  app.win.WinShutdown();
+}
+
+}  // namespace
+
+std::vector<std::string_view> CommandHelpLabels() {
+  std::vector<std::string_view> labels;
+  for (const Command& c : kCommands) labels.push_back(c.helpLabel);
+  return labels;
+}
+
+int RunProgram(App& app, const CommandLine& cl) {
+  app.options.monochrome = app.platform.terminal.Monochrome();
+  if (cl.monochromeSet) app.options.monochrome = cl.monochrome;
+  app.options.noModem = cl.noModem;
+  app.options.snowFree = cl.snowFree;
+  app.options.speedFromCommandLine = cl.speedGiven;
+  app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
+  app.onCallTimerCleared = [&app] { CompleteLogLine(app); };
+  try {
+    StartUp(app);
+    LoadConfig(app);
+    try {
+      LoadDirectory(app);
+    } catch (const BackToCommandLoop&) {
+      // the disk-error notice has been shown; go on with what was read
+    }
+    DrawDirectoryScreen(app);
+    app.popups.Open({.column = 18, .row = 8, .width = 43, .height = 1, .frameColor = kYellow,
+                     .textColor = kBrightWhite});
+    app.win.WinPrint(kPopupWindow, " Dolvane Is Setting Up The Modem. ");
+    app.Redraw();
+    app.directory.selection = 1;
+    ShowList(app);
+    CommandLoop(app).Run();
+  } catch (const TerminateRequested&) {
+    ClearTerminate();
+  }
+  app.SetTimerEnabled(false);
+  try {
+    ExitProgram(app);
+  } catch (const TerminateRequested&) {
+    // a second signal during the exit's modem reset ends it there
+  }
+  return 0;
+}

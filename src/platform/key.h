@@ -1,0 +1,60 @@
+#pragma once
+// One key press as the program sees it: nothing, a code page 437 character, or an extended key
+// named by its PC scan code (the function, cursor and editing keys).
+#include <cstdint>
+
+class Key {
+ public:
+  constexpr Key() = default;  // no key
+  static constexpr Key Char(char c) { return Key(Kind::Character, static_cast<std::uint8_t>(c)); }
+  static constexpr Key Extended(int scanCode) {
+    return Key(Kind::Extended, static_cast<std::uint8_t>(scanCode));
+  }
+
+  constexpr bool IsNone() const { return kind_ == Kind::None; }
+  constexpr bool IsChar() const { return kind_ == Kind::Character; }
+  constexpr bool IsExtended() const { return kind_ == Kind::Extended; }
+  // The character (IsChar) or the scan code (IsExtended); 0 for no key.
+  constexpr char Character() const { return IsChar() ? static_cast<char>(code_) : '\0'; }
+  constexpr int ScanCode() const { return IsExtended() ? code_ : 0; }
+  // The character with a-z upper-cased: the program compares letters in upper case.
+  constexpr char Upper() const {
+    const char c = Character();
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  constexpr bool operator==(const Key&) const = default;
+
+ private:
+  enum class Kind : std::uint8_t { None, Character, Extended };
+  constexpr Key(Kind kind, std::uint8_t code) : kind_(kind), code_(code) {}
+  Kind kind_ = Kind::None;
+  std::uint8_t code_ = 0;
+};
+
+namespace keys {
+inline constexpr Key Enter = Key::Char('\r');
+inline constexpr Key Esc = Key::Char('\x1b');
+inline constexpr Key Tab = Key::Char('\t');
+inline constexpr Key Backspace = Key::Char('\b');
+
+// PC scan codes of the extended keys the program uses.
+enum ScanCode : int {
+  kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
+  kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+  kPgDn = 81, kIns = 82, kDel = 83,
+};
+
+inline constexpr Key F1 = Key::Extended(kF1);
+inline constexpr Key F2 = Key::Extended(kF2);
+inline constexpr Key F10 = Key::Extended(kF10);
+inline constexpr Key Home = Key::Extended(kHome);
+inline constexpr Key Up = Key::Extended(kUp);
+inline constexpr Key PgUp = Key::Extended(kPgUp);
+inline constexpr Key Left = Key::Extended(kLeft);
+inline constexpr Key Right = Key::Extended(kRight);
+inline constexpr Key End = Key::Extended(kEnd);
+inline constexpr Key Down = Key::Extended(kDown);
+inline constexpr Key PgDn = Key::Extended(kPgDn);
+inline constexpr Key Ins = Key::Extended(kIns);
+inline constexpr Key Del = Key::Extended(kDel);
+}  // namespace keys

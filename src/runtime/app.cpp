@@ -1,0 +1,96 @@
+#include "runtime/app.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/signals.h"
+#include "runtime/clock_line.h"
+#include "runtime/notices.h"
+
+App::App(Platform p)
+    : win(&p.terminal), popups(win, [this](int n) { Delay(n); }), platform(std::move(p)) {}
+
+void App::RequestTerminate() { ::RequestTerminate(); }
+
+Key App::ReadKey() {
+  if (TerminateSignalled()) throw TerminateRequested{};
+  if (!stuffed_.empty()) {
+    const Key k = stuffed_.front();
+    stuffed_.pop_front();
+    return k;
+  }
+  Tick();
+  // Wake at the next second so the clock line stays on time.
+  const double now = platform.clock.SecondsSinceMidnight();
+  int timeout = static_cast<int>((std::floor(now) + 1.0 - now) * 1000.0) + 1;
+  if (timeout < 1 || timeout > 1000) timeout = 1000;
+  const Key k = platform.terminal.ReadKey(timeout, wakeFd);
+  if (TerminateSignalled()) throw TerminateRequested{};
+  Tick();
+  if (k == keys::Ins) insertLock_ = !insertLock_;
+  return k;
+}
+
+Key App::PollKey() {
+  const Key k = ReadKey();
+  if (k == keys::F10) {
+    dial.callTimerShown = false;
+    Redraw();
+    PaintClockLine(*this);  // take the elapsed time off the clock line at once
+    if (onCallTimerCleared) onCallTimerCleared();
+  }
+  return k;
+}
+
+bool App::ServeModalKey(Key key, const ModalKeys& modal) {
+  if (key == keys::F1 && !modal.helpTopic.empty()) {
+    ShowHelp(*this, modal.helpTopic);
+    return true;
+  }
+  if (!key.IsExtended() || !modal.drag) return false;
+  for (const Key own : modal.own)
+    if (own == key) return false;
+  popups.Drag(key.ScanCode(), *modal.drag);
+  return true;
+}
+
+Key App::PollModalKey(const ModalKeys& modal) {
+  const Key k = PollKey();
+  return ServeModalKey(k, modal) ? Key() : k;
+}
+
+Key App::ReadModalKey(const ModalKeys& modal) {
+  for (;;) {
+    const Key k = PollModalKey(modal);
+    if (!k.IsNone()) return k;
+  }
+}
+
+void App::Delay(int units) {
+  if (units <= 0) return;
+  platform.clock.SleepMs(units);
+  if (TerminateSignalled()) throw TerminateRequested{};
+  Tick();
+}
+
+void App::StuffKeys(const std::vector<Key>& keys) {
+  if (keys.empty()) return;
+  stuffed_.clear();
+  for (const Key k : keys) {
+    if (stuffed_.size() >= 15) break;
+    stuffed_.push_back(k);
+  }
+}
+
+void App::SetTimerEnabled(bool on) {
+  timerEnabled_ = on;
+  if (on) lastTickTime_ = platform.clock.TimeText();  // ticks missed while off are dropped
+}
+
+void App::Tick() {
+  if (!timerEnabled_) return;
+  std::string now = platform.clock.TimeText();
+  if (now == lastTickTime_) return;
+  lastTickTime_ = std::move(now);
+  PaintClockLine(*this);
+}

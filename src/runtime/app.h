@@ -1,0 +1,116 @@
+#pragma once
+// The floor every feature stands on: one instance of each program-wide record, the platform the
+// program runs on, the key readers, pauses and the once-a-second timer event.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/key.h"
+#include "platform/printer.h"
+#include "platform/process.h"
+#include "platform/serial.h"
+#include "platform/terminal.h"
+#include "records/app_config.h"
+#include "records/calculator_tape.h"
+#include "records/dial_state.h"
+#include "records/directory_file_state.h"
+#include "records/phone_entry.h"
+#include "runtime/exit_messages.h"
+#include "screen/line_editor.h"
+#include "screen/popups.h"
+#include "screen/windows.h"
+
+// The two recovery paths leave the running feature for good; the command loop catches them.
+struct BackToCommandLoop {};        // after a notice: continue with the command loop
+struct ModemNotRespondingError {};  // a serial failure under the modem guard
+struct TerminateRequested {};       // SIGTERM or SIGHUP: leave through the exit path
+
+struct Platform {
+  Terminal& terminal;
+  Clock& clock;
+  SerialPort& serial;
+  Printer& printer;
+  ProcessRunner& process;
+  Files& files;
+  std::function<double()> random;                        // uniform in [0, 1)
+  std::function<std::string(const std::string&)> env;   // environment lookup, "" when unset
+};
+
+// How this run was started.
+struct RunOptions {
+  bool monochrome = false;
+  bool noModem = false;
+  bool snowFree = false;
+  bool speedFromCommandLine = false;
+};
+
+// What a pop-up's key loop leaves to the shared reader.
+struct ModalKeys {
+  std::string_view helpTopic = {};       // F1 shows help at this topic; empty: an ordinary key
+  std::optional<DragLimits> drag = {};  // set: the extended keys not in `own` drag the pop-up
+  std::span<const Key> own = {};   // extended keys the loop takes itself
+};
+
+class App : public KeySource {
+ public:
+  explicit App(Platform platform);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  RunOptions options;
+  AppConfig config;
+  DirectoryTable directory;
+  DialState dial;
+  CallLogState callLog;
+  calc::Tape calculatorTape;
+  DirectoryFileState directoryFile;
+  ExitMessages exitMessages;  // printed on standard error after the terminal is restored
+  WindowLayer win;
+  Popups popups;
+  Platform platform;
+
+  // The raw key reader for loops that serve every key themselves (title screen, field editor,
+  // calculator): stuffed keys first, then the terminal after a short wait; runs the timer event.
+  Key ReadKey() override;
+  bool& InsertLock() override { return insertLock_; }
+  // The shared key reader: as ReadKey, and F10 takes the call timer off the clock line.
+  Key PollKey();
+  // F1 and the drag keys of a pop-up's loop; true when the key was served here.
+  bool ServeModalKey(Key key, const ModalKeys& modal);
+  // One pass: the next key the loop must act on, or no key (none came, or it was served).
+  Key PollModalKey(const ModalKeys& modal);
+  // Waits for the next key the loop must act on.
+  Key ReadModalKey(const ModalKeys& modal);
+
+  void Delay(int units);
+  // Queues keys to be read before the keyboard (at most 15; the queue starts again).
+  void StuffKeys(const std::vector<Key>& keys);
+  void Redraw() { popups.Redraw(); }
+
+  // The once-a-second timer event.
+  void SetTimerEnabled(bool on);
+  bool TimerEnabled() const { return timerEnabled_; }
+  void Tick();  // runs the timer event when the clock's second has moved
+
+  // While set, a character arriving on this descriptor also ends the wait for a key.
+  int wakeFd = -1;
+
+  // Runs after F10 has taken the call timer off the clock line: the program completes the
+  // call's log line there.
+  std::function<void()> onCallTimerCleared;
+
+  // Set from the signal handler; the next key read leaves through the exit path.
+  static void RequestTerminate();
+
+ private:
+  bool insertLock_ = false;
+  std::deque<Key> stuffed_;
+  bool timerEnabled_ = false;
+  std::string lastTickTime_;
+};

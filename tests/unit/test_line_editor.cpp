@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "screen/line_editor.h"
+#include "support/fakes.h"
+
+namespace {
+
+class ScriptedKeys : public KeySource {
+ public:
+  std::deque<Key> keys;
+  bool insert = false;
+  Key ReadKey() override {
+    if (keys.empty()) throw ScriptDone{};
+    const Key k = keys.front();
+    keys.pop_front();
+    if (k == keys::Ins) insert = !insert;
+    return k;
+  }
+  bool& InsertLock() override { return insert; }
+  void Type(const std::string& s) {
+    for (char c : s) keys.push_back(Key::Char(c));
+  }
+};
+
+Key C(char c) { return Key::Char(c); }
+Key X(int scanCode) { return Key::Extended(scanCode); }
+
+class LineEditorTest : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  FakeTerminal term{clock};
+  WindowLayer win{&term};
+  ScriptedKeys keys;
+  int w = 0;
+  void SetUp() override {
+    win.WinInit(50, 80);
+    win.WinCreate(25, 80, 1, 1, 24, 79, w);
+    win.WinSetViewSize(w, 1, 30);
+    win.WinMove(w, 5, 5);
+  }
+  std::string Edit(std::string text, int col, int maxLength, Key* exit = nullptr,
+                   std::string_view allowed = kTypeableChars) {
+    win.WinLocate(w, 1, col);
+    const LineEditResult result = EditLine(
+        win, keys, std::move(text),
+        {.window = w, .allowed = allowed, .exitChars = "\r\t\x1b", .maxLength = maxLength});
+    if (exit) *exit = result.exitKey;
+    return result.text;
+  }
+};
+
+TEST_F(LineEditorTest, LimitsComeFromMaximumAndRoom) {
+  keys.keys = {keys::Enter};
+  EXPECT_EQ(Edit(std::string(25, 'a'), 60, 30), std::string(20, 'a'));
+  keys.keys = {keys::End};
+  keys.Type("xyz\r");
+  EXPECT_EQ(Edit("", 60, 0), "xyz");
+  Key exit = keys::Enter;
+  EXPECT_EQ(Edit("abc", 80, 10, &exit), "abc");  // no room at the last column
+  EXPECT_TRUE(exit.IsNone());
+}
+
+TEST_F(LineEditorTest, EditingKeys) {
+  struct Case {
+    const char* start;
+    std::vector<Key> keys;
+    const char* result;
+  } cases[] = {
+      {"abc", {X(79), C('d'), C('\r')}, "abcd"},
+      {"abc", {C('x'), C('\r')}, "xbc"},  // overwrite at 0
+      {"abc", {X(82), C('x'), C('\r')}, "xabc"},  // Ins toggles insert
+      {"abc", {C('\x16'), C('x'), C('\r')}, "xabc"},  // Ctrl-V too
+      {"abc", {X(83), C('\r')}, "bc"},  // Del
+      {"abc", {C('\x07'), C('\r')}, "bc"},  // Ctrl-G
+      {"abc", {X(79), C('\b'), C('\r')}, "ab"},  // Backspace
+      {"abc", {C('\b'), C('\r')}, "abc"},  // Backspace at 0
+      {"abc", {X(79), X(83), C('\r')}, "abc"},  // Del at the end
+      {"abc", {C('\x04'), C('\x04'), C('\x13'), C('Z'), C('\r')}, "aZc"},  // Ctrl-D / Ctrl-S
+      {"abc", {X(79), X(75), X(71), C('Q'), C('\r')}, "Qbc"},
+      {"abc", {X(79), C('"'), C('\r')}, "abc"},  // the double quote
+      {"abcde", {C('Z'), C('\r')}, "abcde"},  // a full field refuses overwrite
+  };
+  for (const Case& c : cases) {
+    keys.keys.assign(c.keys.begin(), c.keys.end());
+    keys.insert = false;
+    EXPECT_EQ(Edit(c.start, 1, 5), c.result) << c.start;
+    EXPECT_FALSE(keys.insert) << "insert state restored";
+  }
+}
+
+TEST_F(LineEditorTest, ExitKeyAndInsertStateRestored) {
+  keys.insert = true;
+  keys.keys = {keys::Ins, keys::Ins, C('\x16'), keys::Esc};
+  Key exit;
+  Edit("abc", 1, 10, &exit);
+  EXPECT_EQ(exit, keys::Esc);
+  EXPECT_TRUE(keys.insert);
+  // An extended key never ends the field when no exit keys are given.
+  keys.keys = {keys::Up, keys::F1, keys::Tab};
+  Edit("abc", 1, 10, &exit);
+  EXPECT_EQ(exit, keys::Tab);
+}
+
+TEST_F(LineEditorTest, NarrowViewScrollsSideways) {
+  win.WinSetViewSize(w, 1, 17);
+  keys.keys = {keys::End};
+  keys.Type("123456789012345678901234567890");
+  keys.keys.push_back(keys::Enter);
+  const std::string text = Edit("", 1, 30);
+  EXPECT_EQ(text, "123456789012345678901234567890");
+  int r = 0, c = 0;
+  win.WinGetOrigin(w, r, c);
+  EXPECT_EQ(c, 31 - 17 + 1);
+}
+
+TEST_F(LineEditorTest, ControlCodesInTheTextShowAsBlanksAndStay) {
+  win.WinLocate(w, 2, 1);
+  win.WinPrint(w, "below");
+  keys.keys = {keys::End, C('x'), keys::Enter};
+  const std::string text = Edit(std::string("a\x0C" "b\tc\nd", 7), 1, 20);
+  EXPECT_EQ(text, std::string("a\x0C" "b\tc\nd", 7) + "x");  // the text itself is not changed
+  std::string shown;
+  for (int c = 1; c <= 9; ++c) shown += static_cast<char>(win.BufferCell(w, 1, c).ch);
+  EXPECT_EQ(shown, "a b c dx ");
+  EXPECT_EQ(win.BufferCell(w, 2, 1).ch, 'b');  // no form feed cleared the window
+  EXPECT_EQ(term.bellCount, 0);
+}
+
+}  // namespace
