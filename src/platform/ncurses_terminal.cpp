@@ -29,6 +29,7 @@
 #include "platform/frame_writer.h"
 #include "platform/key_decoder.h"
 #include "platform/key_reader.h"
+#include "platform/signals.h"
 #include "platform/terminfo_caps.h"
 
 namespace {
@@ -77,8 +78,6 @@ void Append(Sequence& s, const std::string& text) {
   s.length += text.size();
 }
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
-struct sigaction gPrevious[std::size(kFatalSignals)];
 struct sigaction gPreviousWinch {}, gPreviousStop {};
 bool gHandlersInstalled = false;
 
@@ -87,17 +86,6 @@ void RestoreTerminalNow() {
   gModes.armed = 0;
   WriteSequence(gModes.leave);
   if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gModes.saved);
-}
-
-void OnFatalSignal(int sig, siginfo_t* info, void*) {
-  const int saved = errno;
-  RestoreTerminalNow();
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    if (kFatalSignals[i] == sig) sigaction(sig, &gPrevious[i], nullptr);
-  errno = saved;
-  // A fault repeats when the instruction runs again and reaches the previous handler; a signal
-  // sent by someone has to be raised again.
-  if (info == nullptr || info->si_code <= 0 || sig == SIGINT || sig == SIGQUIT) raise(sig);
 }
 
 void OnWindowChange(int) { gResized = 1; }
@@ -139,8 +127,8 @@ void OnStop(int) {
   errno = saved;
 }
 
-bool gFatalHandlersInstalled = false;
-
+// The window's size and stops from outside; the signals that end the program are the signal
+// module's, which restores the terminal through RestoreTerminalNow.
 void InstallHandlers() {
   if (gHandlersInstalled) return;
   gHandlersInstalled = true;
@@ -151,18 +139,6 @@ void InstallHandlers() {
   sigaction(SIGTSTP, nullptr, &gPreviousStop);
   // A stop the caller ignores stays ignored.
   if (gPreviousStop.sa_handler != SIG_IGN) CatchStop();
-  if (gFatalHandlersInstalled) return;
-  gFatalHandlersInstalled = true;
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    struct sigaction sa {};
-    sa.sa_sigaction = OnFatalSignal;
-    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
-    // Keep an ignored SIGINT ignored.
-    if (gPrevious[i].sa_handler == SIG_IGN) sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
-  }
-  std::atexit(RestoreTerminalNow);
 }
 
 bool HasCapability(const char* name) {
@@ -309,6 +285,7 @@ TerminfoTerminal::~TerminfoTerminal() {
       if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
     }
     gModes.armed = 0;
+    SetEmergencyRestore(nullptr);
     sigaction(SIGWINCH, &gPreviousWinch, nullptr);
     if (gPreviousStop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &gPreviousStop, nullptr);
     gHandlersInstalled = false;
@@ -377,6 +354,7 @@ bool TerminfoTerminal::Open(std::string& error) {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
   WriteSequence(gModes.enter);
   gModes.armed = 1;
+  SetEmergencyRestore(RestoreTerminalNow);
   open_ = true;
   ReadSize();
   StartWatch();
@@ -575,6 +553,10 @@ void TerminfoTerminal::Suspend() {
   WriteSequence(gModes.leave);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
   suspended_ = true;
+  // From here until Resume the terminal is cooked: a Ctrl-C typed now is the next program's, and
+  // what a fatal signal would restore is already restored.
+  HoldInterruptKeys(true);
+  gModes.armed = 0;
 }
 
 void TerminfoTerminal::Resume() {
@@ -584,8 +566,10 @@ void TerminfoTerminal::Resume() {
     // The other program may have changed the modes it found: take the program's own again.
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
     WriteSequence(gModes.enter);
+    gModes.armed = 1;
     suspended_ = false;
   }
+  HoldInterruptKeys(false);
   // It may also have seen the window change size; what it left on the screen is repainted.
   gResized = 0;
   RepaintAll();
