@@ -551,12 +551,12 @@ void TerminfoTerminal::Suspend() {
   writer_->Leave(out_);
   WriteAll(STDOUT_FILENO, out_);
   WriteSequence(gModes.leave);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
-  suspended_ = true;
   // From here until Resume the terminal is cooked: a Ctrl-C typed now is the next program's, and
   // what a fatal signal would restore is already restored.
   HoldInterruptKeys(true);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
   gModes.armed = 0;
+  suspended_ = true;
 }
 
 void TerminfoTerminal::Resume() {
