@@ -36,7 +36,7 @@ std::string CallLogLineStart(std::string_view name, bool keypadDial, std::string
 
 std::string CallLogLineEnd(std::string_view elapsed) { return Fit(elapsed, 8) + "\r\n"; }
 
-void StartLogLine(App& app) {
+bool StartLogLine(App& app) {
   Files& files = app.platform.files;
   CallLogState& log = app.callLog;
   log.newFile = !files.Exists(kCallLogName);
@@ -57,9 +57,10 @@ void StartLogLine(App& app) {
                            app.platform.clock.TimeText());
   // Pending only once the start is on disk: a duration must never be appended to a line that
   // was not written.
-  if (!files.Append(kCallLogName, data)) DiskError(app);
+  if (!files.Append(kCallLogName, data)) return false;
   log.newFile = false;
   log.pending = true;
+  return true;
 }
 
 void CompleteLogLine(App& app) {
