@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "modem/dial_backend.h"
-
-class BackgroundProcess;
+#include "platform/process.h"
 
 class CommandBackend : public DialBackend {
  public:
