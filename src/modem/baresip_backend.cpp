@@ -61,9 +61,10 @@ void BaresipBackend::Take(const BaresipMessage& m, std::string& reply, DialProgr
     return;
   }
   if (m.kind != BaresipMessage::Kind::Event || m.eventClass != "call") return;
-  // Only our call: the first outgoing call that shows up after the dial is it.
+  // Only our call: the first outgoing call to what we dialed (baresip completes a number to a
+  // URI, so the number is part of it).
   if (callId_.empty()) {
-    if (m.direction != "outgoing" || m.id.empty()) return;
+    if (m.direction != "outgoing" || m.id.empty() || m.peer.find(target_) == std::string::npos) return;
     callId_ = m.id;
   } else if (m.id != callId_) {
     return;

@@ -80,6 +80,8 @@ BaresipMessage ReadBaresipMessage(std::string_view json) {
     m.param = Text(j, "param");
     m.id = Text(j, "id");
     m.direction = Text(j, "direction");
+    m.peer = Text(j, "peeruri");
+    if (m.peer.empty()) m.peer = Text(j, "peer");  // the name in older versions' messages
   }
   return m;
 }

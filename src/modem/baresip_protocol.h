@@ -31,8 +31,9 @@ struct BaresipMessage {
   // A response to a command.
   bool ok = false;
   std::string data, token;
-  // An event: its class ("call"), type ("CALL_RINGING"), parameter, call id and direction.
-  std::string eventClass, type, param, id, direction;
+  // An event: its class ("call"), type ("CALL_RINGING"), parameter, call id, direction and the
+  // URI of the far side.
+  std::string eventClass, type, param, id, direction, peer;
 };
 
 // One payload read; anything that is not a JSON object of one of the two kinds is Other.
