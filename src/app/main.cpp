@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <iostream>
 #include <string>
+#include <vector>
 
+#include "interchange/commands.h"
 #include "platform/clock.h"
+#include "platform/data_dir_lock.h"
 #include "platform/files.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/printer_channel.h"
@@ -46,6 +50,8 @@ std::string DataDirBesideBinary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsInterchangeCommand(args)) return RunInterchange(args, std::cout, std::cerr, std::cin, [](const char* name) { return Env(name); });
   if (argc == 2 && std::string(argv[1]) == "--version") {
     std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
     return 0;
@@ -66,8 +72,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::setlocale(LC_ALL, "");
+  // One program at a time on the data files, told before the screen is touched.
+  DataDirLock dataDirLock;
   std::string error;
+  if (!dataDirLock.Acquire(".", error)) {
+    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
+    return kExitDirInUse;
+  }
+  std::setlocale(LC_ALL, "");
   std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
   if (!terminal) {
     std::fprintf(stderr, "dlv13: %s\n", error.c_str());

@@ -1,5 +1,7 @@
 #include "modem/dial_numbers.h"
 
+#include "platform/phone_numbers.h"
+
 std::string DigitsOf(std::string_view number) {
   std::string out;
   for (char c : number)
@@ -7,6 +9,8 @@ std::string DigitsOf(std::string_view number) {
   return out;
 }
 
-std::optional<GlobalNumber> GlobalFormOf(std::string_view) {
-  return std::nullopt;  // libphonenumber comes with the phone-number module
+std::optional<GlobalNumber> GlobalFormOf(std::string_view number) {
+  const std::optional<E164Number> n = ReadAsE164(number, DefaultRegion());
+  if (!n) return std::nullopt;
+  return GlobalNumber{n->e164, TelUri(*n)};
 }

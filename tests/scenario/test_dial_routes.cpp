@@ -3,6 +3,8 @@
 // dolvane.conf, and the hang-up coming when its wait is over.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <deque>
 #include <utility>
 
@@ -238,6 +240,7 @@ TEST(DialConf, AFaultySettingIsToldAndNothingIsDialed) {
 }
 
 TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {
+  ::setenv("DOLVANE_REGION", "US", 1);  // the number is a New York one whatever the locale says
   const struct {
     const char* conf;
     std::string dialLine;

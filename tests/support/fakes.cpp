@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace {
 
 int TwoDigits(const std::string& s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
@@ -25,6 +27,14 @@ void FakeClock::Advance(double ms) {
 }
 
 double FakeClock::SecondsSinceMidnight() { return std::fmod(ms_, 86400000.0) / 1000.0; }
+
+std::int64_t FakeClock::UnixSeconds() {
+  using namespace std::chrono;
+  const sys_days start{year{year_} / month{static_cast<unsigned>(month_)} /
+                       day{static_cast<unsigned>(day_)}};
+  return duration_cast<seconds>(start.time_since_epoch()).count() +
+         static_cast<std::int64_t>(std::floor(ms_ / 1000.0));
+}
 
 std::string FakeClock::TimeText() {
   const auto s = static_cast<int>(SecondsSinceMidnight()) % 86400;
@@ -97,6 +107,7 @@ void FakeTerminal::Show(const Cell* image, int cols, int row, int col, int size,
   cursorRow = row;
   cursorCol = col;
   cursorSize = size;
+  if (onShow) onShow();
 }
 
 void FakeTerminal::WriteDirect(int row, int col, std::string_view text, std::uint8_t attr) {
@@ -137,11 +148,15 @@ std::string FakeTerminal::Text(int row, int col, int len) const {
 
 std::string FakeTerminal::Dump() const {
   std::string s;
-  for (int r = 1; r <= kTermRows; ++r) {
-    for (char c : Row(r)) s += (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) ? c : '.';
-    s += '\n';
-  }
+  for (int r = 1; r <= kTermRows; ++r) s += Cp437ToUtf8(Row(r)) + '\n';
   return s;
+}
+
+std::vector<Cell> CellsAboveClockLine(const FakeTerminal& t) {
+  std::vector<Cell> cells;
+  for (int r = 1; r < kTermRows; ++r)
+    for (int c = 1; c <= kTermCols; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
+  return cells;
 }
 
 bool FakeTerminal::Contains(const std::string& text) const {
@@ -259,6 +274,7 @@ std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {
 
 bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
   ++atomicWrites;
+  if (onWrite) onWrite(name);
   if (failWrites) return false;
   return DiskFiles::WriteAtomic(name, data);
 }

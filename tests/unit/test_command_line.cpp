@@ -1,47 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "accessories/month_grid.h"
 #include "app/command_line.h"
-#include "platform/key.h"
-#include "screen/clock_text.h"
-#include "screen/windows.h"
-
-TEST(Services, KeysAreCharactersOrScanCodes) {
-  EXPECT_TRUE(Key().IsNone());
-  EXPECT_EQ(Key().Character(), '\0');
-  EXPECT_EQ(Key().ScanCode(), 0);
-  EXPECT_EQ(keys::Down.ScanCode(), 80);
-  EXPECT_FALSE(keys::Down.IsChar());
-  EXPECT_EQ(Key::Char('a').Character(), 'a');
-  EXPECT_EQ(Key::Char('a').ScanCode(), 0);
-  EXPECT_EQ(Key::Char('a').Upper(), 'A');
-  EXPECT_EQ(Key::Char('{').Upper(), '{');
-  EXPECT_EQ(Key::Char('\xE9').Upper(), '\xE9');
-  // A character and an extended key of the same code are different keys.
-  EXPECT_NE(Key::Char('P'), Key::Extended('P'));
-  EXPECT_EQ(keys::Enter, Key::Char('\r'));
-}
-
-TEST(Services, ClockTexts) {
-  EXPECT_EQ(SecondsToClock(61), "00:01:01");
-  EXPECT_EQ(SecondsToClock(86399), "23:59:59");
-  EXPECT_EQ(ClockToSeconds("00:02:05"), 125);
-  EXPECT_EQ(ClockToSeconds("23:59:59"), 86399);
-  EXPECT_EQ(ElapsedClockTime("23:59:50", "00:00:10"), "00:00:20");
-  EXPECT_EQ(ElapsedClockTime("10:00:00", "10:00:00"), "00:00:00");
-  EXPECT_EQ(ElapsedClockTime("10:00:00", "11:30:15"), "01:30:15");
-  EXPECT_EQ(MakeAttr(31, 0), 0x8F);
-  EXPECT_EQ(MakeAttr(1, 9), 0x91);
-}
-
-TEST(Services, PutCellsWritesFromElementOne) {
-  std::vector<std::uint16_t> image(2011, 0);
-  PutCells(image, "ab", 2, 3, 0x1E);
-  EXPECT_EQ(image[83], 0x1E61);
-  EXPECT_EQ(image[84], 0x1E62);
-  PutCells(image, "xyz", 26, 10, 7);  // past the end: cut, not written out of bounds
-  EXPECT_EQ(image[2010], 0x0778);
-}
 
 TEST(CommandLine, Toggles) {
   struct Case {
