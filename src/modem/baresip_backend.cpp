@@ -95,6 +95,7 @@ DialProgress BaresipBackend::Watch(App&, std::string& reply) {
   }
   const std::string got = connection_->Receive();
   p.activity = !got.empty();
+  heard_ = heard_ || p.activity;
   reader_.Feed(got);
   while (!over_) {
     const auto payload = reader_.Next();
@@ -120,10 +121,11 @@ void BaresipBackend::End(App& app) {
   ShowHangingUp(app);
   if (!connection_) return;
   if (!over_ && dialSent_ && connection_->Poll() == TcpConnection::State::Open) {
+    // A socket that never said a word is not waited on for an answer to the hangup either.
     // With the call's id the hangup ends our call and no other; baresip before 1.1 ends its
     // current call, which is ours.
     connection_->Send(Netstring(BaresipCommand("hangup", callId_, kHangupToken)));
-    AwaitResponse(*connection_, reader_, kHangupToken, kBaresipHangupReplyMs, app.platform.clock);
+    if (heard_) AwaitResponse(*connection_, reader_, kHangupToken, kBaresipHangupReplyMs, app.platform.clock);
   }
   connection_->Close();
   connection_.reset();

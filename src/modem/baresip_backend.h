@@ -29,6 +29,7 @@ class BaresipBackend : public DialBackend {
   NetstringReader reader_;
   bool dialSent_ = false;
   bool established_ = false;
+  bool heard_ = false;  // the socket has sent something
   bool over_ = false;  // closed, refused or failed: nothing more to show or hang up
   std::string callId_;
 };
