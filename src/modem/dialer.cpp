@@ -152,9 +152,7 @@ void WatchDial(App& app, DialBackend& backend) {
       failureTaken = true;
       NotTimed(app);
     }
-    if (progress.activity) {
-      idleWakes = 0;
-    } else if (quickEmptyWake) {
+    if (!progress.activity && quickEmptyWake) {
       if (++idleWakes >= 3) wait.Disable();
     } else {
       idleWakes = 0;

@@ -38,7 +38,7 @@ std::string ReplyText(std::string_view utf8) {
       continue;
     }
     const int code = UnicodeToCp437(cp);
-    out += code > 0 && code >= 32 && code != 127 ? static_cast<char>(code) : '?';
+    out += code >= 32 && code != 127 ? static_cast<char>(code) : '?';
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
