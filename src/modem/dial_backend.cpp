@@ -84,8 +84,12 @@ DialValues ValuesForCall(const DialPlan& plan, const std::string& name, bool key
                          keypad ? "Manual Dial" : Cp437ToUtf8(TrimEnd(VisibleText(name))));
 }
 
-std::unique_ptr<DialBackend> MakeDialBackend(App&, const DialSettings& s, const DialPlan& plan,
-                                             const DialValues& values) {
+std::unique_ptr<DialBackend> MakeDialBackend(App& app, const DialSettings& s, const DialPlan& plan,
+                                             const std::string& name, bool keypad) {
+  // Only the routes that use the placeholders pay for libphonenumber.
+  const bool standardModem = s.route == DialRoute::Modem && s.hayesMode != HayesMode::Gsm;
+  const DialValues values = standardModem ? DialValues{} : ValuesForCall(plan, name, keypad);
+  app.dial.dialName = values.name;
   switch (s.route) {
     case DialRoute::Command:
       return std::make_unique<CommandBackend>(

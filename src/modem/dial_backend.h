@@ -39,9 +39,11 @@ DialValues ValuesForCall(const DialPlan& plan, const std::string& name, bool key
 // The same for a dial number (code page 437) and a name already in UTF-8.
 DialValues ValuesForNumber(const std::string& dialNumber, const std::string& nameUtf8);
 
-// The route the settings choose, for this plan.
+// The route the settings choose, for this plan; `name` is the entry's 21 characters. The call's
+// name is kept in the dial state for the hang-up command.
 std::unique_ptr<DialBackend> MakeDialBackend(App& app, const DialSettings& settings,
-                                             const DialPlan& plan, const DialValues& values);
+                                             const DialPlan& plan, const std::string& name,
+                                             bool keypad);
 
 // H on the directory screen for the routes other than the modem: the hang-up command, or the
 // softphone's hangup. A failure is shown in a message.

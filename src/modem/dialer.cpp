@@ -201,9 +201,8 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan,
   PrintAt(app, 10, 19, "00:00:00");
   app.Redraw();
 
-  const DialValues values = ValuesForCall(plan, name, KeypadMode(d.mode));
-  d.dialName = values.name;
-  const std::unique_ptr<DialBackend> backend = MakeDialBackend(app, settings, plan, values);
+  const std::unique_ptr<DialBackend> backend =
+      MakeDialBackend(app, settings, plan, name, KeypadMode(d.mode));
   const bool started = backend->Start(app, d.modemReply);
 
   d.callStartInstant = app.platform.clock.SecondsSinceMidnight();

@@ -33,22 +33,10 @@ make_fault() {
   esac
 }
 
-faults=(directory fifo full)
-((${#as_user[@]})) && faults+=(read-only)
-for fault in "${faults[@]}"; do
+# One fault after another while one program runs (it opens the log afresh at every call).
+check_fault() {
+  local fault="$1" before
   make_fault "$fault"
-  dlv="$E2E_DLV"
-  if [[ "$fault" == read-only ]]; then
-    # The program itself runs as nobody: what else it writes must be open to that user.
-    chmod 0666 "$E2E_DATA"/phonelis "$E2E_DATA"/confdat.dat
-    printf '#!/bin/sh\nexec %s %q "$@"\n' "${as_user[*]}" "$dlv" >"$E2E_WORK/as-user"
-    chmod 0755 "$E2E_WORK/as-user"
-    E2E_DLV="$E2E_WORK/as-user"
-  fi
-  e2e_start "DOLVANE_COM2=$E2E_MODEM" --
-  E2E_DLV="$dlv"
-  e2e_past_title
-  e2e_settle
   before="$(hups)"
   e2e_keys Enter
   e2e_wait_text "Ready to Dial:"
@@ -60,8 +48,32 @@ for fault in "${faults[@]}"; do
     e2e_fail "$fault: the modem received $(sessions | tail -n1)"
   e2e_wait_gone "There Has Been A Disk Error!" 10
   e2e_on_screen " Elapsed Time:  " && e2e_fail "$fault: a call that could not be logged is timed"
-  e2e_keys Escape
-  [[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "$fault: dlv13 did not end with status 0"
   echo "$fault: hung up before the notice"
-done
-[[ ${#as_user[@]} -gt 0 ]] || echo "read-only: not checked (no way to run the program as another user than root here)"
+}
+run_program() {
+  e2e_start "DOLVANE_COM2=$E2E_MODEM" --
+  e2e_past_title
+  e2e_settle
+}
+finish_program() {
+  e2e_keys Escape
+  [[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "dlv13 did not end with status 0"
+}
+
+run_program
+for fault in directory fifo full; do check_fault "$fault"; done
+finish_program
+
+if ((${#as_user[@]})); then
+  # The program itself runs as nobody: what else it writes must be open to that user.
+  chmod 0666 "$E2E_DATA"/phonelis "$E2E_DATA"/confdat.dat
+  printf '#!/bin/sh\nexec %s %q "$@"\n' "${as_user[*]}" "$E2E_DLV" >"$E2E_WORK/as-user"
+  chmod 0755 "$E2E_WORK/as-user"
+  E2E_DLV="$E2E_WORK/as-user"
+  make_fault read-only
+  run_program
+  check_fault read-only
+  finish_program
+else
+  echo "read-only: not checked (no way to run the program as another user than root here)"
+fi

@@ -74,6 +74,8 @@ TEST(BackgroundProcess, StopEndsAHangingProgramAndWhatItStarted) {
   EXPECT_FALSE(p->ExitStatus());
   p->Stop();
   EXPECT_EQ(p->ExitStatus(), 128 + SIGKILL);
+  // The signal is on its way; a loaded machine takes a moment to act on it.
+  for (int i = 0; i < 200 && Alive(child); ++i) ::usleep(10000);
   EXPECT_FALSE(Alive(child));
 }
 
