@@ -105,7 +105,7 @@ e2e_wait_gone "Now Dialing:"
 
 # Terminal controls in the output are text in the reply area; /dev/tty cannot be reached.
 dial_with "dial = $stub noisy"
-e2e_wait_text "calling [2J [31m RED ]0;"
+e2e_wait_text "calling?[2J?[31m RED ?]0;"
 e2e_on_screen "tty reached" && e2e_fail "the command wrote to the terminal"
 e2e_on_screen "Press any key to exit dial." || e2e_fail "the Dialing screen was disturbed"
 e2e_keys Space

@@ -174,8 +174,10 @@ TEST(Baresip, MessagesRead) {
 
 TEST(ReplyText, OneLineOfCodePage437CutToTheArea) {
   EXPECT_EQ(ReplyText("Starting: Intent { act=android.intent.action.CALL }"), "Starting: Intent { act=and");
-  EXPECT_EQ(ReplyText("caf\xc3\xa9 \xe2\x94\x80\xe2\x82\xac"), "caf\x82 \xc4?");
-  EXPECT_EQ(ReplyText("a\x1b[2Jb\r\nc\td\x07"), "a [2Jb c d");
+  EXPECT_EQ(ReplyText("caf\xc3\xa9 \xe2\x94\x80\xe2\x82\xac"), "caf\x82 \xc4" "EUR");
+  // Line ends and tabs are blanks; other control codes, and glyphs in their range, are not text.
+  EXPECT_EQ(ReplyText("a\x1b[2Jb\r\nc\td\x07"), "a?[2Jb  c d?");
+  EXPECT_EQ(ReplyText("\xe2\x97\x99 ring"), "? ring");  // the glyph of the line feed's code
   EXPECT_EQ(ReplyText("\xff\xc3"), "??");
 }
 
