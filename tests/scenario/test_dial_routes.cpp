@@ -343,6 +343,7 @@ class FakeNetwork : public Network {
   explicit FakeNetwork(FakeClock& clock) : clock_(clock) {}
   std::deque<ConnectionRecord> made;
   std::string refuse;  // set: no attempt can be made
+  bool openAtOnce = false;
   std::string last;
   std::unique_ptr<TcpConnection> Connect(const std::string& host, int port, std::string& err) override {
     last = host + ":" + std::to_string(port);
@@ -351,6 +352,7 @@ class FakeNetwork : public Network {
       return nullptr;
     }
     made.emplace_back();
+    if (openAtOnce) made.back().state = TcpConnection::State::Open;
     return std::make_unique<FakeConnection>(clock_, made.back());
   }
 
@@ -455,6 +457,78 @@ TEST(BaresipRoute, CallsThatDoNotComeAboutAreNotTimed) {
     s.Run("");
     EXPECT_TRUE(s.term.ScriptEmpty()) << k.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BaresipRoute, HHangsUpTheCurrentCallAndTellsAFailure) {
+  Scenario s;
+  FakeNetwork net(s.clock);
+  s.Directory({kAnn});
+  s.env["DOLVANE_DIAL"] = "baresip://127.0.0.1:4444";
+  s.MakeApp();
+  std::string told;  // the message row while a message is up
+  s.clock.onSleep = [&](int ms) {
+    if (ms == 3000) told = s.term.Text(8, 4, 70);
+  };
+  s.PassTitle()
+      .Then([&] { s.app->platform.network = &net; })
+      .Type("h")
+      .Then([&] {
+        ASSERT_EQ(net.made.size(), 1u);
+        EXPECT_EQ(net.made[0].sent, "");  // the connection never came up: nothing was sent
+        EXPECT_EQ(told, Padded("  The hang-up through baresip failed: no answer", 70));
+        told.clear();
+        net.refuse = "Connection refused";
+      })
+      .Type("h")
+      .Then([&] {
+        EXPECT_EQ(told, Padded("  The hang-up through baresip failed: Connection refused", 70));
+        EXPECT_EQ(s.serial.opens, 0);
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+// H through an open connection: a hangup for baresip's current call, no message.
+TEST(BaresipRoute, HSendsAHangupForTheCurrentCall) {
+  Scenario s;
+  FakeNetwork net(s.clock);
+  s.Directory({kAnn});
+  s.env["DOLVANE_DIAL"] = "baresip://127.0.0.1:4444";
+  s.MakeApp();
+  bool told = false;
+  s.clock.onSleep = [&](int ms) { told = told || ms == 3000; };
+  s.PassTitle()
+      .Then([&] { s.app->platform.network = &net; })
+      .Then([&] { net.openAtOnce = true; })
+      .Type("h")
+      .Then([&] {
+        ASSERT_EQ(net.made.size(), 1u);
+        EXPECT_EQ(net.made[0].sent, Netstring(R"({"command":"hangup","token":"dolvane-hangup"})"));
+        EXPECT_TRUE(net.made[0].closed);
+        EXPECT_FALSE(told);
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(CommandRoute, TheKeypadDialsAsManualDialWithoutThePrefix) {
+  Scenario s;
+  s.Directory({kAnn});
+  s.env["DOLVANE_DIAL"] = "call {number} {name}";
+  AppConfig cfg = WithWait(1);
+  cfg.dialPrefix = "ATDT9,";
+  UseConfig(s, cfg);
+  s.PassTitle().Then([&] { AddProcess(s, 10, 0); }).Type("m").Type("555-0100").Press(keys::Tab);
+  s.term.Then([&] { EXPECT_FALSE(s.term.Contains("ATDT9,")) << s.term.Dump(); }).Press(keys::Enter).Wait(1500).Then([&] {
+    ASSERT_EQ(s.process.starts.size(), 1u);
+    EXPECT_EQ(s.process.starts[0], (std::vector<std::string>{"call", "5550100", "Manual Dial"}));
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
 }  // namespace
