@@ -13,12 +13,12 @@ case "${1:-}" in
   *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
 esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang clang-tidy libclang-rt-14-dev \
+  libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
   libphonenumber-dev libhowardhinnant-date-dev tzdata abook khard python3-vobject radicale vdirsyncer \
   nlohmann-json3-dev baresip
 jobs="$(nproc)"
 
-cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$here/build-test" -j"$jobs"
 ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs"
@@ -36,15 +36,19 @@ run-clang-tidy -quiet -p "$here/build-test" -j "$jobs" -extra-arg=-Wno-unknown-w
 }
 echo "clang-tidy: no findings"
 
-cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOLVANE_SANITIZE=ON >/dev/null
+# This tree also installs its help file under another data directory than share, as packagers may.
+cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOLVANE_SANITIZE=ON -DDOLVANE_WERROR=ON \
+  -DCMAKE_INSTALL_DATADIR=share/packaged >/dev/null
 cmake --build "$here/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
 
-# A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh).
+# A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh), with the
+# fuzzing runtime of whatever clang is installed.
+"$here/scripts/ensure-fuzzer.sh"
 fuzz_seconds="${FUZZ_SECONDS:-15}"
 CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDOLVANE_FUZZ=ON -DDOLVANE_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+  -DDOLVANE_FUZZ=ON -DDOLVANE_SANITIZE=ON -DDOLVANE_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$here/build-fuzz" -j"$jobs"
 fuzz_fail=0
 for target in "$here"/build-fuzz/fuzz_*; do

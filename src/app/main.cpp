@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -17,6 +16,7 @@
 #include "platform/ncurses_terminal.h"
 #include "platform/printer_channel.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
 #include "app/command_line.h"
@@ -29,21 +29,26 @@
 
 namespace {
 
-void OnTerminate(int) { App::RequestTerminate(); }
-
 std::string Env(const std::string& name) {
   const char* v = std::getenv(name.c_str());
   return v ? v : "";
 }
 
-// README.DOC beside an installed binary (PREFIX/bin/dlv13 -> PREFIX/share/dolvane), wherever the
-// prefix was chosen at install time; "" leaves the built-in data directory.
+#ifndef DOLVANE_DATADIR_FROM_BIN
+#define DOLVANE_DATADIR_FROM_BIN "../share/dolvane"
+#endif
+
+// README.DOC beside an installed binary (PREFIX/BINDIR/dlv13 -> PREFIX/DATADIR/dolvane, as the
+// build was configured), wherever the prefix was chosen at install time; "" leaves the built-in
+// data directory.
 std::string DataDirBesideBinary() {
+  const std::string fromBin = DOLVANE_DATADIR_FROM_BIN;
+  if (fromBin.empty()) return "";
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "";
   const std::string exe(buf, static_cast<size_t>(n));
-  const std::string dir = exe.substr(0, exe.rfind('/')) + "/../share/dolvane";
+  const std::string dir = exe.substr(0, exe.rfind('/')) + "/" + fromBin;
   return access((dir + "/README.DOC").c_str(), R_OK) == 0 ? dir : "";
 }
 
@@ -80,18 +85,12 @@ int main(int argc, char** argv) {
     return kExitDirInUse;
   }
   std::setlocale(LC_ALL, "");
+  InstallSignalHandlers();
   std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
   if (!terminal) {
     std::fprintf(stderr, "dlv13: %s\n", error.c_str());
     return 1;
   }
-
-  struct sigaction sa {};
-  sa.sa_handler = OnTerminate;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
 
   SystemClock clock;
   TermiosSerialPort serial;
@@ -113,5 +112,6 @@ int main(int argc, char** argv) {
                    [&] { return uniform(rng); }, env, &network});
   const int rc = RunProgram(app, cl);
   terminal.reset();
+  for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
   return rc;
 }

@@ -169,11 +169,17 @@ bool ParseConfig(std::string_view data, AppConfig& config, long& speed) {
 
 void LoadConfig(App& app) {
   Files& files = app.platform.files;
+  files.RemoveStaleTemporaries(kConfigFile);
   std::optional<std::string> data;
-  if (files.Exists(kConfigFile))
-    data = files.ReadAll(kConfigFile);
-  else if (files.Exists(kConfigFileUpper))
-    data = files.ReadAll(kConfigFileUpper);
+  const char* name = files.Exists(kConfigFile) ? kConfigFile : files.Exists(kConfigFileUpper) ? kConfigFileUpper : nullptr;
+  if (name != nullptr) {
+    data = files.ReadAll(name);
+    // An unreadable file gives the defaults silently; a link that is not followed is said at exit.
+    const FileFailure failure = files.LastFailure();
+    if (!data && failure.refusedLink)
+      app.exitMessages.Set(kConfigFile, std::string(name) + " was not read (" + failure.reason +
+                                            "); the default settings were used");
+  }
 
   long speed = 0;
   AppConfig read = app.config;
@@ -195,5 +201,12 @@ void LoadConfig(App& app) {
 
 void SaveConfig(App& app) {
   // The configuration in memory is never touched: "none" exists only in the file.
-  if (!app.platform.files.WriteAtomic(kConfigFile, FormatConfig(app.config))) DiskError(app);
+  Files& files = app.platform.files;
+  if (!files.WriteAtomic(kConfigFile, FormatConfig(app.config))) {
+    const std::string why = files.LastFailure().reason;
+    app.exitMessages.Set(kConfigFile, std::string(kConfigFile) + " was not saved (" +
+                                          (why.empty() ? "the reason is unknown" : why) + ")");
+    DiskError(app);
+  }
+  app.exitMessages.Clear(kConfigFile);
 }

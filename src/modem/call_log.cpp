@@ -57,7 +57,12 @@ bool StartLogLine(App& app) {
                            app.platform.clock.TimeText());
   // Pending only once the start is on disk: a duration must never be appended to a line that
   // was not written.
-  if (!files.Append(kCallLogName, data)) return false;
+  if (!files.Append(kCallLogName, data)) {
+    const std::string why = files.LastFailure().reason;
+    app.exitMessages.Set(kCallLogName, std::string(kCallLogName) + ": a call was not logged (" +
+                                           (why.empty() ? "the reason is unknown" : why) + ")");
+    return false;  // the caller ends the call, then shows the disk-error notice
+  }
   log.newFile = false;
   log.pending = true;
   return true;
@@ -78,8 +83,9 @@ void CompleteLogLine(App& app) {
 
 void ViewCallLog(App& app) {
   if (!app.platform.files.Exists(kCallLogName)) ShowNotice(app, kNoticeLogMissing);
-  const std::string viewer = FindViewer(app);
+  std::vector<std::string> viewer = FindViewer(app);
   if (viewer.empty()) ShowNotice(app, kNoticeViewerMissing);
-  RunExternal(app, {viewer, kCallLogName});
+  viewer.push_back(kCallLogName);
+  RunExternal(app, viewer);
   app.Redraw();
 }

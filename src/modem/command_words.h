@@ -1,8 +1,8 @@
 #pragma once
-// Command lines for the command dial route, taken apart without a shell: words separated by
-// blanks, with single quotes, double quotes and backslashes as a shell reads them, and nothing
-// expanded. Placeholders are filled inside each word afterwards, so no text from the directory can
-// become another argument or a command.
+// Command lines for the command dial route, taken apart without a shell by the platform's command
+// words (quotes and backslashes as a shell reads them, nothing expanded). Placeholders are filled
+// inside each word afterwards, so no text from the directory can become another argument or a
+// command.
 #include <string>
 #include <string_view>
 #include <vector>

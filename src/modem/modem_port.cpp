@@ -84,7 +84,11 @@ std::vector<ModemStep> ExitResetSteps(const AppConfig& c, HayesMode mode) {
 void OpenModemPort(App& app) {
   SerialPort& port = app.platform.serial;
   if (port.IsOpen()) port.Close();
-  if (!port.Open(app.config.comPort, app.config.modemSpeed)) throw ModemNotRespondingError{};
+  if (!port.Open(app.config.comPort, app.config.modemSpeed)) {
+    const std::string refusal = port.LastRefusal();
+    if (!refusal.empty()) app.exitMessages.Set("modem", "COM" + std::to_string(app.config.comPort) + ": " + refusal);
+    throw ModemNotRespondingError{};
+  }
 }
 
 void SendModemLine(App& app, std::string_view text) {

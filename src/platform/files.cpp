@@ -1,19 +1,28 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // Far beyond any data file of the program; stops a runaway file from eating the memory.
-constexpr off_t kMaxReadBytes = 64L * 1024 * 1024;
+constexpr size_t kMaxReadBytes = 64UL * 1024 * 1024;
+// As the kernel counts them.
+constexpr int kMaxLinkHops = 40;
+// mkostemp's six random characters.
+constexpr size_t kTempSuffix = 6;
 
 bool WriteFully(int fd, std::string_view data) {
   const char* p = data.data();
@@ -24,7 +33,10 @@ bool WriteFully(int fd, std::string_view data) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     p += n;
     left -= static_cast<size_t>(n);
   }
@@ -42,13 +54,26 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// A symbolic link keeps pointing at the file it names: the rewrite goes to its target.
-std::string ResolveTarget(const std::string& name) {
-  struct stat st {};
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-  char buf[PATH_MAX];
-  if (::realpath(name.c_str(), buf) == nullptr) return name;
-  return buf;
+std::string DirOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buf(4096);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr)
+    return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
+  return "uid " + std::to_string(uid);
 }
 
 void SyncDirectory(const std::string& dir, bool& ok) {
@@ -59,7 +84,71 @@ void SyncDirectory(const std::string& dir, bool& ok) {
   ::close(fd);
 }
 
+bool IsTemporaryOf(std::string_view entry, const std::string& base) {
+  // "." base "." and mkostemp's six letters and digits.
+  if (entry.size() != base.size() + 2 + kTempSuffix) return false;
+  if (entry[0] != '.' || entry.substr(1, base.size()) != base || entry[base.size() + 1] != '.') return false;
+  for (char c : entry.substr(base.size() + 2))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
 }  // namespace
+
+std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {
+  failure = {};
+  std::string path = name;
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;  // to be created under this name
+      failure.reason = Quoted(path) + ": " + std::strerror(errno);
+      return "";
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    const std::string dir = DirOf(path);
+    struct stat dirSt {};
+    if (::stat(dir.c_str(), &dirSt) != 0) {
+      failure.reason = Quoted(dir) + ": " + std::strerror(errno);
+      return "";
+    }
+    // Where anyone may plant a link, only ours or the directory owner's are trusted.
+    const bool shared = (dirSt.st_mode & S_ISVTX) && (dirSt.st_mode & S_IWOTH);
+    if (shared && st.st_uid != ::geteuid() && st.st_uid != dirSt.st_uid) {
+      failure.refusedLink = true;
+      failure.reason = Quoted(path) + " is a symbolic link owned by " + UserName(st.st_uid) +
+                       " in the shared directory " + Quoted(dir) + "; it is not followed";
+      return "";
+    }
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
+      failure.reason = Quoted(path) + ": cannot read the link";
+      return "";
+    }
+    const std::string target(buf.data(), static_cast<size_t>(n));
+    if (target.empty()) {
+      failure.refusedLink = true;
+      failure.reason = Quoted(path) + " is an empty symbolic link";
+      return "";
+    }
+    path = target[0] == '/' ? target : dir + "/" + target;
+  }
+  failure.refusedLink = true;
+  failure.reason = Quoted(name) + " is a symbolic link that loops";
+  return "";
+}
+
+bool DiskFiles::Fail(std::string reason, bool refusedLink) {
+  failure_.reason = std::move(reason);
+  failure_.refusedLink = refusedLink;
+  return false;
+}
+
+bool DiskFiles::FailErrno(const std::string& what) {
+  const int err = errno;
+  return Fail(what.empty() ? std::strerror(err) : what + ": " + std::strerror(err));
+}
 
 bool DiskFiles::Exists(const std::string& name) {
   struct stat st {};
@@ -67,28 +156,55 @@ bool DiskFiles::Exists(const std::string& name) {
 }
 
 std::optional<std::string> DiskFiles::ReadAll(const std::string& name) {
-  // Non-blocking open so a FIFO under a data file's name cannot hang the program.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  return Read(name, kMaxReadBytes, true);
+}
+
+std::optional<std::string> DiskFiles::ReadHead(const std::string& name, size_t maxBytes) {
+  return Read(name, maxBytes, false);
+}
+
+std::optional<std::string> DiskFiles::Read(const std::string& name, size_t maxBytes, bool wholeOrNothing) {
+  failure_ = {};
+  const std::string path = FollowLinksSafely(name, failure_);
+  if (path.empty()) return std::nullopt;
+  // Non-blocking open so a FIFO under a data file's name cannot hang the program; no following
+  // of a link put in place since the check above.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) {
+    FailErrno("");
+    return std::nullopt;
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReadBytes) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    Fail("it is not a plain file");
+    return std::nullopt;
+  }
+  if (wholeOrNothing && static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    Fail("it is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
     return std::nullopt;
   }
   std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+  data.reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
+  std::vector<char> buf(65536);
+  while (data.size() < maxBytes) {
+    const ssize_t n = ::read(fd, buf.data(), std::min(buf.size(), maxBytes - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
+      FailErrno("");
       ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (static_cast<off_t>(data.size()) > kMaxReadBytes) {  // grew while being read
+    data.append(buf.data(), static_cast<size_t>(n));
+  }
+  if (wholeOrNothing && data.size() >= maxBytes) {
+    // Grew while being read.
+    char extra = 0;
+    if (::read(fd, &extra, 1) == 1) {
       ::close(fd);
+      Fail("it is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
       return std::nullopt;
     }
   }
@@ -97,53 +213,112 @@ std::optional<std::string> DiskFiles::ReadAll(const std::string& name) {
 }
 
 bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
-  if (name.empty()) return false;
-  const std::string target = ResolveTarget(name);
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) return false;
+  failure_ = {};
+  if (name.empty()) return Fail("no file name");
+  const std::string target = FollowLinksSafely(name, failure_);
+  if (target.empty()) return false;
+  const bool throughLink = target != name;
+  const std::string dir = DirOf(target);
+  const std::string base = BaseOf(target);
+  if (base.empty()) return Fail("no file name");
 
-  std::string tmp = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." + base + ".XXXXXX";
+  struct stat st {};
+  const bool existed = ::lstat(target.c_str(), &st) == 0;
+  // Never replace a directory or a device; a link here was put in place since it was followed.
+  if (existed && !S_ISREG(st.st_mode)) return Fail("it is not a plain file");
+  // A write-protected file stays protected: the rename would get round what an in-place rewrite
+  // is refused.
+  if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return Fail("it is write-protected");
+
+  std::string tmp = (target.find('/') == std::string::npos ? "" : dir + "/") + "." + base + ".XXXXXX";
   std::vector<char> tmpl(tmp.begin(), tmp.end());
   tmpl.push_back('\0');
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  tmp.assign(tmpl.data());
-
-  struct stat st {};
-  bool ok = true;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) ok = false;  // never replace a directory or a device
-    // A write-protected file stays protected: the rename would get round what an in-place
-    // rewrite is refused.
-    if (ok && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ok = false;
-    if (ok && ::fchmod(fd, st.st_mode & 07777) != 0) ok = false;
-    // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
-    if (ok && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-      if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: keep ours */ }
-  } else {
-    if (::fchmod(fd, 0644 & ~CurrentUmask()) != 0) ok = false;
+  if (fd < 0) {
+    const int err = errno;
+    return Fail((throughLink ? "the link's target " + Quoted(target) + " cannot be created there: "
+                             : "cannot create a temporary file in " + Quoted(dir) + ": ") +
+                    std::strerror(err),
+                throughLink && err == ENOENT);
   }
-  ok = ok && WriteFully(fd, data);
-  ok = ok && ::fsync(fd) == 0;
-  ok = CloseChecked(fd) && ok;
-  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+  tmp.assign(tmpl.data());
+  // Held until the rename: a later start only removes temporary files nobody holds.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+
+  // Each step runs only when the ones before it worked; `why` names the first that did not.
+  std::string why;
+  auto step = [&why](bool done, const char* what) {
+    if (!done) why = std::string(what) + ": " + std::strerror(errno);
+    return done;
+  };
+  bool ok = step(::fchmod(fd, existed ? (st.st_mode & 07777) : (0644 & ~CurrentUmask())) == 0,
+                 "cannot set the permissions");
+  // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
+  if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: keep ours */ }
+  ok = ok && step(WriteFully(fd, data), "cannot write");
+  ok = ok && step(::fsync(fd) == 0, "cannot flush to disk");
+  const bool closed = CloseChecked(fd);
+  ok = ok && step(closed, "cannot write");
+  ok = ok && step(::rename(tmp.c_str(), target.c_str()) == 0, "cannot replace it");
   if (!ok) {
     ::unlink(tmp.c_str());
-    return false;
+    return Fail(why);
   }
   SyncDirectory(dir, ok);
-  return ok;
+  return ok || Fail("cannot flush the directory to disk");
 }
 
 bool DiskFiles::Append(const std::string& name, std::string_view data) {
+  failure_ = {};
+  const std::string path = FollowLinksSafely(name, failure_);
+  if (path.empty()) return false;
   // Non-blocking: a FIFO nobody reads under the log's name fails at once instead of hanging the
   // program (a plain file ignores the flag).
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  if (fd < 0) return false;
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    const int err = errno;
+    return Fail(path != name ? "the link's target " + Quoted(path) + ": " + std::strerror(err)
+                             : std::string(std::strerror(err)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail("it is not a plain file");
+  }
   const bool written = WriteFully(fd, data);
+  if (!written) FailErrno("cannot write");
   return CloseChecked(fd) && written;
+}
+
+void DiskFiles::RemoveStaleTemporaries(const std::string& name) {
+  FileFailure ignored;
+  const std::string target = FollowLinksSafely(name, ignored);
+  if (target.empty()) return;
+  const std::string base = BaseOf(target);
+  DIR* dir = ::opendir(DirOf(target).c_str());
+  if (dir == nullptr) return;
+  const int dirFd = ::dirfd(dir);
+  const uid_t me = ::geteuid();
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsTemporaryOf(e->d_name, base)) continue;
+    struct stat st {};
+    // Only plain files of our own: another user's may belong to a run of theirs.
+    if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+      continue;
+    stale.emplace_back(e->d_name);
+  }
+  for (const std::string& entry : stale) {
+    const int fd = ::openat(dirFd, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    // A rewrite in progress holds its lock; a killed one has lost it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry.c_str(), 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 std::string DiskFiles::CurrentDir() {

@@ -30,6 +30,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 
 // curses.h defines these as macros over stdscr; they collide with ordinary names.
 #undef clear
@@ -60,10 +61,6 @@ struct EmergencyRestore {
 };
 EmergencyRestore gRestore;
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
-struct sigaction gPrevious[std::size(kFatalSignals)];
-bool gHandlersInstalled = false;
-
 void RestoreTerminalNow() {
   if (!gRestore.armed) return;
   gRestore.armed = 0;
@@ -77,32 +74,6 @@ void RestoreTerminalNow() {
     done += static_cast<std::size_t>(n);
   }
   if (gRestore.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.saved);
-}
-
-void OnFatalSignal(int sig, siginfo_t* info, void*) {
-  const int saved = errno;
-  RestoreTerminalNow();
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    if (kFatalSignals[i] == sig) sigaction(sig, &gPrevious[i], nullptr);
-  errno = saved;
-  // A fault repeats when the instruction runs again and reaches the previous handler; a signal
-  // sent by someone has to be raised again.
-  if (info == nullptr || info->si_code <= 0 || sig == SIGINT || sig == SIGQUIT) raise(sig);
-}
-
-void InstallFatalHandlers() {
-  if (gHandlersInstalled) return;
-  gHandlersInstalled = true;
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    struct sigaction sa {};
-    sa.sa_sigaction = OnFatalSignal;
-    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
-    // Keep an ignored SIGINT ignored.
-    if (gPrevious[i].sa_handler == SIG_IGN) sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
-  }
-  std::atexit(RestoreTerminalNow);
 }
 
 // Appends a terminfo string without its padding marks ("$<2>"), which are not to be sent.
@@ -207,6 +178,7 @@ NcursesTerminal::~NcursesTerminal() {
     endwin();
   }
   gRestore.armed = 0;
+  SetEmergencyRestore(nullptr);
   delscreen(screen_);
   screen_ = nullptr;
 }
@@ -261,7 +233,7 @@ bool NcursesTerminal::Open(std::string& error) {
   AppendCapability("cnorm");
   AppendCapability("rmcup");
   gRestore.armed = 1;
-  InstallFatalHandlers();
+  SetEmergencyRestore(RestoreTerminalNow);
 
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -518,7 +490,11 @@ void NcursesTerminal::Suspend() {
   if (screen_ == nullptr || suspended_) return;
   FlushOverlay();
   suspended_ = true;
+  // From here until Resume the terminal is cooked: a Ctrl-C typed now is the next program's, and
+  // what a fatal signal would restore is already restored.
+  HoldInterruptKeys(true);
   endwin();
+  gRestore.armed = 0;
 }
 
 void NcursesTerminal::Resume() {
@@ -527,7 +503,9 @@ void NcursesTerminal::Resume() {
   // The other program may have seen the window change size.
   FollowWindowSize();
   cursorVis_ = -1;
-  Repaint();
+  gRestore.armed = 1;
+  Repaint();  // raw again
+  HoldInterruptKeys(false);
 }
 
 void NcursesTerminal::WritePlain(std::string_view utf8, bool clear) {

@@ -12,9 +12,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -23,19 +26,6 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 bool Blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
-
-std::vector<std::string> SplitBlanks(std::string_view s) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-    if (j > i) words.emplace_back(s.substr(i, j - i));
-    i = j;
-  }
-  return words;
-}
 
 void SleepMs(int ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000L};
@@ -122,9 +112,10 @@ bool PrinterChannel::Open() {
 bool PrinterChannel::OpenPath() {
   // O_NONBLOCK makes a FIFO without a reader fail at once (ENXIO) instead of waiting for one.
   int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const std::string path = ExpandHome(target_);
   // A missing device must not turn into a plain file under /dev.
-  if (target_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
-  const int fd = open(target_.c_str(), flags, 0666);
+  if (path.rfind("/dev/", 0) != 0) flags |= O_CREAT;
+  const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -140,8 +131,9 @@ bool PrinterChannel::OpenPath() {
 }
 
 bool PrinterChannel::OpenCommand(std::string_view command) {
-  const std::vector<std::string> words = SplitBlanks(command);
-  if (words.empty()) return false;
+  const std::optional<std::vector<std::string>> split = SplitCommandWords(command);
+  if (!split || split->empty() || split->front().empty()) return false;
+  const std::vector<std::string>& words = *split;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
 
@@ -160,6 +152,7 @@ bool PrinterChannel::OpenCommand(std::string_view command) {
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGXFSZ);  // ignored here: a file-size limit is a disk error for us only
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   // Its own process group: keys typed at the terminal are the program's, not the job's.

@@ -4,8 +4,9 @@
 
 #include "platform/printer.h"
 
-// The printer behind DOLVANE_PRINTER: a device or file path, or a command after a leading '|'
-// (split on blanks, run without a shell, the job on its standard input). The job is opened by the
+// The printer behind DOLVANE_PRINTER: a device or file path (a leading "~/" is the home directory),
+// or a command after a leading '|' (split into words by the shell's quoting rules, run without a
+// shell, the job on its standard input). The job is opened by the
 // first Write and ended by Finish; a failed Write ends it too, so the next Write tries afresh.
 class PrinterChannel : public Printer {
  public:

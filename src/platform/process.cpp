@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/syscall.h>
@@ -41,6 +42,63 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> SplitCommandWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;  // '' is a word too, an empty one
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '\'') {
+      const size_t end = line.find('\'', i + 1);
+      if (end == std::string_view::npos) return std::nullopt;
+      word.append(line.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) return std::nullopt;
+        const char d = line[i];
+        if (d == '"') break;
+        if (d == '\\' && i + 1 < line.size() && std::string_view("$`\"\\\n").find(line[i + 1]) != std::string_view::npos) {
+          if (line[++i] != '\n') word += line[i];
+          continue;
+        }
+        word += d;
+      }
+    } else if (c == '\\') {
+      if (i + 1 >= line.size()) return std::nullopt;
+      if (line[++i] != '\n') word += line[i];
+      else if (word.empty()) inWord = false;  // a continued line, not a word
+    } else {
+      word += c;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+std::string ExpandHome(const std::string& path) {
+  if (path.rfind("~/", 0) != 0) return path;
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
+    home = h;
+  } else {
+    std::vector<char> buf(4096);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return path;
+    home = found->pw_dir;
+  }
+  if (!home.empty() && home.back() == '/') home.pop_back();
+  return home + path.substr(1);
+}
 
 int PosixProcessRunner::Run(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return -1;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A program running in the background, with no shell and no terminal: it runs in a session of its
@@ -24,6 +25,15 @@ class BackgroundProcess {
   // moment) and reaped; one that has ended leaves alone what it started.
   virtual void Stop() = 0;
 };
+// The words of a command line written as for a shell, without a shell: blanks, tabs and newlines
+// separate words; '...' keeps everything literally; "..." keeps everything but a backslash before
+// $ ` " \ or a newline; elsewhere a backslash keeps the next character as it is. Nothing is
+// expanded (no variables, patterns or ~). nullopt when a quote is not closed or the line ends in a
+// lone backslash.
+std::optional<std::vector<std::string>> SplitCommandWords(std::string_view line);
+
+// A leading "~/" as the home directory ($HOME, else the password entry); anything else as it is.
+std::string ExpandHome(const std::string& path);
 
 // Runs an external program in the foreground (no shell in between) and waits for it.
 class ProcessRunner {

@@ -15,4 +15,7 @@ class SerialPort {
   virtual void Close() = 0;           // drops DTR: the hang-up; closing a closed port does nothing
   virtual bool IsOpen() const = 0;
   virtual int WaitFd() const { return -1; }  // readable when a character arrives, -1 if none
+  // Why the last Open turned a device down on purpose (it is this program's own terminal), for the
+  // messages at exit; "" after an ordinary failure or a success.
+  virtual std::string LastRefusal() const { return ""; }
 };

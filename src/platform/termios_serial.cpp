@@ -98,6 +98,20 @@ bool ProcessAlive(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// The terminal the program is shown on (by any of its names, /dev/tty included): the modem
+// commands would be written onto the screen and the keys read as replies.
+bool IsOwnTerminal(int fd) {
+  const pid_t session = ::tcgetsid(fd);
+  if (session >= 0 && session == ::getsid(0)) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat o {};
+    if (::fstat(own, &o) == 0 && S_ISCHR(o.st_mode) && o.st_rdev == st.st_rdev) return true;
+  }
+  return false;
+}
+
 TermiosSerialPort::Cts QueryCtsByIoctl(int fd) {
   int lines = 0;
   if (::ioctl(fd, TIOCMGET, &lines) != 0) return TermiosSerialPort::Cts::Unknown;
@@ -143,6 +157,7 @@ std::string TermiosSerialPort::LockName(const std::string& devicePath) {
 
 bool TermiosSerialPort::Open(int port, long speed) {
   Close();
+  refusal_.clear();
   const std::string path = DevicePath(port);
   if (path.empty()) return false;
   return OpenDevice(path, speed);
@@ -150,12 +165,18 @@ bool TermiosSerialPort::Open(int port, long speed) {
 
 bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   Close();
+  refusal_.clear();
   const speed_t baud = BaudFor(speed);
   if (baud == B0) return false;
 
   // Non-blocking so that the open does not wait for carrier.
   const int fd = OpenRetrying(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  if (IsOwnTerminal(fd)) {
+    ::close(fd);
+    refusal_ = path + " is the terminal this program runs on; it is not used as a modem";
+    return false;
+  }
   bool exclusive = false;
   auto fail = [&] {
     if (exclusive) ::ioctl(fd, TIOCNXCL);  // others may still hold the device: leave it shareable

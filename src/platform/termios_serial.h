@@ -36,6 +36,7 @@ class TermiosSerialPort : public SerialPort {
   void Close() override;
   bool IsOpen() const override;
   int WaitFd() const override;
+  std::string LastRefusal() const override { return refusal_; }
 
   // The device COMn maps to ("" for a port outside 1-4).
   static std::string DevicePath(int port);
@@ -52,4 +53,5 @@ class TermiosSerialPort : public SerialPort {
   int pending_ = -1;      // a byte HasChar has already read
   bool lineDown_ = false;  // the device hung up or failed; nothing more will be read
   std::string lockPath_;   // our UUCP lock file, "" when none was made
+  std::string refusal_;
 };

@@ -20,7 +20,9 @@
 #include "records/app_config.h"
 #include "records/calculator_tape.h"
 #include "records/dial_state.h"
+#include "records/directory_file_state.h"
 #include "records/phone_entry.h"
+#include "runtime/exit_messages.h"
 #include "screen/line_editor.h"
 #include "screen/popups.h"
 #include "screen/windows.h"
@@ -69,6 +71,8 @@ class App : public KeySource {
   DialState dial;
   CallLogState callLog;
   calc::Tape calculatorTape;
+  DirectoryFileState directoryFile;
+  ExitMessages exitMessages;  // printed on standard error after the terminal is restored
   WindowLayer win;
   Popups popups;
   Platform platform;

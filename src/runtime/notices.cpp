@@ -1,7 +1,9 @@
 #include "runtime/notices.h"
 
+#include <optional>
 #include <string>
 
+#include "platform/process.h"
 #include "runtime/app.h"
 
 #ifndef DOLVANE_DATADIR
@@ -33,10 +35,36 @@ std::string FindHelpFile(App& app) {
 
 }  // namespace
 
-std::string FindViewer(App& app) {
-  std::string viewer = app.platform.env("DOLVANE_VIEWER");
-  if (viewer.empty()) viewer = "less";
-  return app.platform.process.Find(viewer);
+namespace {
+
+// Help starts the pager at its topic with +/pattern; these take it.
+bool TakesSearchArgument(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const std::string& program = words.front();
+  const std::string name = program.substr(program.rfind('/') + 1);
+  for (const char* pager : {"less", "more", "most", "vi", "vim", "view", "nvim"})
+    if (name == pager) return true;
+  return false;
+}
+
+std::vector<std::string> FoundCommand(App& app, std::vector<std::string> words) {
+  if (words.empty() || words.front().empty()) return {};
+  words.front() = app.platform.process.Find(words.front());
+  if (words.front().empty()) return {};
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> FindViewer(App& app) {
+  const std::string chosen = app.platform.env("DOLVANE_VIEWER");
+  if (!chosen.empty()) return FoundCommand(app, SplitCommandWords(chosen).value_or(std::vector<std::string>{}));
+  const std::optional<std::vector<std::string>> pager = SplitCommandWords(app.platform.env("PAGER"));
+  if (pager && TakesSearchArgument(*pager)) {
+    std::vector<std::string> found = FoundCommand(app, *pager);
+    if (!found.empty()) return found;
+  }
+  return FoundCommand(app, {"less"});
 }
 
 void RunExternal(App& app, const std::vector<std::string>& argv) {
@@ -46,11 +74,13 @@ void RunExternal(App& app, const std::vector<std::string>& argv) {
 }
 
 void ShowHelp(App& app, std::string_view topic) {
-  const std::string viewer = FindViewer(app);
+  std::vector<std::string> viewer = FindViewer(app);
   if (viewer.empty()) ShowNotice(app, kNoticeViewerMissing);
   const std::string help = FindHelpFile(app);
   if (help.empty()) ShowNotice(app, kNoticeHelpMissing);
-  RunExternal(app, {viewer, "+/" + TopicToUtf8(topic), help});
+  viewer.push_back("+/" + TopicToUtf8(topic));
+  viewer.push_back(help);
+  RunExternal(app, viewer);
   app.Redraw();
 }
 

@@ -19,7 +19,9 @@ void ShowHelp(App& app, std::string_view topic);
 // The disk-error recovery: the disk-error notice, then the command loop.
 [[noreturn]] void DiskError(App& app);
 
-// The pager (DOLVANE_VIEWER or less) as a full path, "" when it is not installed.
-std::string FindViewer(App& app);
+// The pager's command words, the program as a full path: DOLVANE_VIEWER, else $PAGER when it names
+// a pager that takes +/pattern, else less. Empty when it is not installed (or DOLVANE_VIEWER does
+// not split into words).
+std::vector<std::string> FindViewer(App& app);
 // Runs a program in the foreground with the terminal handed over to it.
 void RunExternal(App& app, const std::vector<std::string>& argv);

@@ -12,6 +12,10 @@ E2E_TIMEOUT="${E2E_TIMEOUT:-15}"
 
 e2e_fail() {
   echo "FAIL: $*" >&2
+  if [[ -s "$E2E_WORK/stderr" ]]; then
+    echo "--- the program's standard error ---" >&2
+    cat "$E2E_WORK/stderr" >&2
+  fi
   if [[ -n "$E2E_SOCKET" ]] && e2e_tmux has-session -t e2e 2>/dev/null; then
     echo "--- screen ---" >&2
     e2e_tmux capture-pane -p -t e2e >&2 || true
@@ -58,15 +62,17 @@ e2e_pick_term() {
 }
 
 # e2e_start [NAME=VALUE ...] [-- ARGS...]: starts dlv13 in an 80x25 pane, in $E2E_DATA. The
-# assignments become the program's environment (TERM defaults to tmux-256color). When the program
+# assignments become the program's environment (TERM defaults to tmux-256color); $E2E_PRELUDE, when
+# set, holds shell lines run just before the program (inside the recorded terminal modes). When the program
 # ends, its exit status goes to $E2E_WORK/status, the terminal modes before and after to
-# stty.before / stty.after, and the pane shows a prompt.
+# stty.before / stty.after, its standard error to stderr (and the pane), and the pane shows a
+# prompt.
 e2e_start() {
   local envs=() args=()
   while [[ $# -gt 0 && "$1" != "--" ]]; do envs+=("$1"); shift; done
   [[ "${1:-}" == "--" ]] && shift
   args=("$@")
-  rm -f "$E2E_WORK/status" "$E2E_WORK/stty.before" "$E2E_WORK/stty.after" "$E2E_WORK/pid"
+  rm -f "$E2E_WORK/status" "$E2E_WORK/stty.before" "$E2E_WORK/stty.after" "$E2E_WORK/pid" "$E2E_WORK/stderr"
   local term
   term="$(e2e_pick_term tmux-256color screen-256color xterm-256color)" || exit 1
   {
@@ -74,14 +80,18 @@ e2e_start() {
     printf 'cd %q || exit 1\n' "$E2E_DATA"
     printf 'export TERM=%q\n' "$term"
     echo 'export LANG=C.UTF-8'
-    echo 'unset NO_COLOR LC_ALL'
+    echo 'unset NO_COLOR LC_ALL PAGER'
     for e in "${envs[@]}"; do printf 'export %q\n' "$e"; done
+    # Shell lines of the test's own to run first (limits: ulimit -f 40).
+    if [[ -n "${E2E_PRELUDE:-}" ]]; then printf '%s\n' "$E2E_PRELUDE"; fi
     printf 'stty -g >%q\n' "$E2E_WORK/stty.before"
     # The program keeps the pid of the shell that records it and then becomes it.
     printf 'bash -c %q _ %q %q' 'echo $$ >"$1"; shift; exec "$@"' "$E2E_WORK/pid" "$E2E_DLV"
     for a in "${args[@]}"; do printf ' %q' "$a"; done
-    echo
+    printf ' 2>%q\n' "$E2E_WORK/stderr"
     printf 'rc=$?\nstty -g >%q\n' "$E2E_WORK/stty.after"
+    # What the program said on standard error, on the terminal after it as a user would see it.
+    printf 'cat %q >&2\n' "$E2E_WORK/stderr"
     printf 'echo "$rc" >%q.tmp && mv %q.tmp %q\n' "$E2E_WORK/status" "$E2E_WORK/status" "$E2E_WORK/status"
     echo "printf 'e2e-prompt\$ '"
     echo 'read -r _'

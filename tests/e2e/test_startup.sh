@@ -21,8 +21,8 @@ e2e_start TERM=no-such-terminal -- /N
 e2e_wait_text 'dlv13: unknown terminal type "no-such-terminal"'
 e2e_check_restored
 
-# A crash or an interrupt from outside still leaves the terminal usable.
-for sig in SEGV INT; do
+# A crash still leaves the terminal usable (every other signal: test_signals.sh).
+for sig in SEGV; do
   e2e_start -- /N
   e2e_wait_text "Version 1.3"
   kill -s "$sig" "$(e2e_pid)"

@@ -1,4 +1,8 @@
 // The directory and configuration files as the running program loads and saves them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -284,4 +288,204 @@ TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   EXPECT_EQ(notices.shown, 1);
   EXPECT_EQ(s.files.atomicWrites, 1);
   EXPECT_EQ(ReadFileBytes("confdat.dat"), old);
+}
+
+// The count line decides how much is read, whatever follows: a big file is neither refused nor
+// held in memory, and the entries it announces survive the next save.
+TEST(DirectoryFileScenario, FileOfAnySizeLoadsTheEntriesItAnnounces) {
+  struct Case {
+    const char* what;
+    std::string countLine;
+    int present;        // entry lines written after it
+    long long sizeTo;   // then a sparse tail of zeros up to this size
+    bool insert;        // Ins (else Del, Y) on the first entry
+    int saved;          // entries in the file after that
+  } cases[] = {
+      {"999 entries and 70 MB of junk", "999", 999, 70'000'000 + 999 * 91, true, 1000},
+      {"a million-line count", "1000000", 1000, 91'000'000, false, 999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    const std::vector<std::string> entries = NumberedEntries(c.present);
+    std::string bytes = c.countLine + "\r\n";
+    for (const auto& e : entries) bytes += e + "\r\n";
+    WriteFileBytes("phonelis", bytes);
+    ASSERT_EQ(truncate("phonelis", c.sizeTo), 0);
+    NoticeWatch notices;
+    notices.Attach(s);
+    s.PassTitle().Then([&] { EXPECT_EQ(s.app->directory.Count(), std::min(c.present, 1000)); });
+    if (c.insert)
+      s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    else
+      s.term.Press(keys::Del).Type("Y");
+    s.term.Press(keys::Esc);
+    EXPECT_EQ(s.Run("/N"), 0);
+    EXPECT_EQ(notices.shown, 0);
+    std::vector<std::string> expected(entries.begin(), entries.begin() + std::min(c.present, 1000));
+    if (c.insert)
+      expected.insert(expected.begin(), BlankEntry());
+    else
+      expected.erase(expected.begin());
+    ASSERT_EQ(static_cast<int>(expected.size()), c.saved);
+    EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(expected));
+    EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+  }
+}
+
+// A directory file that is there but could not be read stays as it was for the whole run: every
+// save is refused with the disk-error notice, and the reason is said at exit.
+TEST(DirectoryFileScenario, AFileThatCouldNotBeReadIsNeverOverwritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool failReads;
+    const char* reason;
+  } cases[] = {
+      {"a read that fails (a write-only file)", PhonelisBytes(NumberedEntries(3)), true, "injected failure"},
+      {"a first line longer than the load reads",
+       "5" + std::string(200000, ' ') + "\r\n" + PhonelisBytes(NumberedEntries(5)).substr(3), false,
+       "its first line is too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    WriteFileBytes("phonelis", c.bytes);
+    s.files.failReads = c.failReads;
+    NoticeWatch notices;
+    notices.Attach(s);
+    s.PassTitle().Then([&] {
+      EXPECT_EQ(notices.shown, 1);
+      EXPECT_EQ(s.app->directory.Count(), 0);
+      s.files.failReads = false;  // the file has become readable: still not overwritten
+    });
+    s.term.Press(keys::Ins).Type("Typed Name").Press(keys::Enter).Press(keys::Enter).Press(keys::Enter);
+    s.term.Then([&] {
+      EXPECT_EQ(notices.shown, 2);
+      EXPECT_EQ(s.app->directory.Count(), 1);  // the entry stays in the list
+    });
+    s.term.Type("S").Press(keys::Esc);
+    EXPECT_EQ(s.Run("/N"), 0);
+    EXPECT_EQ(ReadFileBytes("phonelis"), c.bytes);
+    const std::vector<std::string> messages = s.app->exitMessages.Lines();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string("phonelis could not be read (") + c.reason +
+                               "); it was left as it was, and no change made in this run was saved");
+  }
+}
+
+TEST(DirectoryFileScenario, ReasonsForDiskErrorsAreSaidAtExit) {
+  Scenario s;
+  WriteFileBytes("phonelis", "5\r\n" + PhonelisBytes(NumberedEntries(3)).substr(3));
+  s.PassTitle().Then([&] {
+    s.files.failWrites = true;
+    s.app->directory.SetCount(2);
+    SaveDirectory(*s.app);
+  }).Then([&] {
+    EXPECT_EQ(s.app->exitMessages.Lines(),
+              (std::vector<std::string>{
+                  "phonelis: its first line announces 5 entries, but the file holds only 3; those were loaded",
+                  "phonelis was not saved (injected failure); the last change is not in it"}));
+    s.files.failWrites = false;
+    SaveDirectory(*s.app);
+  }).Then([&] {
+    // A save that works takes back the failed one; what the load found stays said.
+    EXPECT_EQ(s.app->exitMessages.Lines().size(), 1u);
+  });
+  s.Run("/N");
+}
+
+TEST(DataFiles, StaleTemporaryFilesAreRemovedAtStart) {
+  Scenario s;
+  s.Directory(NumberedEntries(2));
+  WriteFileBytes("confdat.dat", FormatConfig(AppConfig{}));
+  for (const char* name : {".phonelis.a1B2c3", ".phonelis.ZZZZZZ", ".confdat.dat.Q9w8E7", ".notours.abcdef"})
+    WriteFileBytes(name, std::string(91000, 'x'));
+  s.PassTitle().Press(keys::Esc);
+  EXPECT_EQ(s.Run("/N"), 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".notours.abcdef", "confdat.dat", "phonelis"}));
+  EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(NumberedEntries(2)));
+}
+
+// In a sticky directory open to all (as /tmp), another user's links named phonelis, confdat.dat
+// and diallog.log are never followed: the files they point at stay untouched and the user is
+// told why at exit.
+TEST(DataFiles, PlantedLinksInASharedDirectoryAreRefused) {
+  TempDir victimHome;
+  const std::string victim = victimHome.path() + "/.profile";
+  const std::string victimBytes = "export PATH=/usr/bin\n";
+  struct Case {
+    const char* planted;
+  } cases[] = {{"phonelis"}, {"confdat.dat"}, {"diallog.log"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planted);
+    Scenario s;
+    ASSERT_EQ(chmod(s.dir.path().c_str(), 01777), 0);
+    WriteFileBytes(victim, victimBytes);
+    if (std::string(c.planted) != "phonelis") s.Directory(NumberedEntries(2));
+    std::filesystem::create_symlink(victim, c.planted);
+    ASSERT_EQ(lchown(c.planted, 65534, 65534), 0);
+    NoticeWatch notices;
+    notices.Attach(s);
+    s.PassTitle();
+    // A change of the directory, a saved configuration, a logged call.
+    s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    s.term.Type("X").Press(keys::F2).Type("S");
+    s.term.Then([&] { s.app->config.logCalls = 1; });
+    s.term.Press(keys::Enter).Press(keys::Enter).Type("~").Press(keys::F10);  // "~" ends the dial, and is no command
+    s.term.Press(keys::Esc);
+    EXPECT_EQ(s.Run(""), 0);
+    EXPECT_EQ(ReadFileBytes(victim), victimBytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(c.planted));
+    const std::vector<std::string> messages = s.app->exitMessages.Lines();
+    ASSERT_FALSE(messages.empty());
+    const std::string said = "\"" + std::string(c.planted) + "\" is a symbolic link owned by nobody (uid 65534) in the shared directory \".\"; it is not followed";
+    for (const std::string& m : messages) EXPECT_NE(m.find(said), std::string::npos) << m;
+    EXPECT_GE(notices.shown, 1);
+  }
+}
+
+// A link to a file not made yet gets the file made where it points, and stays a link; one that
+// leads nowhere it could be made, or loops, is kept and the directory is refused.
+TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
+  struct Case {
+    const char* what;
+    const char* target;
+    const char* said;  // "" when the file is made
+  } cases[] = {
+      {"to a file not there yet", "store/phonelis", ""},
+      {"into a missing folder", "missing/phonelis",
+       "phonelis could not be created (the link's target \"./missing/phonelis\" cannot be created there: No "
+       "such file or directory); it was left as it was, and no change made in this run was saved"},
+      {"whose target holds terminal controls", "missing\x1b]2;x\x07\xc2\x9b/phonelis",
+       "phonelis could not be created (the link's target \"./missing?]2;x??\?/phonelis\" cannot be created there: "
+       "No such file or directory); it was left as it was, and no change made in this run was saved"},
+      {"a loop", "phonelis",
+       "phonelis could not be created (\"phonelis\" is a symbolic link that loops); it was left as it was, "
+       "and no change made in this run was saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    std::filesystem::create_directory("store");
+    std::filesystem::create_symlink(c.target, "phonelis");
+    NoticeWatch notices;
+    notices.Attach(s);
+    s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    EXPECT_EQ(s.Run("/N"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("phonelis"));
+    EXPECT_EQ(std::filesystem::read_symlink("phonelis"), c.target);
+    if (*c.said == '\0') {
+      EXPECT_EQ(notices.shown, 0);
+      EXPECT_EQ(ReadFileBytes("store/phonelis").substr(0, 3), "2\r\n");  // the sample and the blank
+      EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+    } else {
+      EXPECT_EQ(notices.shown, 2);  // at the load and at the insert's save
+      EXPECT_EQ(std::filesystem::directory_iterator("store"), std::filesystem::directory_iterator());
+      EXPECT_EQ(s.app->exitMessages.Lines(), std::vector<std::string>{c.said});
+    }
+  }
 }

@@ -368,15 +368,45 @@ TEST(Help, F1RunsThePagerAtTheTopic) {
 }
 
 TEST(Help, ViewerFromTheEnvironment) {
-  Scenario s;
-  s.Directory(NumberedEntries(2));
-  WriteFileBytes("README.DOC", "help\n");
-  s.env["DOLVANE_VIEWER"] = "more";
-  s.process.installed = {"more"};
-  s.PassTitle().Ext(keys::kF1);
-  s.Run("/N");
-  ASSERT_EQ(s.process.runs.size(), 1u);
-  EXPECT_EQ(s.process.runs[0][0], "/usr/bin/more");
+  const std::string topic = "+/\u2502Moving";
+  struct Case {
+    const char *viewer, *pager;
+    std::vector<std::string> run;  // empty: the viewer notice
+  } cases[] = {
+      {"more", "", {"/usr/bin/more", topic, "README.DOC"}},
+      {"less -R", "most", {"/usr/bin/less", "-R", topic, "README.DOC"}},
+      {"'less' \"-j 5\" -P'a b'", "", {"/usr/bin/less", "-j 5", "-Pa b", topic, "README.DOC"}},
+      {"", "most -s", {"/usr/bin/most", "-s", topic, "README.DOC"}},
+      {"", "/usr/bin/vim -R", {"/usr/bin/vim", "-R", topic, "README.DOC"}},
+      {"", "cat", {"/usr/bin/less", topic, "README.DOC"}},      // cannot search: less
+      {"", "bat --paging", {"/usr/bin/less", topic, "README.DOC"}},
+      {"", "more 'x", {"/usr/bin/less", topic, "README.DOC"}},  // does not split: less
+      {"", "nvim", {"/usr/bin/less", topic, "README.DOC"}},     // not installed: less
+      {"less 'x", "", {}},                                      // asked for, cannot be run
+      {"nothere", "more", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.viewer) + " / " + c.pager);
+    Scenario s;
+    s.Directory(NumberedEntries(2));
+    WriteFileBytes("README.DOC", "help\n");
+    if (*c.viewer) s.env["DOLVANE_VIEWER"] = c.viewer;
+    if (*c.pager) s.env["PAGER"] = c.pager;
+    s.process.installed = {"less", "more", "most", "cat", "bat", "/usr/bin/vim"};
+    std::string notice;
+    s.clock.onSleep = [&](int ms) {
+      if (ms == 3000) notice = s.term.Text(8, 22, 33);
+    };
+    s.PassTitle().Ext(keys::kF1);
+    s.Run("/N");
+    if (c.run.empty()) {
+      EXPECT_TRUE(s.process.runs.empty());
+      EXPECT_EQ(notice, "  The File VIEW.COM Is Missing.  ");
+    } else {
+      ASSERT_EQ(s.process.runs.size(), 1u);
+      EXPECT_EQ(s.process.runs[0], c.run);
+    }
+  }
 }
 
 TEST(Help, MissingViewerOrHelpFileShowsTheNotice) {

@@ -225,7 +225,8 @@ int FakeProcessRunner::Run(const std::vector<std::string>& argv) {
 }
 
 std::string FakeProcessRunner::Find(const std::string& program) {
-  return installed.count(program) ? "/usr/bin/" + program : "";
+  if (!installed.count(program)) return "";
+  return program.find('/') != std::string::npos ? program : "/usr/bin/" + program;
 }
 
 std::unique_ptr<BackgroundProcess> FakeProcessRunner::Start(const std::vector<std::string>& argv,
@@ -268,12 +269,20 @@ void FakeBackgroundProcess::Stop() {
 }
 
 std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {
+  injected_ = failReads;
   if (failReads) return std::nullopt;
   return DiskFiles::ReadAll(name);
 }
 
+std::optional<std::string> FaultyFiles::ReadHead(const std::string& name, size_t maxBytes) {
+  injected_ = failReads;
+  if (failReads) return std::nullopt;
+  return DiskFiles::ReadHead(name, maxBytes);
+}
+
 bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
   ++atomicWrites;
+  injected_ = failWrites;
   if (onWrite) onWrite(name);
   if (failWrites) return false;
   return DiskFiles::WriteAtomic(name, data);
@@ -281,6 +290,12 @@ bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
 
 bool FaultyFiles::Append(const std::string& name, std::string_view data) {
   ++appends;
+  injected_ = failAppends;
   if (failAppends) return false;
   return DiskFiles::Append(name, data);
+}
+
+FileFailure FaultyFiles::LastFailure() const {
+  if (injected_) return {false, "injected failure"};
+  return DiskFiles::LastFailure();
 }

@@ -197,6 +197,11 @@ class FaultyFiles : public DiskFiles {
   int atomicWrites = 0, appends = 0;
   std::function<void(const std::string&)> onWrite;  // called as a rewrite starts
   std::optional<std::string> ReadAll(const std::string& name) override;
+  std::optional<std::string> ReadHead(const std::string& name, size_t maxBytes) override;
   bool WriteAtomic(const std::string& name, std::string_view data) override;
   bool Append(const std::string& name, std::string_view data) override;
+  FileFailure LastFailure() const override;
+
+ private:
+  bool injected_ = false;  // the last failure was one of ours
 };

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "runtime/app.h"
 #include "support/fakes.h"
 
@@ -31,6 +32,7 @@ class EndlessKeys : public FakeTerminal {
 }  // namespace
 
 int main() {
+  InstallSignalHandlers();  // as the program does: SIGXFSZ during a save is a failed save
   FakeClock clock;
   EndlessKeys term(clock);
   FakeSerial serial(clock);

@@ -37,9 +37,8 @@ TEST(DialCommandLine, WordsAsAShellReadsThemWithoutExpanding) {
 }
 
 TEST(DialCommandLine, FaultsAreNamed) {
-  EXPECT_EQ(SplitCommandLine("call 'open").error, "a single quote is not closed");
-  EXPECT_EQ(SplitCommandLine("call \"open").error, "a double quote is not closed");
-  EXPECT_EQ(SplitCommandLine("call \\").error, "the line ends in a backslash");
+  for (const char* bad : {"call 'open", "call \"open", "call \\"})
+    EXPECT_EQ(SplitCommandLine(bad).error, "a quote is not closed, or the line ends in a backslash") << bad;
   EXPECT_EQ(SplitCommandLine("   ").error, "the command is empty");
 }
 
@@ -100,12 +99,12 @@ TEST(DialSettings, AFaultStopsEverySettingAndIsNamed) {
       {"", "dial = a\nhangpu = b\n", "dolvane.conf, line 2: no setting called \"hangpu\""},
       {"", "just words\n", "dolvane.conf, line 1: no \"=\" in \"just words\""},
       {"", "modem = fax\n", "dolvane.conf, line 1: modem is standard, voice or gsm, not \"fax\""},
-      {"", "dial = call 'open\n", "dolvane.conf, line 1: a single quote is not closed"},
-      {"call 'open", "", "DOLVANE_DIAL: a single quote is not closed"},
+      {"", "dial = call 'open\n", "dolvane.conf, line 1: a quote is not closed, or the line ends in a backslash"},
+      {"call 'open", "", "DOLVANE_DIAL: a quote is not closed, or the line ends in a backslash"},
       {"baresip://localhost", "", "DOLVANE_DIAL: write baresip://HOST:PORT"},
       {"baresip://localhost:99999", "", "DOLVANE_DIAL: the port is not a number 1-65535"},
       {"baresip://:4444", "", "DOLVANE_DIAL: no host before the port"},
-      {"", "modem = gsm\nhangup = \"x\n", "dolvane.conf, line 2: a double quote is not closed"},
+      {"", "modem = gsm\nhangup = \"x\n", "dolvane.conf, line 2: a quote is not closed, or the line ends in a backslash"},
   };
   for (const auto& c : cases) {
     const DialSettings s = MakeDialSettings(c.dial, "", c.conf);

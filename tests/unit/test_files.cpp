@@ -1,16 +1,17 @@
 // The platform's clock, file access and process runner, against the real system.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,15 @@ mode_t ModeOf(const std::string& name) {
 
 void OnAlarm(int) {}
 
+// Whether `text` has the shape of `pattern`, where 9 stands for any digit (no <regex>: GCC 12
+// warns inside it under the sanitizers).
+bool Shaped(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 TEST(SystemClock, TextsAgreeWithTheTimer) {
@@ -52,15 +62,22 @@ TEST(SystemClock, TextsAgreeWithTheTimer) {
     const double seconds = clock.SecondsSinceMidnight();
     const std::string after = clock.TimeText();
     if (before != after) continue;
-    ASSERT_TRUE(std::regex_match(before, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << before;
+    ASSERT_TRUE(Shaped(before, "99:99:99")) << before;
     const int whole = std::stoi(before.substr(0, 2)) * 3600 + std::stoi(before.substr(3, 2)) * 60 +
                       std::stoi(before.substr(6, 2));
+    EXPECT_LT(whole, 24 * 3600) << before;
+    EXPECT_LT(std::stoi(before.substr(3, 2)), 60);
+    EXPECT_LT(std::stoi(before.substr(6, 2)), 60);
     EXPECT_GE(seconds, whole);
     EXPECT_LT(seconds, whole + 1.0);
     break;
   }
   const std::string date = clock.DateText();
-  ASSERT_TRUE(std::regex_match(date, std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4}"))) << date;
+  ASSERT_TRUE(Shaped(date, "99-99-9999")) << date;
+  EXPECT_GE(std::stoi(date.substr(0, 2)), 1);
+  EXPECT_LE(std::stoi(date.substr(0, 2)), 12);
+  EXPECT_GE(std::stoi(date.substr(3, 2)), 1);
+  EXPECT_LE(std::stoi(date.substr(3, 2)), 31);
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -153,13 +170,16 @@ TEST(DiskFiles, FailedWriteLeavesTheOldFileWhole) {
   setrlimit(RLIMIT_FSIZE, &oldLimit);
   sigaction(SIGXFSZ, &oldXfsz, nullptr);
   EXPECT_FALSE(written);
+  EXPECT_EQ(files.LastFailure().reason, "cannot write: File too large");
   EXPECT_EQ(files.ReadAll("data"), "the old contents");
   EXPECT_EQ(DirNames(dir.path()), std::vector<std::string>{"data"});
 
   // Targets that cannot be written: a missing folder, a folder itself, no name.
   EXPECT_FALSE(files.WriteAtomic("missing/data", "x"));
+  EXPECT_EQ(files.LastFailure().reason, "cannot create a temporary file in \"missing\": No such file or directory");
   fs::create_directory("folder");
   EXPECT_FALSE(files.WriteAtomic("folder", "x"));
+  EXPECT_EQ(files.LastFailure().reason, "it is not a plain file");
   EXPECT_TRUE(fs::is_directory("folder"));
   EXPECT_FALSE(files.WriteAtomic("", "x"));
   EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"data", "folder"}));
@@ -200,6 +220,145 @@ TEST(DiskFiles, WriteAtomicLeavesAWriteProtectedFileAlone) {
   EXPECT_EQ(ReadFileBytes("protected"), "keep me");
   EXPECT_EQ(ReadFileBytes("open"), "new");
   EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"open", "protected"}));
+}
+
+// Another user's link in a sticky, world-writable directory (as /tmp is) is not followed by any
+// operation; ours, the directory owner's, and links elsewhere are.
+TEST(DiskFiles, LinksInASharedDirectoryAreFollowedOnlyWhenTrusted) {
+  constexpr uid_t kOther = 65534;
+  TempDir victimDir;  // the file a planted link points at, somewhere else
+  const std::string victim = victimDir.path() + "/profile";
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    bool dirOwnedByOther, linkOwnedByOther, followed;
+  } cases[] = {
+      {"another user's link, shared directory", 01777, false, true, false},
+      {"our own link, shared directory", 01777, false, false, true},
+      {"the directory owner's link", 01777, true, true, true},
+      {"another user's link, not sticky", 0777, false, true, true},
+      {"another user's link, sticky but not writable by all", 01755, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFileBytes(victim, "the victim's file\n");
+    ASSERT_EQ(chmod(dir.path().c_str(), c.dirMode), 0);
+    if (c.dirOwnedByOther) {
+      ASSERT_EQ(chown(dir.path().c_str(), kOther, kOther), 0);
+    }
+    for (const char* name : {"phonelis", "confdat.dat", "diallog.log"}) {
+      fs::create_symlink(victim, name);
+      if (c.linkOwnedByOther) {
+        ASSERT_EQ(lchown(name, kOther, kOther), 0);
+      }
+    }
+    DiskFiles files;
+    const bool read = files.ReadAll("confdat.dat").has_value();
+    const bool headRead = files.ReadHead("phonelis", 10).has_value();
+    const bool replaced = files.WriteAtomic("phonelis", "replaced\n");
+    const bool appended = files.Append("diallog.log", "appended\n");
+    EXPECT_EQ(read, c.followed);
+    EXPECT_EQ(headRead, c.followed);
+    EXPECT_EQ(replaced, c.followed);
+    EXPECT_EQ(appended, c.followed);
+    if (c.followed) {
+      EXPECT_EQ(ReadFileBytes(victim), "replaced\nappended\n");
+    } else {
+      EXPECT_EQ(ReadFileBytes(victim), "the victim's file\n");
+      EXPECT_TRUE(files.LastFailure().refusedLink);
+      EXPECT_NE(files.LastFailure().reason.find("\"diallog.log\" is a symbolic link owned by"), std::string::npos)
+          << files.LastFailure().reason;
+      EXPECT_NE(files.LastFailure().reason.find("uid 65534"), std::string::npos);
+    }
+    for (const char* name : {"phonelis", "confdat.dat", "diallog.log"}) EXPECT_TRUE(fs::is_symlink(name)) << name;
+    EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"confdat.dat", "diallog.log", "phonelis"}));
+  }
+}
+
+// A link to a file not there yet gets its target created, and stays a link; one that cannot lead
+// anywhere is refused and kept.
+TEST(DiskFiles, DanglingAndLoopingLinksAreKept) {
+  TempDir dir;
+  DiskFiles files;
+  fs::create_directory("store");
+  fs::create_symlink("store/phonelis", "phonelis");
+  fs::create_symlink("store/diallog.log", "diallog.log");
+  ASSERT_TRUE(files.WriteAtomic("phonelis", "1\r\n"));
+  ASSERT_TRUE(files.Append("diallog.log", "line\r\n"));
+  EXPECT_TRUE(fs::is_symlink("phonelis"));
+  EXPECT_TRUE(fs::is_symlink("diallog.log"));
+  EXPECT_EQ(ReadFileBytes("store/phonelis"), "1\r\n");
+  EXPECT_EQ(ReadFileBytes("store/diallog.log"), "line\r\n");
+  EXPECT_EQ(DirNames("store"), (std::vector<std::string>{"diallog.log", "phonelis"}));
+
+  fs::create_symlink("no-such-folder/file", "nowhere");
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
+  for (const char* name : {"nowhere", "loop-a"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(files.WriteAtomic(name, "x"));
+    EXPECT_TRUE(files.LastFailure().refusedLink);
+    EXPECT_FALSE(files.LastFailure().reason.empty());
+    EXPECT_FALSE(files.Append(name, "x"));
+    EXPECT_EQ(files.ReadAll(name), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+  EXPECT_NE(files.LastFailure().reason.find("loops"), std::string::npos) << files.LastFailure().reason;
+  EXPECT_EQ(DirNames(dir.path()),
+            (std::vector<std::string>{"diallog.log", "loop-a", "loop-b", "nowhere", "phonelis", "store"}));
+}
+
+TEST(DiskFiles, ReadHeadReadsOnlyTheStartOfAFileOfAnySize) {
+  TempDir dir;
+  DiskFiles files;
+  WriteFileBytes("big", "the start");
+  // 70 MB without writing them: a sparse tail of zeros.
+  ASSERT_EQ(truncate("big", 70L * 1000 * 1000), 0);
+  EXPECT_EQ(files.ReadHead("big", 9), "the start");
+  const auto head = files.ReadHead("big", 100000);
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head->size(), 100000u);
+  EXPECT_EQ(files.ReadHead("big", 0), "");
+  WriteFileBytes("small", "abc");
+  EXPECT_EQ(files.ReadHead("small", 100), "abc");
+  // The whole-file read keeps its limit, and says so.
+  EXPECT_EQ(files.ReadAll("big"), std::nullopt);
+  EXPECT_NE(files.LastFailure().reason.find("larger than 64 MiB"), std::string::npos);
+  EXPECT_EQ(files.ReadHead("missing", 10), std::nullopt);
+  EXPECT_NE(files.LastFailure().reason.find("No such file"), std::string::npos);
+}
+
+// What a killed rewrite leaves behind is removed; whatever might belong to someone else is not.
+TEST(DiskFiles, RemovesOnlyItsOwnStaleTemporaries) {
+  TempDir dir;
+  DiskFiles files;
+  for (const char* name : {".phonelis.AbC123", ".phonelis.zzzzzz", ".phonelis.held01", ".phonelis.x",
+                           ".phonelis.ABCDEFG", ".phonelis.Other1", ".confdat.dat.QwErTy", "phonelis"})
+    WriteFileBytes(name, "x");
+  ASSERT_EQ(chown(".phonelis.Other1", 65534, 65534), 0);
+  fs::create_symlink("phonelis", ".phonelis.Link01");
+  fs::create_directory(".phonelis.Dir001");
+  // A rewrite still going on holds its file.
+  const int held = open(".phonelis.held01", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  files.RemoveStaleTemporaries("phonelis");
+  close(held);
+  EXPECT_EQ(DirNames(dir.path()),
+            (std::vector<std::string>{".confdat.dat.QwErTy", ".phonelis.ABCDEFG", ".phonelis.Dir001",
+                                      ".phonelis.Link01", ".phonelis.Other1", ".phonelis.held01", ".phonelis.x",
+                                      "phonelis"}));
+  files.RemoveStaleTemporaries("confdat.dat");
+  EXPECT_FALSE(FileExists(".confdat.dat.QwErTy"));
+
+  // Through a link, beside the file it names, where the rewrites put them.
+  fs::create_directory("store");
+  WriteFileBytes("store/.real.A1b2C3", "x");
+  WriteFileBytes("store/real", "x");
+  fs::create_symlink("store/real", "linked");
+  files.RemoveStaleTemporaries("linked");
+  EXPECT_EQ(DirNames("store"), std::vector<std::string>{"real"});
 }
 
 TEST(DiskFiles, ReadAllRefusesWhatIsNotAPlainFile) {
@@ -285,6 +444,43 @@ TEST(PosixProcessRunner, SignalsWhileAProgramRuns) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGPIPE, &oldPipe, nullptr);
+}
+
+TEST(CommandWords, SplitAsAShellQuotesWithoutExpanding) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    const char* line;
+    std::optional<Words> words;
+  } cases[] = {
+      {"lp -d office", Words{"lp", "-d", "office"}},
+      {"  less\t-R \n", Words{"less", "-R"}},
+      {"", Words{}},
+      {"lp -o 'page-ranges=1 3' -t \"My job\"", Words{"lp", "-o", "page-ranges=1 3", "-t", "My job"}},
+      {"a'b c'd", Words{"ab cd"}},
+      {"'' \"\" x", Words{"", "", "x"}},
+      {R"(a\ b \'c\' "d\"e" "\$HOME \x" '\n')", Words{"a b", "'c'", "d\"e", "$HOME \\x", "\\n"}},
+      {"$HOME ~/x *.txt a;b", Words{"$HOME", "~/x", "*.txt", "a;b"}},  // nothing expanded or run
+      {"a\\\nb c \\\n d", Words{"ab", "c", "d"}},
+      {"'open", std::nullopt},
+      {"\"open", std::nullopt},
+      {"\"\\\"", std::nullopt},
+      {"trailing\\", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandWords(c.line), c.words) << c.line;
+}
+
+TEST(CommandWords, LeadingTildeSlashIsTheHomeDirectory) {
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  setenv("HOME", "/home/someone/", 1);
+  EXPECT_EQ(ExpandHome("~/print.txt"), "/home/someone/print.txt");
+  EXPECT_EQ(ExpandHome("~"), "~");
+  EXPECT_EQ(ExpandHome("~other/x"), "~other/x");
+  EXPECT_EQ(ExpandHome("/dev/lp0"), "/dev/lp0");
+  EXPECT_EQ(ExpandHome("a/~/b"), "a/~/b");
+  unsetenv("HOME");
+  EXPECT_EQ(ExpandHome("~/x").front(), '/');  // from the password entry
+  if (old) setenv("HOME", saved.c_str(), 1);
 }
 
 TEST(PosixProcessRunner, FindLooksForExecutableFiles) {

@@ -77,6 +77,8 @@ TEST_F(PrinterChannelTest, UnwritableTargetsAreNotReady) {
       {"FIFO nobody reads", fifo},
       {"missing command", "|dlv-no-such-command-xyz"},
       {"empty command", "|   "},
+      {"unclosed quote", "|tee 'x"},
+      {"empty program name", "|'' x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,6 +143,30 @@ TEST_F(PrinterChannelTest, CommandReceivesTheJobOnItsStandardInput) {
   ASSERT_TRUE(ch.Write("three\r"));
   ASSERT_TRUE(ch.Finish());
   EXPECT_EQ(ReadFileBytes(Path("copy.txt")), "three\r\n");
+}
+
+// Words as a shell would split them, with no shell to run anything else: the ; and $HOME reach
+// the command as they are.
+TEST_F(PrinterChannelTest, CommandWordsFollowTheQuotingRules) {
+  fs::create_directory(dir_ / "with blank");
+  const std::string copy = Path("with blank/copy $HOME;x");
+  PrinterChannel ch("|tee -a '" + copy + "' \"" + Path("second copy") + "\"");
+  ASSERT_TRUE(ch.Write("job\r"));
+  ASSERT_TRUE(ch.Finish());
+  EXPECT_EQ(ReadFileBytes(copy), "job\r\n");
+  EXPECT_EQ(ReadFileBytes(Path("second copy")), "job\r\n");
+}
+
+TEST_F(PrinterChannelTest, LeadingTildeSlashIsTheHomeDirectory) {
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  setenv("HOME", dir_.c_str(), 1);
+  PrinterChannel ch("~/printed.txt");
+  const bool written = ch.Write("page\r") && ch.Finish();
+  if (old) setenv("HOME", saved.c_str(), 1);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(ReadFileBytes(Path("printed.txt")), "page\r\n");
+  EXPECT_FALSE(fs::exists("~"));
 }
 
 TEST_F(PrinterChannelTest, CommandThatFailsIsNotReady) {

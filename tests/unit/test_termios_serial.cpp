@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -257,6 +258,52 @@ TEST_F(SerialPortTest, OpenFailsCleanlyWithoutAUsableDevice) {
   EXPECT_EQ(ReadFileBytes(plain), "AT\r");
   // Only the plain file is left: no lock file for the file or the missing device.
   EXPECT_EQ(std::distance(fs::directory_iterator(lockDir_), fs::directory_iterator()), 1);
+}
+
+// The terminal the program runs on, by its own name or as /dev/tty, is never taken for the modem:
+// the commands would appear on the screen and the keys would be read as its replies.
+// The terminal the program runs on, by its own name or as /dev/tty, is never taken for the modem:
+// the commands would appear on the screen and the keys would be read as its replies.
+TEST_F(SerialPortTest, TheProgramsOwnTerminalIsRefused) {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const std::string refusal = std::string(name) + " is the terminal this program runs on; it is not used as a modem";
+  const std::string lockDir = lockDir_.string();
+  // Runs `check` in a child process; its exit status is the result.
+  auto inChild = [&](auto check) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      TermiosSerialPort::Options o;
+      o.lockDir = lockDir;
+      TermiosSerialPort port(o);
+      _exit(check(port));
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // A session of its own with the pseudo-terminal as its controlling terminal.
+  EXPECT_EQ(inChild([&](TermiosSerialPort& port) {
+              if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) return 100;
+              if (port.OpenDevice(name, 2400) || port.LastRefusal() != refusal) return 1;
+              if (port.OpenDevice("/dev/tty", 2400) || port.LastRefusal().empty()) return 2;
+              return 0;
+            }),
+            0);
+  // Shown on standard output without being the controlling terminal.
+  EXPECT_EQ(inChild([&](TermiosSerialPort& port) {
+              if (dup2(slave, STDOUT_FILENO) < 0) return 100;
+              return port.OpenDevice(name, 2400) || port.LastRefusal() != refusal ? 1 : 0;
+            }),
+            0);
+  // Any other terminal device is still a modem port.
+  TermiosSerialPort port(Opts());
+  EXPECT_TRUE(port.OpenDevice(name, 2400));
+  EXPECT_EQ(port.LastRefusal(), "");
+  port.Close();
+  close(master);
+  close(slave);
 }
 
 TEST_F(SerialPortTest, APortInUseIsRefused) {

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The installed program under a prefix of its own, as a package stages it: F1 finds README.DOC in
+# the data directory the build was configured with (test.sh configures one tree with another
+# CMAKE_INSTALL_DATADIR than share), and the man page is installed.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "${1:?usage: test_install.sh DLV13}"
+
+build="$(dirname "$E2E_DLV")"
+if [[ ! -f "$build/CMakeCache.txt" ]] || ! command -v cmake >/dev/null; then
+  echo "skip: $E2E_DLV is not in a CMake build tree"
+  exit 77
+fi
+datadir="$(sed -n 's/^CMAKE_INSTALL_DATADIR:[A-Z]*=//p' "$build/CMakeCache.txt")"
+prefix="$E2E_WORK/staged/usr"
+cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
+  e2e_fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
+installed="$prefix/bin/dlv13"
+[[ -x "$installed" ]] || e2e_fail "no $installed"
+[[ -f "$prefix/${datadir:-share}/dolvane/README.DOC" ]] || e2e_fail "README.DOC not under ${datadir:-share}/dolvane"
+[[ -f "$prefix/share/man/man1/dlv13.1" ]] || e2e_fail "no man page"
+
+# The pager only records what it was asked to show.
+cat >"$E2E_WORK/pager" <<EOF
+#!/bin/sh
+printf '%s\n' "\$@" >"$E2E_WORK/pager.args"
+EOF
+chmod +x "$E2E_WORK/pager"
+e2e_phonelis "$E2E_DATA/phonelis" "Abernathy, Clara" "555-0142" "Dentist"
+E2E_DLV="$installed"
+e2e_start DOLVANE_VIEWER="$E2E_WORK/pager" -- /N
+e2e_past_title
+e2e_keys F1
+for _ in $(seq 100); do [[ -s "$E2E_WORK/pager.args" ]] && break; sleep 0.05; done
+[[ -s "$E2E_WORK/pager.args" ]] ||
+  e2e_fail "F1 did not start the pager (the help file was not found beside the installed binary)"
+help="$(tail -n 1 "$E2E_WORK/pager.args")"
+[[ "$(cd "$(dirname "$help")" && pwd -P)" == "$(cd "$prefix/${datadir:-share}/dolvane" && pwd -P)" ]] ||
+  e2e_fail "help came from '$help', not from the installed data directory"
+e2e_wait_text " Dolvane V1.3 "
+e2e_keys Escape
+[[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "exit status"
+e2e_check_restored
+echo "PASS: installed under $prefix, help from ${datadir:-share}/dolvane"
