@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -45,29 +46,36 @@ std::string DataDirBesideBinary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
-    return 0;
+  const CommandLine cl = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (cl.action) {
+    case CommandLine::Action::Version:
+      std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
+      return 0;
+    case CommandLine::Action::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "dlv13: %s\n", cl.error.c_str());
+      return kExitBadOption;
+    case CommandLine::Action::Usage:
+      if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+      std::fputs(UsageText().c_str(), stdout);
+      return 1;
+    case CommandLine::Action::Run:
+      break;
   }
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  const CommandLine cl = ParseCommandLine(line);
-  if (!cl.valid) {
-    if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
-    std::fputs(UsageText().c_str(), stdout);
-    return 1;
+  if (!cl.dataDir.empty()) {
+    // Taken from the command line already, but the data files do not follow it yet: starting
+    // anyway would quietly make a second phonebook in the current directory.
+    std::fputs("dlv13: --dir is not supported yet; start dlv13 in the data directory\n", stderr);
+    return kExitBadOption;
   }
 
   std::setlocale(LC_ALL, "");
   std::string error;
-  std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
+  // An explicit /C wins over NO_COLOR, which only sets the default.
+  const bool colourAsked = cl.monochromeSet && !cl.monochrome;
+  std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error, colourAsked);
   if (!terminal) {
     std::fprintf(stderr, "dlv13: %s\n", error.c_str());
     return 1;
@@ -99,5 +107,6 @@ int main(int argc, char** argv) {
                    [&] { return uniform(rng); }, env});
   const int rc = RunProgram(app, cl);
   terminal.reset();
+  for (const std::string& message : app.exitMessages) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
   return rc;
 }

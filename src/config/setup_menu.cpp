@@ -114,6 +114,12 @@ void OpenMenu(App& app) {
     if (i == kFirstKeyLabel) win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
     PrintAt(app, kLabels[i].row, kLabels[i].column, kLabels[i].text);
   }
+  // Why the modem's port failed, on the free row above the port choice (cut to the window; the
+  // whole text goes to standard error at the exit).
+  if (!app.dial.portFailure.empty()) {
+    win.WinSetColor(kPopupWindow, kLightRed, kBlack);
+    PrintAt(app, 9, 2, VisibleText(app.dial.portFailure.substr(0, 49)));
+  }
   app.Redraw();
 }
 

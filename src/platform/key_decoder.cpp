@@ -73,14 +73,16 @@ EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {
   };
   if (first.value == 'O') {  // SS3: cursor keys in application mode, F1-F4
     const std::uint32_t c = charAt(1);
-    if (c == 0) return {1, {}};
+    if (c == 0) return {};  // Esc, then the letter O
     static constexpr const char* kSs3 = "ABCDHFPQRS";
     static constexpr int kSs3Codes[] = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
     for (int i = 0; kSs3[i] != '\0'; ++i)
       if (c == static_cast<std::uint32_t>(kSs3[i])) return {2, Extended(kSs3Codes[i])};
     return {2, {}};
   }
-  if (first.value != '[') return {1, {}};  // Alt+character
+  // The program has no Alt keys: Esc with a character right behind it (a paste, a script, a fast
+  // typist) is Esc and then that character.
+  if (first.value != '[') return {};
   // The Linux console's F1-F5: ESC [ [ A..E.
   if (charAt(1) == '[') {
     const std::uint32_t c = charAt(2);

@@ -137,6 +137,7 @@ std::string Printable(const char* text) {
 
 class NcursesTerminal final : public Terminal {
  public:
+  explicit NcursesTerminal(bool colourAsked) : colourAsked_(colourAsked) {}
   ~NcursesTerminal() override;
   bool Open(std::string& error);
 
@@ -176,6 +177,7 @@ class NcursesTerminal final : public Terminal {
   void LoseTerminal();
   static void WaitOn(int fd, int timeoutMs);
 
+  const bool colourAsked_;
   SCREEN* screen_ = nullptr;
   bool utf8_ = false;
   bool mono_ = false;
@@ -274,7 +276,7 @@ bool NcursesTerminal::Open(std::string& error) {
 
 void NcursesTerminal::SetUpColours() {
   const char* noColor = std::getenv("NO_COLOR");
-  mono_ = (noColor != nullptr && *noColor != '\0') || !has_colors();
+  mono_ = (!colourAsked_ && noColor != nullptr && *noColor != '\0') || !has_colors();
   if (!mono_ && start_color() != OK) mono_ = true;
   if (!mono_) {
     if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
@@ -632,8 +634,8 @@ Key NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error) {
-  auto terminal = std::make_unique<NcursesTerminal>();
+std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error, bool colourAsked) {
+  auto terminal = std::make_unique<NcursesTerminal>(colourAsked);
   if (!terminal->Open(error)) return nullptr;
   return terminal;
 }

@@ -43,6 +43,6 @@ class Terminal {
   // Plain console output while suspended (the shell's banner); `clear` clears the screen first.
   virtual void WritePlain(std::string_view utf8, bool clear) = 0;
 
-  // True when colours cannot be shown (no colour support, or NO_COLOR).
+  // True when colours are not shown (no colour support, or NO_COLOR unless colour was asked for).
   virtual bool Monochrome() const = 0;
 };

@@ -101,6 +101,9 @@ class App : public KeySource {
   // call's log line there.
   std::function<void()> onCallTimerCleared;
 
+  // Lines for standard error once the terminal has been given back at the exit.
+  std::vector<std::string> exitMessages;
+
   // Set from the signal handler; the next key read leaves through the exit path.
   static void RequestTerminate();
 

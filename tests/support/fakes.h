@@ -102,6 +102,7 @@ class FakeSerial : public SerialPort {
   // --- behaviour ---
   bool failOpen = false;
   int failWriteAfter = -1;  // the n-th write (0-based) fails, -1 never
+  std::string failure;      // what Failure() tells
   // Bytes the "modem" sends, each available from a virtual time on.
   void Reply(const std::string& bytes, double afterMs = 0);
   // --- record ---
@@ -117,6 +118,7 @@ class FakeSerial : public SerialPort {
   int ReadChar() override;
   void Close() override;
   bool IsOpen() const override { return open_; }
+  std::string Failure() const override { return failure; }
 
  private:
   FakeClock& clock_;

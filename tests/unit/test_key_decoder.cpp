@@ -94,8 +94,9 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {{}, 0, ""},                          // Esc alone
       {chars("\x1b"), 0, ""},               // Esc twice: the first is a key
       {chars("\x1bx"), 0, ""},
-      {chars("x"), 1, ""},                  // Alt+X is dropped, not Esc then X
-      {chars("xy"), 1, ""},                 // ... and y stays
+      {chars("x"), 0, ""},                  // Esc then x: the program has no Alt keys
+      {chars("qy"), 0, ""},                 // ... both letters stay for the next reads
+      {chars("\r"), 0, ""},                 // Esc then Enter
       {chars("[B"), 2, Ext(80)},            // cursor keys in normal mode
       {chars("[A"), 2, Ext(72)},
       {chars("[D"), 2, Ext(75)},
@@ -112,7 +113,7 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {chars("OP"), 2, Ext(59)},            // F1 as SS3
       {chars("OS"), 2, Ext(62)},
       {chars("Oz"), 2, ""},
-      {chars("O"), 1, ""},                  // Alt+O
+      {chars("O"), 0, ""},                  // Esc then O: no sequence follows
       {chars("[[A"), 3, Ext(59)},           // the Linux console's F1
       {chars("[[E"), 3, Ext(63)},
       {chars("[1;5A"), 5, ""},              // Ctrl+Up: not Up
@@ -121,8 +122,8 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {chars("[200~"), 5, ""},              // bracketed paste start
       {chars("[<0;12;3M"), 9, ""},          // mouse report
       {chars("[1;5"), 4, ""},               // cut short: what came is dropped
-      {chars("["), 1, ""},                  // Alt+[
-      {{KeyCode(KEY_UP)}, 1, ""},           // Alt+Up, decoded by ncurses
+      {chars("["), 1, ""},                  // a sequence cut short
+      {{KeyCode(KEY_UP)}, 1, ""},           // Alt+Up, decoded by ncurses: dropped whole
       {{Char('['), KeyCode(KEY_UP)}, 1, ""},
   };
   for (const Case& c : cases) {
@@ -177,7 +178,7 @@ std::string Hex(const std::string& s) {
     }
     return std::string();
   };
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 8; ++i) {
     say("key " + Hex(next()));
   }
   // No key: the wait lasts its time, costs no CPU and gives "".
@@ -280,6 +281,8 @@ TEST(TerminalKeys, ThroughNcursesOnAPseudoTerminal) {
       {"\x1b[B", "0050"},           // ... and as a terminal that ignores the keypad switch sends it
       {"\x1b", "1b"},               // Esc alone, after the short escape wait
       {"\x1b[1;5Ax", "78"},         // Ctrl+Up dropped whole; the x after it arrives
+      {"\x1bq", "1b"},              // Esc and a letter in one write: Esc, ...
+      {"", "71"},                   // ... then the letter
       {"\xc3\xa9", "82"},           // e acute in UTF-8 becomes its code page 437 code
       {"\x1bOP", "003b"},           // F1
   };
