@@ -13,7 +13,8 @@ case "${1:-}" in
   *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
 esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang clang-tidy libclang-rt-14-dev
+  libbenchmark-dev tmux ncal faketime iaxmodem less python3 clang clang-tidy libclang-rt-14-dev \
+  libphonenumber-dev libhowardhinnant-date-dev tzdata abook khard python3-vobject radicale vdirsyncer
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,14 +1,22 @@
 #include "accessories/time_zones.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "accessories/city_table.h"
+#include "accessories/zone_clock.h"
 #include "runtime/app.h"
 
 namespace {
 
 constexpr int kFirstListRow = 11;
+// Wide enough for the local time after the zone column; the window opens against the screen's
+// right edge, as it did before it had that column.
+constexpr int kWidth = 48;
+constexpr int kRightmostColumn = 80 - kWidth;
+constexpr int kZoneColumn = 28;
+constexpr int kTimeColumn = 43;
 
 // The fixed texts of the finder's window, each at its row and column in its colour on black;
 // `times` repeats a one-character text into a rule.
@@ -20,16 +28,18 @@ struct Legend {
   int times = 1;
 };
 
-constexpr std::array<Legend, 9> kLegend = {{
-    {15, 1, 3, "Type in the first few characters of"},
-    {15, 2, 3, "the city name you are searching for."},
-    {15, 3, 11, "Press"},
-    {11, 3, 17, "Escape"},
-    {15, 3, 24, "to exit."},
-    {11, 8, 29, "TIME ZONE "},
-    {11, 9, 9, "CITY NAME          +/- EASTERN"},
-    {14, 10, 1, "\xC4", 39},
-    {31, 6, 6, "_"},  // the input cursor
+constexpr std::array<Legend, 11> kLegend = {{
+    {kBrightWhite, 1, 3, "Type in the first few characters of"},
+    {kBrightWhite, 2, 3, "the city name you are searching for."},
+    {kBrightWhite, 3, 11, "Press"},
+    {kLightCyan, 3, 17, "Escape"},
+    {kBrightWhite, 3, 24, "to exit."},
+    {kLightCyan, 8, 29, "TIME ZONE "},
+    {kLightCyan, 9, 9, "CITY NAME          +/- EASTERN"},
+    {kLightCyan, 8, kTimeColumn, "LOCAL"},
+    {kLightCyan, 9, kTimeColumn, "TIME"},
+    {kYellow, 10, 1, "\xC4", kWidth},
+    {kBlink | kBrightWhite, 6, 6, "_"},  // the input cursor
 }};
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -44,13 +54,18 @@ class ZoneScreen {
  private:
   void ShowPrefix(PrefixEdit edit);
   void Search();
+  void ShowReadings();
+  void RefreshReadings();
 
   App& app_;
   std::string prefix_;
+  std::vector<std::size_t> listed_;
+  std::int64_t listedMinute_ = 0;  // the minute whose offsets and times the list shows
 };
 
 void ZoneScreen::Open() {
-  app_.popups.Open({.column = 41, .row = 2, .width = 39, .height = 23, .textColor = kYellow});
+  app_.popups.Open({.column = kRightmostColumn, .row = 2, .width = kWidth, .height = 23,
+                    .textColor = kYellow});
   app_.Redraw();
   WindowLayer& w = app_.win;
   w.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
@@ -83,21 +98,45 @@ void ZoneScreen::Search() {
   WindowLayer& w = app_.win;
   w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int r = 0; r < static_cast<int>(kCityListRows); ++r) {
-    w.WinPrintAt(kPopupWindow, kFirstListRow + r, 2, std::string(38, ' '));
+    w.WinPrintAt(kPopupWindow, kFirstListRow + r, 2, std::string(kWidth - 2, ' '));
   }
+  listed_ = FindCities(prefix_);
   int row = kFirstListRow;
-  for (std::size_t i : FindCities(prefix_)) {
+  for (std::size_t i : listed_) {
     w.WinPrintAt(kPopupWindow, row, 2, kCities[i].name);
-    w.WinPrintAt(kPopupWindow, row, 28, CityZoneName(kCities[i].zone));
+    ++row;
+  }
+  ShowReadings();
+}
+
+void ZoneScreen::ShowReadings() {
+  WindowLayer& w = app_.win;
+  const std::int64_t now = app_.platform.clock.UnixSeconds();
+  listedMinute_ = MinuteOf(now);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  int row = kFirstListRow;
+  for (std::size_t i : listed_) {
+    const CityReading reading = ReadCity(kCities[i], now);
+    w.WinPrintAt(kPopupWindow, row, kZoneColumn, reading.zone);
+    w.WinPrintAt(kPopupWindow, row, kTimeColumn, reading.localTime);
     ++row;
   }
 }
 
+// A list left on the screen keeps telling the time, and follows a change of offsets.
+void ZoneScreen::RefreshReadings() {
+  if (listed_.empty() || MinuteOf(app_.platform.clock.UnixSeconds()) == listedMinute_) return;
+  ShowReadings();
+  app_.Redraw();
+}
+
 void ZoneScreen::Run() {
-  const ModalKeys modal{.helpTopic = "T - Time",
-                        .drag = DragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 2}};
+  const ModalKeys modal{
+      .helpTopic = "T - Time",
+      .drag = DragLimits{.leftmost = 2, .rightmost = kRightmostColumn, .topmost = 2, .bottom = 2}};
   for (;;) {
-    const Key key = app_.ReadModalKey(modal);
+    RefreshReadings();
+    const Key key = app_.PollModalKey(modal);
     if (!key.IsChar()) continue;
     if (key == keys::Esc) break;
     const PrefixEdit edit = EditCityPrefix(prefix_, key.Character());
@@ -112,10 +151,19 @@ void ZoneScreen::Run() {
 
 }  // namespace
 
-std::string_view CityZoneName(char letter) {
+std::string_view CityZoneWord(char letter) {
   for (const ZoneName& z : kZoneNames)
     if (z.letter == letter) return z.name;
   return kZoneNames[0].name;
+}
+
+CityReading ReadCity(const City& city, std::int64_t unixSeconds) {
+  std::string zone(CityZoneWord(city.zone));
+  zone.resize(kZoneWordWidth + 1, ' ');
+  const std::optional<ZoneReading> reading = ReadZone(city.tz, unixSeconds);
+  zone += reading ? OffsetText(reading->fromEastern) : "?";
+  zone.resize(kZoneColumnWidth, ' ');
+  return {zone, reading ? reading->localTime : "--:--"};
 }
 
 std::vector<std::size_t> FindCities(std::string_view prefix, std::size_t limit) {

@@ -1,12 +1,14 @@
 #pragma once
 // The time-zone finder (key T): type the first letters of a city and the matching cities are
-// listed with their zones and offsets from Eastern time.
+// listed with their zones, their offsets from Eastern time and their local times now.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class App;
+struct City;
 
 void TimeZones(App& app);
 
@@ -14,9 +16,21 @@ void TimeZones(App& app);
 inline constexpr std::size_t kCityListRows = 13;
 // The longest prefix that can be typed.
 inline constexpr std::size_t kCityPrefixMax = 29;
+// A listed city's zone column: its zone word, then its offset from Eastern time at column 10.
+inline constexpr std::size_t kZoneColumnWidth = 14;
 
-// The eleven-character zone name shown for a zone letter (Eastern for any unknown letter).
-std::string_view CityZoneName(char letter);
+// The zone word shown for a zone letter (Eastern for any unknown letter).
+std::string_view CityZoneWord(char letter);
+
+// What a listed city's row shows besides its name at an instant: the zone column
+// (kZoneColumnWidth characters) and the local time, "HH:MM". A zone the system's database cannot
+// give shows its word with "?" for the offset and "--:--" for the time.
+struct CityReading {
+  std::string zone;
+  std::string localTime;
+  bool operator==(const CityReading&) const = default;
+};
+CityReading ReadCity(const City& city, std::int64_t unixSeconds);
 
 // Cities (0-based table positions) whose name begins with an upper-case prefix, in table order,
 // at most `limit`. An empty prefix matches nothing.

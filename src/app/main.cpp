@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "interchange/commands.h"
 #include "platform/clock.h"
+#include "platform/data_dir_lock.h"
 #include "platform/files.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/printer_channel.h"
@@ -46,13 +49,15 @@ std::string DataDirBesideBinary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine cl = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsInterchangeCommand(args)) return RunInterchange(args, std::cout, std::cerr, std::cin, [](const char* name) { return Env(name); });
+  const CommandLine cl = ParseArguments(args);
   switch (cl.action) {
     case CommandLine::Action::Version:
       std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
       return 0;
     case CommandLine::Action::Help:
-      std::fputs(HelpText().c_str(), stdout);
+      std::fputs((HelpText() + "\n" + InterchangeUsage()).c_str(), stdout);
       return 0;
     case CommandLine::Action::Error:
       std::fprintf(stderr, "dlv13: %s\n", cl.error.c_str());
@@ -65,14 +70,21 @@ int main(int argc, char** argv) {
       break;
   }
   if (!cl.dataDir.empty()) {
-    // Taken from the command line already, but the data files do not follow it yet: starting
-    // anyway would quietly make a second phonebook in the current directory.
-    std::fputs("dlv13: --dir is not supported yet; start dlv13 in the data directory\n", stderr);
+    // Taken from the command line already, but the program's data files do not follow it yet:
+    // starting anyway would quietly make a second phonebook in the current directory.
+    std::fputs("dlv13: --dir works with the interchange commands only so far; start dlv13 in the "
+               "data directory\n", stderr);
     return kExitBadOption;
   }
 
-  std::setlocale(LC_ALL, "");
+  // One program at a time on the data files, told before the screen is touched.
+  DataDirLock dataDirLock;
   std::string error;
+  if (!dataDirLock.Acquire(".", error)) {
+    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
+    return kExitDirInUse;
+  }
+  std::setlocale(LC_ALL, "");
   // An explicit /C wins over NO_COLOR, which only sets the default.
   const bool colourAsked = cl.monochromeSet && !cl.monochrome;
   std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error, colourAsked);

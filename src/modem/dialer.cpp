@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "accessories/callee_time.h"
 #include "modem/call_log.h"
 #include "modem/modem_port.h"
 #include "runtime/app.h"
@@ -207,6 +208,9 @@ void RunDialer(App& app) {
   // Number and prefix come from files: control codes show as blanks.
   PrintAt(app, 7, 7, VisibleText(plan.shownAt7));
   if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownAt8));
+  // The callee's local time goes on the line under the number.
+  CalleeTimeLine callee(app, KeypadMode(d.mode) ? "" : plan.dialNumber,
+                        plan.shownAt8.empty() ? 8 : 9);
 
   for (const Text& t : kInstructions) {
     win.WinSetColor(kPopupWindow, t.color, kBlack);
@@ -215,7 +219,8 @@ void RunDialer(App& app) {
   app.Redraw();
 
   for (;;) {
-    const Key key = app.ReadModalKey(kDialerKeys);
+    callee.Refresh();
+    const Key key = app.PollModalKey(kDialerKeys);
     if (key == keys::Enter) {
       DialingScreen(app, name, plan);
       return;

@@ -46,6 +46,12 @@ double SystemClock::SecondsSinceMidnight() {
   return now.tm.tm_hour * 3600.0 + now.tm.tm_min * 60.0 + now.tm.tm_sec + now.nanos / 1e9;
 }
 
+std::int64_t SystemClock::UnixSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 void SystemClock::SleepMs(int ms) {
   if (ms <= 0) return;
   timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};

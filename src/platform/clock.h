@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The system clock: wall-clock texts and a seconds-since-midnight timer, plus sleeping.
@@ -8,6 +9,7 @@ class Clock {
   virtual std::string TimeText() = 0;           // "HH:MM:SS"
   virtual std::string DateText() = 0;           // "MM-DD-YYYY"
   virtual double SecondsSinceMidnight() = 0;    // with fractions
+  virtual std::int64_t UnixSeconds() = 0;       // the instant, whatever the local zone
   virtual void SleepMs(int ms) = 0;
 };
 
@@ -16,5 +18,6 @@ class SystemClock : public Clock {
   std::string TimeText() override;
   std::string DateText() override;
   double SecondsSinceMidnight() override;
+  std::int64_t UnixSeconds() override;
   void SleepMs(int ms) override;
 };

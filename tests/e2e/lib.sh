@@ -201,6 +201,18 @@ e2e_phonelis() {
   } >"$file"
 }
 
+# e2e_confdat_com2 FILE WAIT: the default settings but the modem on COM2, WAIT seconds before the
+# automatic hang-up and no pauses between modem commands.
+e2e_confdat_com2() {
+  local v
+  {
+    for v in 14 0 15 1 15 0 11 0 2 1 1 "$2"; do printf '%-14s' " $v "; done
+    printf 'none\r%14snone\r%14s' "" ""
+    for v in 0 3; do printf '%-14s' " $v "; done
+    printf ' 2400 \r\n'
+  } >"$1"
+}
+
 # e2e_past_title: on the title screen, reads the letter the prompt asks for, presses a letter
 # that is not it (nothing happens), then the letter in lower case, and waits for the directory.
 e2e_past_title() {

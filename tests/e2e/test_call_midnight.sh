@@ -11,13 +11,7 @@ source "$here/fixtures/keys_helpers.sh"
 e2e_init "${1:?usage: test_call_midnight.sh DLV13}"
 e2e_modem_sim --no-echo
 
-# The defaults, but a 20-second wait before the automatic hang-up and no pauses between commands.
-{
-  for v in 14 0 15 1 15 0 11 0 2 1 1 20; do printf '%-14s' " $v "; done
-  printf 'none\r%14snone\r%14s' "" ""
-  for v in 0 3; do printf '%-14s' " $v "; done
-  printf ' 2400 \r\n'
-} >"$E2E_DATA/confdat.dat"
+e2e_confdat_com2 "$E2E_DATA/confdat.dat" 20  # the modem simulator is on COM2
 e2e_phonelis "$E2E_DATA/phonelis" "Night Owl" "555-2359" "late"
 
 seconds() { IFS=: read -r h m s <<<"$1"; echo $((10#$h * 3600 + 10#$m * 60 + 10#$s)); }

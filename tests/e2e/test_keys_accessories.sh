@@ -220,37 +220,40 @@ back_on_directory "A"
 echo "ok: A"
 
 # ---- T: time zones ----
-# Window 1 at column 41, row 2. The list is screen rows 12-24: city at column 42, zone at 68.
-zone_rows() {  # CITY ZONE ...: the 13 list rows, from screen column 42
+# Window 1 at column 32, row 2, 48 wide. The list is screen rows 12-24: city at column 33, zone at
+# 59, local time at 74 (test_time_zones.sh checks the times; here the clock runs on).
+zone_rows() {  # CITY ZONE ...: the 13 list rows up to the time, from screen column 33
   local rows=() n=0 i
   while (($# > 0)); do
-    rows+=("$(printf '%-26s%-11s ' "$1" "$2")")
+    rows+=("$(printf '%-26s%-14s ' "$1" "$2")")
     shift 2
     n=$((n + 1))
   done
-  for ((; n < 13; n++)); do rows+=("$(printf '%38s' '')"); done
-  for ((i = 0; i < 13; i++)); do expect_at $((12 + i)) 42 "${rows[i]}"; done
+  for ((; n < 13; n++)); do rows+=("$(printf '%46s' '')"); done
+  for ((i = 0; i < 13; i++)); do expect_at $((12 + i)) 33 "${rows[i]}"; done
 }
 e2e_type t
-expect_at 2 43 "Type in the first few characters of"
-expect_at 3 43 "the city name you are searching for."
-expect_at 4 51 "Press Escape to exit."
-expect_style 4 57 6 11 0
-expect_at 6 44 "╔$(rep '═' 31)╗"
-expect_at 8 44 "╚$(rep '═' 31)╝"
-expect_at 9 69 "TIME ZONE "
-expect_at 10 49 "CITY NAME          +/- EASTERN"
-expect_at 11 41 "$(rep '─' 39)"
-expect_at 7 46 "_"
-expect_style 7 46 1 31 0
+expect_at 2 34 "Type in the first few characters of"
+expect_at 3 34 "the city name you are searching for."
+expect_at 4 42 "Press Escape to exit."
+expect_style 4 48 6 11 0
+expect_at 6 35 "╔$(rep '═' 31)╗"
+expect_at 8 35 "╚$(rep '═' 31)╝"
+expect_at 9 60 "TIME ZONE "
+expect_at 9 74 "LOCAL"
+expect_at 10 74 "TIME"
+expect_at 10 40 "CITY NAME          +/- EASTERN"
+expect_at 11 32 "$(rep '─' 48)"
+expect_at 7 37 "_"
+expect_style 7 37 1 31 0
 e2e_type san
-expect_at 7 46 "SAN_"
-expect_style 7 46 3 15 0
+expect_at 7 37 "SAN_"
+expect_style 7 37 3 15 0
 zone_rows "SAN ANTONIO, TX" "CENTRAL  -1" "SAN BERNADINO, CA" "PACIFIC  -3" \
   "SAN DIEGO, CA" "PACIFIC  -3" "SAN FRANCISCO, CA" "PACIFIC  -3" "SAN JOSE, CA" "PACIFIC  -3" \
   "SAN JUAN, PR" "ATLANTIC +1" "SANTA BARBARA, CA" "PACIFIC  -3" "SANTA FE, NM" "MOUNTAIN -2"
 e2e_keys BSpace BSpace
-expect_at 7 46 "S_ "
+expect_at 7 37 "S_ "
 # Only the first 13 cities that begin with S, in table order.
 zone_rows "SACRAMENTO, CA" "PACIFIC  -3" "SAGINAW, MI" "EASTERN    " \
   "ST JOHN, NEW BRUNSWICK" "ATLANTIC +1" "ST JOSEPH, MO" "CENTRAL  -1" "ST LOUIS, MO" "CENTRAL  -1" \
@@ -258,10 +261,10 @@ zone_rows "SACRAMENTO, CA" "PACIFIC  -3" "SAGINAW, MI" "EASTERN    " \
   "SALT LAKE CITY, UT" "MOUNTAIN -2" "SAN ANTONIO, TX" "CENTRAL  -1" \
   "SAN BERNADINO, CA" "PACIFIC  -3" "SAN DIEGO, CA" "PACIFIC  -3" "SAN FRANCISCO, CA" "PACIFIC  -3"
 e2e_keys BSpace
-expect_at 7 46 "_ "
-expect_at 24 42 "SAN FRANCISCO, CA         PACIFIC  -3 "  # the list stays
+expect_at 7 37 "_ "
+expect_at 24 33 "SAN FRANCISCO, CA         PACIFIC  -3    "  # the list stays
 e2e_type "new 1,."  # digits and punctuation are ignored
-expect_at 7 46 "NEW _"
+expect_at 7 37 "NEW _"
 zone_rows "NEW BEDFORD, MA" "EASTERN    " "NEW CASTLE, NEW BRUNSWICK" "ATLANTIC +1" \
   "NEW HAVEN, CT" "EASTERN    " "NEW ORLEANS, LA" "CENTRAL  -1" "NEW YORK, NY" "EASTERN    "
 e2e_keys BSpace BSpace BSpace BSpace

@@ -154,7 +154,7 @@ help_in p "P - Prin" 8 3 "$prompt"
 help_in q "Q - Quick" 12 20 "F10-Print"
 help_in z "Z - Zip" 5 44 "SU   MO   TU"
 help_in a "A - Area" 10 31 "     CITY, STATE OR PROVINCE"
-help_in t "T - Time" 10 49 "CITY NAME"
+help_in t "T - Time" 10 40 "CITY NAME"
 help_in g "G - Hangman" 2 24 "$(printf '%25s%s' '' HANGMAN)"
 help_in x "│Configuring" 3 16 "══════════════════ SETUP MENU "
 # The calculator reads its keys itself: F1 does nothing there.

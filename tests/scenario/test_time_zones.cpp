@@ -10,10 +10,11 @@
 
 namespace {
 
-// The finder's window opens with its top-left cell at screen row 2, column 41.
-constexpr int kTop = 2, kLeft = 41;
+// The finder's window, 48 wide, opens with its top-left cell at screen row 2, column 32, against
+// the screen's right edge.
+constexpr int kTop = 2, kLeft = 32, kWidth = 48;
 constexpr int kListRow = kTop + 10;
-constexpr int kCityCol = kLeft + 1, kZoneCol = kLeft + 27;
+constexpr int kCityCol = kLeft + 1, kZoneCol = kLeft + 27, kTimeCol = kLeft + 42;
 constexpr int kPrefixRow = kTop + 5, kPrefixCol = kLeft + 5;
 
 using Listing = std::vector<std::pair<std::string, std::string>>;
@@ -21,7 +22,9 @@ using Listing = std::vector<std::pair<std::string, std::string>>;
 struct Finder {
   Scenario s;
 
-  Finder() {
+  // The fake machine's clock reads UTC: by default 09:00 on 15 January 1994, 04:00 in New York.
+  explicit Finder(const char* utc = "09:00:00", const char* date = "01-15-1994") {
+    s.clock.Set(utc, date);
     s.Directory({Entry("Ann Smith", "555-1234", "friend")});
     s.PassTitle().Type("t");
   }
@@ -37,9 +40,13 @@ struct Finder {
     }
     return out;
   }
+  // Row i's zone column and local time.
+  std::string Reading(int i) const {
+    return s.term.Text(kListRow + i, kZoneCol, 14) + "|" + s.term.Text(kListRow + i, kTimeCol, 5);
+  }
   void ExpectBlankFrom(int from) const {
     for (int i = from; i < 13; ++i)
-      EXPECT_EQ(s.term.Text(kListRow + i, kCityCol, 38), std::string(38, ' ')) << i;
+      EXPECT_EQ(s.term.Text(kListRow + i, kCityCol, kWidth - 2), std::string(kWidth - 2, ' ')) << i;
   }
 };
 
@@ -60,6 +67,8 @@ TEST(TimeZones, OpensWithItsLegend) {
         {3, 24, "to exit.", 15},
         {8, 29, "TIME ZONE ", 11},
         {9, 9, "CITY NAME          +/- EASTERN", 11},
+        {8, 43, "LOCAL", 11},
+        {9, 43, "TIME", 11},
         {6, 6, "_", 31},
     };
     for (const Text& l : legend) {
@@ -68,12 +77,12 @@ TEST(TimeZones, OpensWithItsLegend) {
           << t.Dump();
       EXPECT_EQ(t.Attr(row, col), MakeAttr(l.color, 0)) << l.text;
     }
-    EXPECT_EQ(t.Text(kTop + 9, kLeft, 39), std::string(39, '\xC4'));
+    EXPECT_EQ(t.Text(kTop + 9, kLeft, kWidth), std::string(kWidth, '\xC4'));
     EXPECT_EQ(t.Attr(kTop + 9, kLeft), MakeAttr(14, 0));
     EXPECT_EQ(t.Text(kTop + 4, kLeft + 3, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
     EXPECT_EQ(t.Text(kTop + 5, kLeft + 3, 3), "\xBA _");
     EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201);  // double frame around the window
-    EXPECT_EQ(t.Char(kTop + 23, kLeft + 39), 188);
+    EXPECT_EQ(t.Char(kTop + 23, kLeft + kWidth), 188);
     EXPECT_TRUE(f.Rows().empty());
     EXPECT_EQ(t.Text(4, 2, 9), "Ann Smith");
   });
@@ -99,6 +108,11 @@ TEST(TimeZones, ListsCitiesByPrefixWithTheirZones) {
         EXPECT_EQ(f.s.term.Attr(kPrefixRow, kPrefixCol), MakeAttr(15, 0));
         EXPECT_EQ(f.s.term.Attr(kPrefixRow, kPrefixCol + 3), MakeAttr(31, 0));
         EXPECT_EQ(f.s.term.Attr(kListRow, kZoneCol), MakeAttr(15, 0));
+        // 04:00 in New York.
+        EXPECT_EQ(f.Reading(0), "CENTRAL  -1   |03:00");
+        EXPECT_EQ(f.Reading(5), "ATLANTIC +1   |05:00");
+        EXPECT_EQ(f.Reading(7), "MOUNTAIN -2   |02:00");
+        EXPECT_EQ(f.s.term.Attr(kListRow, kTimeCol), MakeAttr(15, 0));
         f.ExpectBlankFrom(8);
       })
       // Narrowing clears the rows the longer list used.
@@ -149,6 +163,42 @@ TEST(TimeZones, DigitsAndPunctuationNeverReachThePrefix) {
     EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 30), "MIAMI" + std::string(24, 'Q') + "_");
     EXPECT_EQ(f.s.term.Char(kPrefixRow, kPrefixCol + 30), 186);  // the box edge is untouched
     f.ExpectBlankFrom(0);
+  });
+  f.s.Run("/N");
+  EXPECT_TRUE(f.term().ScriptEmpty());
+}
+
+// The list tells the time of the minute it is on the screen, also while no key is pressed, and
+// across the moment the clocks change: here New York springs forward a minute after the search.
+TEST(TimeZones, ListedTimesAndOffsetsFollowTheClock) {
+  Finder f("06:59:30", "03-09-2025");
+  const std::vector<std::string> before = {
+      "CHAMPAIGN, IL|CENTRAL  -1   |00:59",       "CHAPEL HILL, NC|EASTERN       |01:59",
+      "CHARLESTON, SC|EASTERN       |01:59",      "CHARLESTON, WV|EASTERN       |01:59",
+      "CHARLOTTE, NC|EASTERN       |01:59",       "CHARLOTTE AMALIE, VI|ATLANTIC +1   |02:59",
+      "CHARLOTTESVILLE, VA|EASTERN       |01:59", "CHATTANOOGA, TN|EASTERN       |01:59",
+      "CHEYENNE, WY|MOUNTAIN -2   |23:59",        "CHICAGO, IL|CENTRAL  -1   |00:59"};
+  const std::vector<std::string> after = {
+      "CHAMPAIGN, IL|CENTRAL  -2   |01:00",       "CHAPEL HILL, NC|EASTERN       |03:00",
+      "CHARLESTON, SC|EASTERN       |03:00",      "CHARLESTON, WV|EASTERN       |03:00",
+      "CHARLOTTE, NC|EASTERN       |03:00",       "CHARLOTTE AMALIE, VI|ATLANTIC      |03:00",
+      "CHARLOTTESVILLE, VA|EASTERN       |03:00", "CHATTANOOGA, TN|EASTERN       |03:00",
+      "CHEYENNE, WY|MOUNTAIN -3   |00:00",        "CHICAGO, IL|CENTRAL  -2   |01:00"};
+  auto shown = [&] {
+    std::vector<std::string> rows;
+    for (const auto& [city, zone] : f.Rows())
+      rows.push_back(city + "|" + f.Reading(static_cast<int>(rows.size())));
+    return rows;
+  };
+  f.term().Type("ch").Then([&] { EXPECT_EQ(shown(), before) << f.s.term.Dump(); });
+  f.term().Wait(20000).Then([&] { EXPECT_EQ(shown(), before); });
+  f.term().Wait(12000).Then([&] { EXPECT_EQ(shown(), after) << f.s.term.Dump(); });
+  // Emptied, the prefix leaves the list of its last search ("C"), which goes on telling the time.
+  f.term().Type("\b\b").Wait(60000).Then([&] {
+    const std::vector<std::string> rows = shown();
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows.front(), "CALGARY, ALBERTA|MOUNTAIN -3   |00:01");
+    EXPECT_EQ(rows.back(), "CHATTANOOGA, TN|EASTERN       |03:01");
   });
   f.s.Run("/N");
   EXPECT_TRUE(f.term().ScriptEmpty());

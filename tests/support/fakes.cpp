@@ -26,6 +26,14 @@ void FakeClock::Advance(double ms) {
 
 double FakeClock::SecondsSinceMidnight() { return std::fmod(ms_, 86400000.0) / 1000.0; }
 
+std::int64_t FakeClock::UnixSeconds() {
+  using namespace std::chrono;
+  const sys_days start{year{year_} / month{static_cast<unsigned>(month_)} /
+                       day{static_cast<unsigned>(day_)}};
+  return duration_cast<seconds>(start.time_since_epoch()).count() +
+         static_cast<std::int64_t>(std::floor(ms_ / 1000.0));
+}
+
 std::string FakeClock::TimeText() {
   const auto s = static_cast<int>(SecondsSinceMidnight()) % 86400;
   char buf[32];

@@ -27,6 +27,8 @@ class FakeClock : public Clock {
   std::string TimeText() override;
   std::string DateText() override;
   double SecondsSinceMidnight() override;
+  // The fake machine keeps UTC: its instant is the UTC reading of its date and time.
+  std::int64_t UnixSeconds() override;
   void SleepMs(int ms) override {
     if (onSleep) onSleep(ms);
     Advance(ms);

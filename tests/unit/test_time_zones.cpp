@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -7,16 +9,34 @@
 
 #include "accessories/city_table.h"
 #include "accessories/time_zones.h"
+#include "accessories/zone_clock.h"
+#include "platform/zone_db.h"
 
 namespace {
 
 using Listing = std::vector<std::pair<std::string, std::string>>;
 
+// Instants (seconds since 1970, UTC) the cases below are read at.
+constexpr std::int64_t kJan15Noon = 1736960400;    // 2025-01-15 12:00 in New York (EST)
+constexpr std::int64_t kJul15Noon = 1752595200;    // 2025-07-15 12:00 in New York (EDT)
+constexpr std::int64_t kSpringForward = 1741505400;  // 2025-03-09 03:30 EDT, half an hour in
+constexpr std::int64_t kFallBack = 1762065000;     // 2025-11-02 01:30 EST, the second 01:30
+
+std::string Trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+// The cities and zone columns listed for a prefix, on 15 January.
 Listing List(std::string_view prefix, std::size_t limit = kCityListRows) {
   Listing out;
   for (std::size_t i : FindCities(prefix, limit))
-    out.emplace_back(kCities[i].name, CityZoneName(kCities[i].zone));
+    out.emplace_back(kCities[i].name, Trimmed(ReadCity(kCities[i], kJan15Noon).zone));
   return out;
+}
+
+const City& CityNamed(std::string_view name) {
+  for (const City& c : kCities)
+    if (c.name == name) return c;
+  ADD_FAILURE() << "no city " << name;
+  return kCities.front();
 }
 
 TEST(CityTable, HoldsEveryCityWithItsZone) {
@@ -24,23 +44,125 @@ TEST(CityTable, HoldsEveryCityWithItsZone) {
   std::map<char, int> perZone;
   for (const City& c : kCities) ++perZone[c.zone];
   const std::map<char, int> expected = {{'E', 149}, {'C', 88}, {'P', 29}, {'M', 28},
-                                        {'F', 6},   {'K', 3},  {'H', 1}};
+                                        {'F', 5},   {'K', 3},  {'H', 1},  {'N', 1}};
   EXPECT_EQ(perZone, expected);
 
   EXPECT_EQ(kCities.front().name, "ABILENE, TX");
   EXPECT_EQ(kCities[179].name, "NEW CASTLE, NEW BRUNSWICK");
   EXPECT_EQ(kCities[179].zone, 'F');
   EXPECT_EQ(kCities.back().name, "YUMA, AZ");
-  EXPECT_EQ(kCities.back().zone, 'M');
+  EXPECT_EQ(kCities.back().tz, "America/Phoenix");
 }
 
-TEST(CityTable, ZoneNamesByLetter) {
+TEST(CityTable, EveryZoneIsInTheSystemDatabase) {
+  for (const City& c : kCities) {
+    EXPECT_TRUE(std::filesystem::is_regular_file("/usr/share/zoneinfo/" + std::string(c.tz)))
+        << c.name << ": " << c.tz;
+    EXPECT_TRUE(ZoneUtcOffset(c.tz, kJan15Noon).has_value()) << c.name << ": " << c.tz;
+  }
+}
+
+// The letter names the zone's standard time, which northern winter shows.
+TEST(CityTable, EveryLetterIsItsZonesStandardTime) {
+  const std::map<char, int> standardMinutes = {{'E', -300}, {'C', -360}, {'M', -420},
+                                               {'P', -480}, {'K', -540}, {'H', -600},
+                                               {'F', -240}, {'N', -210}};
+  for (const City& c : kCities) {
+    const std::optional<int> offset = ZoneUtcOffset(c.tz, kJan15Noon);
+    ASSERT_TRUE(offset.has_value()) << c.tz;
+    EXPECT_EQ(*offset / 60, standardMinutes.at(c.zone)) << c.name << " (" << c.zone << ")";
+  }
+}
+
+TEST(CityTable, ZoneWordsByLetter) {
   const std::pair<char, const char*> cases[] = {
-      {'E', "EASTERN    "}, {'C', "CENTRAL  -1"}, {'M', "MOUNTAIN -2"}, {'P', "PACIFIC  -3"},
-      {'K', "ALASKA   -4"}, {'H', "HAWAII   -5"}, {'F', "ATLANTIC +1"}, {'X', "EASTERN    "},
-      {'\0', "EASTERN    "}, {'c', "EASTERN    "},
+      {'E', "EASTERN"}, {'C', "CENTRAL"},  {'M', "MOUNTAIN"}, {'P', "PACIFIC"},
+      {'K', "ALASKA"},  {'H', "HAWAII"},   {'F', "ATLANTIC"}, {'N', "NEWFNDLD"},
+      {'X', "EASTERN"}, {'\0', "EASTERN"}, {'c', "EASTERN"},
   };
-  for (const auto& [letter, name] : cases) EXPECT_EQ(CityZoneName(letter), name) << int(letter);
+  for (const auto& [letter, word] : cases) EXPECT_EQ(CityZoneWord(letter), word) << int(letter);
+}
+
+// Offsets and local times come from the zone's rules at the instant: Arizona, Hawaii, Puerto
+// Rico, Saskatchewan and Mexico keep one time all year; Newfoundland is half an hour off; and on
+// the days the clocks change, each zone changes at its own 2 a.m.
+TEST(CityReadings, FollowEachZonesRulesThroughTheYear) {
+  struct Case {
+    std::int64_t at;
+    const char* city;
+    const char* zone;
+    const char* time;
+  };
+  const Case cases[] = {
+      {kJan15Noon, "NEW YORK, NY", "EASTERN", "12:00"},
+      {kJan15Noon, "PHOENIX, AZ", "MOUNTAIN -2", "10:00"},
+      {kJan15Noon, "HONOLULU, HI", "HAWAII   -5", "07:00"},
+      {kJan15Noon, "GANDER, NEWFOUNDLAND", "NEWFNDLD +1:30", "13:30"},
+      {kJan15Noon, "REGINA, SASKATCHEWAN", "CENTRAL  -1", "11:00"},
+      {kJan15Noon, "MEXICO CITY, MX", "CENTRAL  -1", "11:00"},
+      {kJan15Noon, "SAN JUAN, PR", "ATLANTIC +1", "13:00"},
+      {kJan15Noon, "ANCHORAGE, AK", "ALASKA   -4", "08:00"},
+      {kJul15Noon, "NEW YORK, NY", "EASTERN", "12:00"},
+      {kJul15Noon, "PHOENIX, AZ", "MOUNTAIN -3", "09:00"},
+      {kJul15Noon, "TUCSON, AZ", "MOUNTAIN -3", "09:00"},
+      {kJul15Noon, "DENVER, CO", "MOUNTAIN -2", "10:00"},
+      {kJul15Noon, "HONOLULU, HI", "HAWAII   -6", "06:00"},
+      {kJul15Noon, "GANDER, NEWFOUNDLAND", "NEWFNDLD +1:30", "13:30"},
+      {kJul15Noon, "REGINA, SASKATCHEWAN", "CENTRAL  -2", "10:00"},
+      {kJul15Noon, "MEXICO CITY, MX", "CENTRAL  -2", "10:00"},
+      {kJul15Noon, "SAN JUAN, PR", "ATLANTIC", "12:00"},
+      {kJul15Noon, "CHARLOTTE AMALIE, VI", "ATLANTIC", "12:00"},
+      {kJul15Noon, "ANCHORAGE, AK", "ALASKA   -4", "08:00"},
+      {kJul15Noon, "ALEXANDRIA, VA", "EASTERN", "12:00"},
+      {kJul15Noon, "EVANSVILLE, IN", "CENTRAL  -1", "11:00"},
+      // New York has sprung forward; Chicago and Anchorage have not yet.
+      {kSpringForward, "NEW YORK, NY", "EASTERN", "03:30"},
+      {kSpringForward, "CHICAGO, IL", "CENTRAL  -2", "01:30"},
+      {kSpringForward, "ANCHORAGE, AK", "ALASKA   -5", "22:30"},
+      {kSpringForward, "GANDER, NEWFOUNDLAND", "NEWFNDLD +1:30", "05:00"},
+      {kSpringForward, "PHOENIX, AZ", "MOUNTAIN -3", "00:30"},
+      // New York has fallen back; Chicago not yet, so both read 01:30.
+      {kFallBack, "NEW YORK, NY", "EASTERN", "01:30"},
+      {kFallBack, "CHICAGO, IL", "CENTRAL", "01:30"},
+      {kFallBack, "ANCHORAGE, AK", "ALASKA   -3", "22:30"},
+      {kFallBack, "SAN JUAN, PR", "ATLANTIC +1", "02:30"},
+      {kFallBack, "HONOLULU, HI", "HAWAII   -5", "20:30"},
+  };
+  for (const Case& c : cases) {
+    const CityReading r = ReadCity(CityNamed(c.city), c.at);
+    EXPECT_EQ(r.zone.size(), kZoneColumnWidth) << c.city;
+    EXPECT_EQ(Trimmed(r.zone), c.zone) << c.city << " at " << c.at;
+    EXPECT_EQ(r.localTime, c.time) << c.city << " at " << c.at;
+  }
+}
+
+TEST(CityReadings, AZoneTheDatabaseLacksShowsNoOffsetOrTime) {
+  const City lost{"ATLANTIS, XX", 'C', "Atlantic/Atlantis"};
+  EXPECT_EQ(ReadCity(lost, kJan15Noon), (CityReading{"CENTRAL  ?    ", "--:--"}));
+  EXPECT_FALSE(ZoneUtcOffset("Atlantic/Atlantis", kJan15Noon).has_value());
+  EXPECT_FALSE(ZoneUtcOffset("", kJan15Noon).has_value());
+  EXPECT_FALSE(ReadZone("Atlantic/Atlantis", kJan15Noon).has_value());
+}
+
+TEST(ZoneClock, OffsetAndClockTexts) {
+  const std::pair<int, const char*> offsets[] = {
+      {0, ""},        {3600, "+1"},      {-3600, "-1"},     {-10800, "-3"},   {5400, "+1:30"},
+      {-9000, "-2:30"}, {-21600, "-6"},  {45, ""},          {12 * 3600, "+12"},
+  };
+  for (const auto& [seconds, text] : offsets) EXPECT_EQ(OffsetText(seconds), text) << seconds;
+
+  struct Clock {
+    std::int64_t at;
+    int offset;
+    const char* text;
+  };
+  const Clock clocks[] = {
+      {kJan15Noon, -18000, "12:00"},      {kJan15Noon, -12600, "13:30"},
+      {kJan15Noon + 59, -18000, "12:00"}, {kJan15Noon - 1, -18000, "11:59"},
+      {kJan15Noon, 43200, "05:00"},       {0, -36000, "14:00"},
+      {-1, 0, "23:59"},                   {-86400 * 400 - 30, 3600, "00:59"},
+  };
+  for (const Clock& c : clocks) EXPECT_EQ(ClockText(c.at, c.offset), c.text) << c.at;
 }
 
 TEST(CitySearch, ListsPrefixMatchesInTableOrder) {
@@ -62,8 +184,7 @@ TEST(CitySearch, ListsPrefixMatchesInTableOrder) {
   EXPECT_EQ(List("NEW").size(), 7u);
 
   // Table order, not sorted order.
-  EXPECT_EQ(List("MIAMI"),
-            (Listing{{"MIAMI BEACH, FL", "EASTERN    "}, {"MIAMI, FL", "EASTERN    "}}));
+  EXPECT_EQ(List("MIAMI"), (Listing{{"MIAMI BEACH, FL", "EASTERN"}, {"MIAMI, FL", "EASTERN"}}));
 
   EXPECT_EQ(List("HONOLULU"), (Listing{{"HONOLULU, HI", "HAWAII   -5"}}));
   EXPECT_TRUE(List("").empty());
@@ -82,7 +203,6 @@ TEST(CitySearch, StopsAfterThirteenRows) {
   EXPECT_EQ(FindCities("M"), std::vector<std::size_t>(firstThirteen.begin(),
                                                       firstThirteen.begin() + 13));
 }
-
 TEST(CitySearch, PrefixTakesLettersAndBlanksOnly) {
   struct Case {
     const char* before;

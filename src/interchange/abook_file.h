@@ -1,0 +1,16 @@
+#pragma once
+// The address-book file of abook: a [format] section, then numbered sections of key=value lines.
+#include <string>
+#include <string_view>
+
+#include "interchange/contact.h"
+
+// name=, phone= (home), workphone=, mobile=, fax=, notes=; the other keys (email, address ...)
+// are not part of a phonebook entry.
+ContactsRead ReadAbookContacts(std::string_view bytes);
+
+// A file abook opens: the header, [format], then one [N] section an entry.
+struct AbookEntry {
+  std::string name, phone, notes;
+};
+std::string WriteAbookFile(const std::vector<AbookEntry>& entries);

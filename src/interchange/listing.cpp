@@ -1,0 +1,83 @@
+#include "interchange/listing.h"
+
+#include <algorithm>
+
+#include "interchange/phonebook_entries.h"
+#include "platform/phone_numbers.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+size_t Columns(const std::string& utf8) {
+  size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Tabs and line ends cannot appear in a field shown as UTF-8: every byte is a glyph.
+std::string Padded(const std::string& utf8, size_t width) { return utf8 + std::string(width - Columns(utf8), ' '); }
+
+}  // namespace
+
+std::string FoldCp437(std::string_view cp437) {
+  static const std::pair<unsigned char, unsigned char> kPairs[] = {
+      {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0x8E, 0x84}, {0x8F, 0x86},
+      {0x92, 0x91}, {0x99, 0x94}, {0xA5, 0xA4},
+  };
+  std::string out(cp437);
+  for (char& ch : out) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + 32);
+    for (const auto& [capital, small] : kPairs)
+      if (c == capital) ch = static_cast<char>(small);
+  }
+  return out;
+}
+
+std::vector<int> QueryMatches(const DirectoryTable& table, int count, const std::string& utf8Text) {
+  const std::string needle = FoldCp437(Utf8ToCp437(utf8Text).bytes);
+  std::vector<int> matches;
+  for (int i = 1; i <= count; ++i) {
+    const std::string_view e = table.At(i);
+    const auto holds = [&](int start, int width) {
+      return FoldCp437(TrimRight(e.substr(static_cast<size_t>(start), static_cast<size_t>(width)))).find(needle) !=
+             std::string::npos;
+    };
+    if (holds(kNameStart, kNameWidth) || holds(kNumberStart, kNumberWidth) || holds(kNotesStart, kNotesWidth))
+      matches.push_back(i);
+  }
+  return matches;
+}
+
+std::vector<int> LookupMatches(const DirectoryTable& table, int count, const std::string& number,
+                               const std::string& region) {
+  std::vector<int> matches;
+  if (NumberDigitsKey(number).empty()) return matches;
+  for (int i = 1; i <= count; ++i) {
+    const std::string_view e = table.At(i);
+    if (SameNumber(TrimRight(e.substr(kNumberStart, kNumberWidth)), number, region)) matches.push_back(i);
+  }
+  return matches;
+}
+
+std::string QueryLine(const PhoneEntry& entry) {
+  const EntryText t = TextOfEntry(entry);
+  return t.number + "\t" + t.name + "\t" + t.notes + "\n";
+}
+
+std::string ListText(const DirectoryTable& table, int count) {
+  std::vector<EntryText> rows;
+  size_t nameWidth = 0, numberWidth = 0;
+  for (int i = 1; i <= count; ++i) {
+    rows.push_back(TextOfEntry(table.At(i)));
+    nameWidth = std::max(nameWidth, Columns(rows.back().name));
+    numberWidth = std::max(numberWidth, Columns(rows.back().number));
+  }
+  std::string out;
+  for (const EntryText& r : rows) {
+    std::string line = Padded(r.name, nameWidth) + "  " + Padded(r.number, numberWidth) + "  " + r.notes;
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}

@@ -1,0 +1,131 @@
+#include "interchange/phonebook_entries.h"
+
+#include <set>
+
+#include "platform/cp437.h"
+#include "platform/phone_numbers.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+constexpr const char* kKinds[] = {"cell", "home", "work", "fax", "home fax", "work fax", "pager"};
+
+std::string Field(const PhoneEntry& e, int start, int width) {
+  return TrimRight(std::string_view(e).substr(static_cast<size_t>(start), static_cast<size_t>(width)));
+}
+
+std::string Quoted(const std::string& name) { return name.empty() ? "(no name)" : "\"" + name + "\""; }
+
+// One field to code page 437, cut to its width, with a warning for what changed.
+std::string ConvertText(const std::string& utf8, const char* what, const std::string& who,
+                        std::vector<std::string>& warnings) {
+  const Cp437Text text = Utf8ToCp437(utf8);
+  std::string bytes = TrimRight(text.bytes);
+  if (text.refused)
+    warnings.push_back(who + ": " + what + " has characters code page 437 cannot show (" + text.refusedCharacters +
+                       "), stored as '?'");
+  else if (text.transliterated)
+    warnings.push_back(who + ": " + what + " written as \"" + Cp437ToUtf8(bytes) + "\"");
+  return bytes;
+}
+
+std::string CutField(std::string bytes, int width, const char* what, const std::string& who,
+                     std::vector<std::string>& warnings) {
+  if (bytes.size() > static_cast<size_t>(width)) {
+    bytes = TrimRight(std::string_view(bytes).substr(0, static_cast<size_t>(width)));
+    warnings.push_back(who + ": " + what + " cut to " + std::to_string(width) + " characters: \"" + Cp437ToUtf8(bytes) +
+                       "\"");
+  }
+  return bytes;
+}
+
+}  // namespace
+
+EntryText TextOfEntry(const PhoneEntry& entry) {
+  const PhoneEntry e = entry.size() == static_cast<size_t>(kEntryLength) ? entry : PadField(entry, kEntryLength);
+  return {Cp437ToUtf8(Field(e, kNameStart, kNameWidth)), Cp437ToUtf8(Field(e, kNumberStart, kNumberWidth)),
+          Cp437ToUtf8(Field(e, kNotesStart, kNotesWidth))};
+}
+
+std::vector<EntryText> ExportableEntries(const DirectoryTable& table, int count) {
+  std::vector<EntryText> out;
+  for (int i = 1; i <= count; ++i) {
+    EntryText t = TextOfEntry(table.At(i));
+    // A blank byte 0 or 255 shows as a space: such a field is empty too.
+    if (t.name.find_first_not_of(' ') == std::string::npos && t.number.find_first_not_of(' ') == std::string::npos)
+      continue;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::string KindOfNotes(const std::string& notes) {
+  for (const char* kind : kKinds)
+    if (notes == kind) return kind;
+  return "";
+}
+
+KindAndNote SplitKindFromNotes(const std::string& notes) {
+  if (!KindOfNotes(notes).empty()) return {notes, ""};
+  const size_t colon = notes.find(": ");
+  if (colon != std::string::npos && !KindOfNotes(notes.substr(0, colon)).empty())
+    return {notes.substr(0, colon), notes.substr(colon + 2)};
+  return {"", notes};
+}
+
+std::vector<PhoneEntry> EntriesOfContact(const Contact& contact, std::vector<std::string>& warnings) {
+  std::vector<PhoneEntry> out;
+  const std::string who = Quoted(contact.name);
+  const std::string name = CutField(ConvertText(contact.name, "name", who, warnings), kNameWidth, "name", who, warnings);
+  const std::string contactNotes = ConvertText(contact.notes, "notes", who, warnings);
+  const auto make = [&](const std::string& number, const std::string& notes) {
+    return PadField(name, kNameWidth) + PadField(number, kNumberWidth) +
+           PadField(CutField(notes, kNotesWidth, "notes", who, warnings), kNotesWidth);
+  };
+  if (contact.numbers.empty()) {
+    if (contact.name.empty()) return out;
+    out.push_back(make("", contactNotes));
+    return out;
+  }
+  for (const ContactNumber& number : contact.numbers) {
+    const std::string digits =
+        CutField(ConvertText(number.text, "number", who, warnings), kNumberWidth, "number", who, warnings);
+    std::string notes = contactNotes;
+    if (contact.numbers.size() > 1 && !number.kind.empty())
+      notes = contactNotes.empty() ? number.kind : number.kind + ": " + contactNotes;
+    else if (notes.empty())
+      notes = number.kind;
+    out.push_back(make(digits, notes));
+  }
+  return out;
+}
+
+bool SameEntry(const PhoneEntry& a, const PhoneEntry& b) {
+  const std::string_view va(a), vb(b);
+  return TrimRight(va.substr(kNameStart, kNameWidth)) == TrimRight(vb.substr(kNameStart, kNameWidth)) &&
+         NumberDigitsKey(va.substr(kNumberStart, kNumberWidth)) == NumberDigitsKey(vb.substr(kNumberStart, kNumberWidth));
+}
+
+MergeOutcome MergeEntries(DirectoryTable& table, int& count, const std::vector<PhoneEntry>& incoming) {
+  MergeOutcome outcome;
+  // name + digits of every entry already there, so that a large import stays linear.
+  std::set<std::string> present;
+  const auto key = [](const PhoneEntry& e) {
+    const std::string_view v(e);
+    return TrimRight(v.substr(kNameStart, kNameWidth)) + '\n' + NumberDigitsKey(v.substr(kNumberStart, kNumberWidth));
+  };
+  for (int i = 1; i <= count; ++i) present.insert(key(table.At(i)));
+  for (const PhoneEntry& e : incoming) {
+    if (!present.insert(key(e)).second) {
+      ++outcome.alreadyPresent;
+      continue;
+    }
+    if (count >= kMaxEntries) {
+      outcome.noRoom.push_back(e);
+      continue;
+    }
+    table.At(++count) = e;
+    ++outcome.added;
+  }
+  return outcome;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Telephone numbers read and written through libphonenumber, for a default region.
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The region (ISO 3166 code, "US", "GB") for numbers written without a country code: the
+// variable DOLVANE_REGION, else the country of the locale (LC_ALL, LC_TELEPHONE, LANG), else US.
+// `getenv` is passed in so tests choose the environment.
+std::string DefaultRegion(std::string (*getenv)(const char*));
+std::string DefaultRegion();
+
+struct E164Number {
+  std::string e164;       // "+12125550100"
+  std::string extension;  // "12", or empty
+};
+
+// The number in E.164 when the text is a plain telephone number (digits and the usual
+// punctuation, an extension allowed) that is valid for its country; nothing for dial strings
+// with pauses, star codes, a leading X, letters or incomplete numbers.
+std::optional<E164Number> ReadAsE164(std::string_view text, const std::string& region);
+
+// "tel:+12125550100" or "tel:+12125550100;ext=12".
+std::string TelUri(const E164Number& number);
+// The number of a tel: URI ("tel:+1-212-555-0100;ext=12"), when it is a global one.
+std::optional<E164Number> ReadTelUri(std::string_view uri);
+
+// The number as people of the region write it: national form inside the region, international
+// outside ("(212) 555-0100", "+44 20 7946 0958"). Empty when libphonenumber cannot read it.
+std::string FormatForRegion(const E164Number& number, const std::string& region);
+
+// The digits that identify a number when comparing: every digit of the text, without a leading
+// 1 (the North American trunk or country code), so "+1 (212) 555-0100" and "212.555.0100" agree.
+std::string NumberDigitsKey(std::string_view text);
+
+// Whether two written numbers are the same line: the same digit key, or the same E.164 number.
+bool SameNumber(std::string_view a, std::string_view b, const std::string& region);

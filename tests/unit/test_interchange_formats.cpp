@@ -1,0 +1,302 @@
+// The interchange readers and writers, byte by byte: vCard, CSV, abook, the vdir plan, listings.
+#include <gtest/gtest.h>
+
+#include "interchange/abook_file.h"
+#include "interchange/csv.h"
+#include "interchange/listing.h"
+#include "interchange/phonebook_entries.h"
+#include "interchange/vcard.h"
+#include "interchange/vdir.h"
+#include "support/scenario.h"
+
+namespace {
+
+ContactsRead Vcf(const std::string& text) { return ReadVcardContacts(text, "US"); }
+
+DirectoryTable TableOf(const std::vector<std::string>& entries) {
+  DirectoryTable t;
+  for (size_t i = 0; i < entries.size(); ++i) t.At(static_cast<int>(i) + 1) = entries[i];
+  return t;
+}
+
+}  // namespace
+
+TEST(Vcard, Version21WithQuotedPrintableCharsetAndBareTypes) {
+  const ContactsRead r = Vcf(
+      "\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:M\xFCller;J\xF6rg\r\n"
+      "TEL;CELL;VOICE:+49 170 1234567\r\nTEL;WORK;FAX:030 123\r\n"
+      "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Caf=C3=A9 on the =\r\ncorner\r\nEND:VCARD\r\n");
+  ASSERT_TRUE(r.ok) << r.error.line << r.error.message;
+  ASSERT_EQ(r.contacts.size(), 1u);
+  const Contact& c = r.contacts[0];
+  EXPECT_EQ(c.name, "J\u00F6rg M\u00FCller");  // from N, given name first
+  ASSERT_EQ(c.numbers.size(), 2u);
+  EXPECT_EQ(c.numbers[0].text, "+49 170 1234567");
+  EXPECT_EQ(c.numbers[0].kind, "cell");
+  EXPECT_EQ(c.numbers[1].kind, "work fax");
+  EXPECT_EQ(c.notes, "Caf\u00E9 on the corner");
+}
+
+TEST(Vcard, FoldedLinesEscapesSeveralCardsAndTelUris) {
+  const ContactsRead r = Vcf(
+      "BEGIN:VCARD\nVERSION:4.0\nFN:Smith\\, Jo\n hn\nTEL;VALUE=uri;TYPE=home:tel:+1-212-555-0100\n"
+      "NOTE:line one\\nline two\\; more\nEND:VCARD\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nitem1.TEL;TYPE=\"cell,voice\":555 0101\r\nUID:abc-1\r\nEND:VCARD\r\n");
+  ASSERT_TRUE(r.ok) << r.error.message;
+  ASSERT_EQ(r.contacts.size(), 2u);
+  EXPECT_EQ(r.contacts[0].name, "Smith, John");
+  ASSERT_EQ(r.contacts[0].numbers.size(), 1u);
+  EXPECT_EQ(r.contacts[0].numbers[0].text, "(212) 555-0100");  // a bare tel: URI in the region's form
+  EXPECT_EQ(r.contacts[0].numbers[0].kind, "home");
+  EXPECT_EQ(r.contacts[0].notes, "line one\nline two; more");
+  EXPECT_EQ(r.contacts[1].numbers[0].kind, "cell");
+  EXPECT_EQ(r.contacts[1].uid, "abc-1");
+  EXPECT_EQ(r.contacts[1].line, 8);
+}
+
+TEST(Vcard, DamageIsReportedAtItsLine) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* words;
+  } cases[] = {
+      {"BEGIN:VCARD\nVERSION:3.0\nFN:A\n", 1, "not ended"},
+      {"BEGIN:VCARD\nFN:A\nthis line has no colon\nEND:VCARD\n", 3, "no ':'"},
+      {"hello\n", 1, "outside a card"},
+      {"BEGIN:VCARD\nFN:A\nBEGIN:VCARD\n", 3, "inside the card"},
+      {"BEGIN:VCARD\nF N:A\nEND:VCARD\n", 2, "not a property name"},
+      {"BEGIN:VCARD\nNOTE;CHARSET=NO-SUCH:x\nEND:VCARD\n", 2, "CHARSET"},
+      {"BEGIN:VCARD\nFN:A\x01\x02\x03\x04\x05\x06\x07\x08\x0e\nEND:VCARD\n", 2, "binary"},
+  };
+  for (const Case& c : cases) {
+    const ContactsRead r = Vcf(c.text);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error.line, c.line) << c.text;
+    EXPECT_NE(r.error.message.find(c.words), std::string::npos) << r.error.message;
+  }
+}
+
+TEST(Vcard, WrittenCardsFoldAtSeventyFiveOctetsAndKeepTheText) {
+  VcardOut out;
+  out.uid = "u-1";
+  out.name = "Jos\u00E9 M\u00FCller, Jr";
+  out.numbers = {{"(212) 555-0100", "cell"}, {"X9,555-1212", ""}};
+  out.note = std::string(30, 'n') + "\u00E9" + std::string(60, 'n');
+  const std::string v4 = WriteVcard(out, 4, "US");
+  EXPECT_NE(v4.find("TEL;VALUE=uri;TYPE=cell;X-DOLVANE-TEXT=\"(212) 555-0100\":tel:+12125550100\r\n"), std::string::npos);
+  EXPECT_NE(v4.find("TEL;VALUE=text:X9\\,555-1212\r\n"), std::string::npos);
+  EXPECT_NE(v4.find("FN:Jos\u00E9 M\u00FCller\\, Jr\r\n"), std::string::npos);
+  size_t start = 0;
+  for (size_t end; (end = v4.find("\r\n", start)) != std::string::npos; start = end + 2)
+    EXPECT_LE(end - start, 75u) << v4.substr(start, end - start);
+  const std::string v3 = WriteVcard(out, 3, "US");
+  EXPECT_NE(v3.find("TEL;TYPE=CELL:(212) 555-0100\r\n"), std::string::npos);
+  EXPECT_NE(v3.find("TEL:X9\\,555-1212\r\n"), std::string::npos);
+
+  // Read back, each version gives the same contact.
+  for (const std::string& card : {v4, v3}) {
+    const ContactsRead r = Vcf(card);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_EQ(r.contacts[0].name, out.name);
+    EXPECT_EQ(r.contacts[0].notes, out.note);
+    ASSERT_EQ(r.contacts[0].numbers.size(), 2u);
+    EXPECT_EQ(r.contacts[0].numbers[0].text, "(212) 555-0100");
+    EXPECT_EQ(r.contacts[0].numbers[1].text, "X9,555-1212");
+  }
+  // The written text is used only while it is the same number as the URI.
+  const ContactsRead changed = Vcf(
+      "BEGIN:VCARD\nFN:A\nTEL;VALUE=uri;X-DOLVANE-TEXT=\"(212) 555-0100\":tel:+12125550199\nEND:VCARD\n");
+  EXPECT_EQ(changed.contacts[0].numbers[0].text, "(212) 555-0199");
+}
+
+TEST(Csv, Rfc4180FieldsAndTheColumnsOfPhoneExports) {
+  const ContactsRead r = ReadCsvContacts(
+      "First Name,Last Name,Mobile Phone,Home Phone,Notes\r\n"
+      "Ann,Lee,555-0101,555-0102,\"says \"\"hi\"\", often\"\r\n"
+      "Bo,,,\"555-\r\n0103\",\r\n");
+  ASSERT_TRUE(r.ok) << r.error.message;
+  ASSERT_EQ(r.contacts.size(), 2u);
+  EXPECT_EQ(r.contacts[0].name, "Ann Lee");
+  ASSERT_EQ(r.contacts[0].numbers.size(), 2u);
+  EXPECT_EQ(r.contacts[0].numbers[0].kind, "cell");
+  EXPECT_EQ(r.contacts[0].numbers[1].kind, "home");
+  EXPECT_EQ(r.contacts[0].notes, "says \"hi\", often");
+  EXPECT_EQ(r.contacts[1].numbers[0].text, "555-\r\n0103");
+  EXPECT_EQ(r.contacts[1].line, 3);
+
+  const ContactsRead google = ReadCsvContacts(
+      "Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value\n"
+      "Cy,Mobile,555-0104 ::: 555-0105,* Work,555-0106\n");
+  ASSERT_TRUE(google.ok) << google.error.message;
+  ASSERT_EQ(google.contacts[0].numbers.size(), 3u);
+  EXPECT_EQ(google.contacts[0].numbers[1].text, "555-0105");
+  EXPECT_EQ(google.contacts[0].numbers[2].kind, "work");
+
+  // abook's own CSV has no header.
+  const ContactsRead abook = ReadCsvContacts("\"Zo\u00EB\",\"z@x\",\"555-0108\",\"n\",\"\"\n\"Bo\",\"\",\"555-0109\",\"\",\"\"\n");
+  ASSERT_TRUE(abook.ok) << abook.error.message;
+  ASSERT_EQ(abook.contacts.size(), 2u);
+  EXPECT_EQ(abook.contacts[0].numbers[0].text, "555-0108");
+  EXPECT_EQ(abook.contacts[0].notes, "n");
+  EXPECT_EQ(abook.contacts[1].line, 2);
+
+  const ContactsRead semicolons = ReadCsvContacts("Name;Phone\nDee;555-0107\n");
+  ASSERT_TRUE(semicolons.ok);
+  EXPECT_EQ(semicolons.contacts[0].numbers[0].text, "555-0107");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"x\""), "\"say \"\"x\"\"\"");
+  EXPECT_EQ(CsvField("plain"), "plain");
+}
+
+TEST(Csv, DamageIsReportedAtItsLine) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* words;
+  } cases[] = {
+      {"name,phone\nA,1\nB,2,3\n", 3, "3 fields where the header has 2"},
+      {"name,phone\nA,\"1\nB,2\n", 2, "not closed"},
+      {"name,phone\nA,\"1\"x\n", 2, "after the closing quote"},
+      {"email,city\na@b,Rome\n", 1, "no column"},
+      {"", 0, "no header"},
+  };
+  for (const Case& c : cases) {
+    const ContactsRead r = ReadCsvContacts(c.text);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error.line, c.line) << c.text;
+    EXPECT_NE(r.error.message.find(c.words), std::string::npos) << r.error.message;
+  }
+  std::string utf16le = "\xFF\xFE";  // a byte-order mark, then UTF-16LE of Latin-1 text
+  for (const char c : std::string("name,phone\n\xF1,1\n")) utf16le += {c, '\0'};
+  const ContactsRead utf16 = ReadCsvContacts(utf16le);
+  ASSERT_TRUE(utf16.ok) << utf16.error.message;
+  EXPECT_EQ(utf16.contacts.at(0).name, "\u00F1");
+  const ContactsRead latin1 = ReadCsvContacts("name,phone\nPe\xF1" "a,1\n");
+  ASSERT_TRUE(latin1.ok);
+  EXPECT_EQ(latin1.contacts[0].name, "Pe\u00F1a");
+  EXPECT_EQ(latin1.remarks.at(0), "not UTF-8; read as Windows-1252");
+}
+
+TEST(Abook, ReadsItsNumberFieldsAndWritesWhatItOpens) {
+  const ContactsRead r = ReadAbookContacts(
+      "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n[0]\nname=Ann\nemail=a@b\n"
+      "phone=555-0101\nmobile=555-0102\nnotes=n1\n\n[1]\nname=Bo\nphone=555-0103\n");
+  ASSERT_TRUE(r.ok) << r.error.message;
+  ASSERT_EQ(r.contacts.size(), 2u);
+  EXPECT_EQ(r.contacts[0].numbers[0].kind, "home");
+  EXPECT_EQ(r.contacts[0].numbers[1].kind, "cell");
+  EXPECT_EQ(r.contacts[1].numbers[0].kind, "");  // alone, phone= names no kind
+  EXPECT_EQ(r.contacts[1].line, 14);
+  const ContactsRead bad = ReadAbookContacts("[format]\n[0]\nname=A\njunk\n");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.error.line, 4);
+  EXPECT_FALSE(ReadAbookContacts("name=A\n").ok);
+  EXPECT_EQ(WriteAbookFile({{"Ann", "555", ""}}),
+            "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n\n[0]\nname=Ann\nphone=555\n\n");
+}
+
+TEST(PhonebookEntries, SeveralNumbersKindsCutsAndLosses) {
+  Contact c;
+  c.name = "Bartholomew \u0141ukasz Fitzgerald";
+  c.numbers = {{"555-0101", "cell"}, {"555-0102", "work"}};
+  c.notes = "\u0418 met in Rome";
+  std::vector<std::string> warnings;
+  const std::vector<PhoneEntry> e = EntriesOfContact(c, warnings);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0], Entry("Bartholomew Lukasz Fi", "555-0101", "cell: ? met in Rome"));
+  EXPECT_EQ(e[1].substr(kNotesStart), PadField("work: ? met in Rome", kNotesWidth));
+  // Every loss is said once, with the contact's name.
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_NE(warnings[0].find("\"Bartholomew \u0141ukasz Fitzgerald\": name written as \"Bartholomew Lukasz"), std::string::npos);
+  EXPECT_NE(warnings[1].find("name cut to 21 characters"), std::string::npos);
+  EXPECT_NE(warnings[2].find("notes has characters code page 437 cannot show (\u0418)"), std::string::npos);
+
+  Contact alone;
+  alone.name = "Di";
+  alone.numbers = {{"555-0103", "cell"}};
+  EXPECT_EQ(EntriesOfContact(alone, warnings)[0], Entry("Di", "555-0103", "cell"));
+  Contact nothing;
+  EXPECT_TRUE(EntriesOfContact(nothing, warnings).empty());
+}
+
+TEST(PhonebookEntries, MergeSkipsWhatIsThereAndKeepsTheLimit) {
+  DirectoryTable table;
+  int count = 0;
+  std::vector<PhoneEntry> many;
+  for (int i = 0; i < 999; ++i) many.push_back(Entry("N" + std::to_string(i), "555-" + std::to_string(1000 + i)));
+  MergeOutcome first = MergeEntries(table, count, many);
+  EXPECT_EQ(first.added, 999);
+  const MergeOutcome second = MergeEntries(
+      table, count, {Entry("N1", "+1 555 1001", "other notes"), Entry("New", "1"), Entry("Newer", "2")});
+  EXPECT_EQ(second.alreadyPresent, 1);  // same name, same digits
+  EXPECT_EQ(second.added, 1);
+  ASSERT_EQ(second.noRoom.size(), 1u);
+  EXPECT_EQ(second.noRoom[0], Entry("Newer", "2"));
+  EXPECT_EQ(count, kMaxEntries);
+}
+
+TEST(Vdir, SecondExportKeepsEveryFileAndAChangeKeepsItsUid) {
+  DirectoryTable table = TableOf({Entry("Ann Lee", "(212) 555-0100", "cell"), Entry("Bo", "555-0101", "friend"),
+                                  Entry("Cy", "555-0102")});
+  const VdirPlan first = PlanVdirExport({}, table, 3, "US");
+  ASSERT_EQ(first.write.size(), 3u);
+  EXPECT_TRUE(first.remove.empty());
+  std::vector<VdirFile> folder = first.write;
+  // Another program's card beside ours, with a mail address we do not hold.
+  folder.push_back({"phone-made.vcf",
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-1\r\nFN:Di\r\nEMAIL:di@example.com\r\n"
+                    "TEL;TYPE=CELL:555-0103\r\nEND:VCARD\r\n"});
+  table.At(4) = Entry("Di", "555-0103", "cell");
+
+  const VdirPlan same = PlanVdirExport(folder, table, 4, "US");
+  EXPECT_TRUE(same.write.empty());
+  EXPECT_TRUE(same.remove.empty());
+  EXPECT_EQ(same.unchanged, 4);
+
+  table.At(2) = Entry("Bo", "555-0199", "friend");  // a changed number
+  table.At(4) = Entry("Di", "555-0104", "cell");
+  table.At(3) = BlankEntry();                        // nothing left to carry: Cy's card goes
+  const VdirPlan changed = PlanVdirExport(folder, table, 4, "US");
+  ASSERT_EQ(changed.write.size(), 2u);
+  EXPECT_EQ(changed.write[0].name, first.write[1].name);  // Bo keeps file and UID
+  EXPECT_NE(changed.write[0].bytes.find("555-0199"), std::string::npos);
+  EXPECT_EQ(changed.write[1].name, "phone-made.vcf");
+  EXPECT_NE(changed.write[1].bytes.find("UID:phone-1\r\n"), std::string::npos);
+  EXPECT_NE(changed.write[1].bytes.find("EMAIL:di@example.com\r\n"), std::string::npos);
+  EXPECT_NE(changed.write[1].bytes.find("VERSION:3.0"), std::string::npos);
+  ASSERT_EQ(changed.remove.size(), 1u);
+  EXPECT_EQ(changed.remove[0], first.write[2].name);
+
+  folder.push_back({"broken.vcf", "BEGIN:VCARD\nFN:x\n"});
+  const VdirPlan bad = PlanVdirExport(folder, table, 4, "US");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.badFile, "broken.vcf");
+}
+
+TEST(Vdir, UidsFollowNameAndNumberNotNotes) {
+  const std::vector<std::string> a = StableUids({{"Ann", "555-0100", "x"}, {"Ann", "555-0100", "y"}});
+  const std::vector<std::string> b = StableUids({{"Ann", "(555) 0100", "z"}, {"Bo", "555-0100", ""}});
+  EXPECT_NE(a[0], a[1]);  // the same entry twice still gets two cards
+  EXPECT_EQ(a[0], b[0]);
+  EXPECT_NE(b[0], b[1]);
+  EXPECT_EQ(a[0].size(), 36u);
+  EXPECT_EQ(a[0][14], '8');
+}
+
+TEST(Listing, QueryIsCaseBlindAcrossAccentsAndLookupIgnoresTheWriting) {
+  const DirectoryTable table = TableOf({Entry("Jos\x82 M\x81ller", "+1 (212) 555-0100", "cousin"),
+                                        Entry("Ann", "020 7946 0958", "London office"), Entry("Bo", "555-0101")});
+  EXPECT_EQ(QueryMatches(table, 3, "M\u00DCLLER"), std::vector<int>{1});
+  EXPECT_EQ(QueryMatches(table, 3, "jos\u00C9"), std::vector<int>{1});
+  EXPECT_EQ(QueryMatches(table, 3, "OFFICE"), std::vector<int>{2});
+  EXPECT_EQ(QueryMatches(table, 3, "555"), (std::vector<int>{1, 3}));
+  EXPECT_EQ(LookupMatches(table, 3, "2125550100", "US"), std::vector<int>{1});
+  EXPECT_EQ(LookupMatches(table, 3, "1-212-555-0100", "US"), std::vector<int>{1});
+  EXPECT_EQ(LookupMatches(table, 3, "+44 20 7946 0958", "GB"), std::vector<int>{2});
+  EXPECT_TRUE(LookupMatches(table, 3, "", "US").empty());
+  EXPECT_EQ(QueryLine(table.At(1)), "+1 (212) 555-0100\tJos\u00E9 M\u00FCller\tcousin\n");
+  EXPECT_EQ(ListText(table, 3),
+            "Jos\u00E9 M\u00FCller  +1 (212) 555-0100  cousin\n"
+            "Ann          020 7946 0958      London office\n"
+            "Bo           555-0101\n");
+}
