@@ -158,7 +158,7 @@ void EditText(App& app, int rowOffset, std::string& text) {
   app.Redraw();
   app.StuffKeys({keys::End});  // editing starts after the existing text
   const LineEditResult edit = EditLine(
-      app.win, app, text, {.allowed = kTypeableChars, .exitChars = "\r\x1b", .maxLength = 30});
+      app.win, app, text, {.allowed = kTypeableText, .exitChars = "\r\x1b", .maxLength = 30});
   app.win.WinHide(kFieldWindow);
   if (edit.exitKey != keys::Esc) text = UpperAscii(edit.text);
 }

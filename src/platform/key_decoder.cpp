@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <string>
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -8,8 +10,6 @@
 #else
 #include <curses.h>
 #endif
-
-#include "platform/cp437.h"
 
 namespace {
 
@@ -57,10 +57,11 @@ Key DecodeTerminalKey(TermInput in) {
       break;
   }
   if (c < 0x80) return Key::Char(static_cast<char>(c));
-  const int code = UnicodeToCp437(static_cast<char32_t>(c));
-  // Only the upper half: a typed glyph of the control range must not turn into a control key.
-  if (code < 0x80) return {};
-  return Key::Char(static_cast<char>(code));
+  // C1 controls and what is no character at all type nothing. The rest is given as typed: the
+  // text fields turn it into code page 437 (a typed glyph of the control range must not become a
+  // control key, a letter with no glyph must not become a command).
+  if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  return Key::Unicode(static_cast<char32_t>(c));
 }
 
 EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {

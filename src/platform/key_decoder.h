@@ -1,6 +1,6 @@
 #pragma once
-// Terminal keys to the program's keys: none (nothing the program knows), a code page 437
-// character, or an extended key by its PC scan code. Pure: ncurses key codes and characters in,
+// Terminal keys to the program's keys: none (nothing the program knows), an ASCII character, an
+// extended key by its PC scan code, or a character beyond ASCII by its code point. Pure: ncurses key codes and characters in,
 // keys out, so the whole mapping can be checked without a terminal.
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/text_codec.h"
+
 namespace {
 
 int TwoDigits(const std::string& s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
@@ -60,6 +62,15 @@ FakeTerminal& FakeTerminal::Press(::Key key) {
 
 FakeTerminal& FakeTerminal::Type(const std::string& text) {
   for (char c : text) Press(::Key::Char(c));
+  return *this;
+}
+
+FakeTerminal& FakeTerminal::TypeUtf8(const std::string& utf8) {
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const char32_t u = NextUtf8(utf8, pos);
+    Press(u < 0x80 ? ::Key::Char(static_cast<char>(u)) : ::Key::Unicode(u));
+  }
   return *this;
 }
 

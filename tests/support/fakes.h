@@ -50,6 +50,8 @@ class FakeTerminal : public Terminal {
   // --- the script ---
   FakeTerminal& Press(::Key key);               // one key
   FakeTerminal& Type(const std::string& text); // each character as a key
+  // UTF-8 as a terminal delivers it: ASCII as characters, the rest as the characters they are.
+  FakeTerminal& TypeUtf8(const std::string& utf8);
   FakeTerminal& Ext(int scanCode);             // an extended key
   FakeTerminal& Wait(double ms);               // no key for this long (virtual time)
   // Runs `fn` when the script reaches this point (inspect the screen mid-scenario).
