@@ -112,19 +112,16 @@ bool ParseRequest(const std::vector<std::string>& args, Request& r, std::string&
 std::string PhonelisPath(const std::string& dir) { return dir == "." ? "phonelis" : dir + "/phonelis"; }
 
 // The phonebook of the data directory; false (with the message given) when it cannot be had.
-bool LoadPhonebook(const std::string& dir, DirectoryTable& table, int& count, bool missingIsEmpty, std::ostream& err) {
+bool LoadPhonebook(const std::string& dir, DirectoryTable& table, bool missingIsEmpty, std::ostream& err) {
   const std::string path = PhonelisPath(dir);
   std::string data, error;
-  count = 0;
   if (!ReadWholeFile(path, data, error)) {
     if (missingIsEmpty && errno == ENOENT) return true;
     err << "dlv13: cannot read " << path << ": " << error << "\n";
     return false;
   }
-  const bool whole = ParseDirectory(data, table);
-  count = table.Count();
-  if (!whole) {
-    err << "dlv13: " << path << " is damaged: it ends after " << count
+  if (!ParseDirectory(data, table)) {
+    err << "dlv13: " << path << " is damaged: it ends after " << table.Count()
         << " entries, before the count on its first line; it is left as it is\n";
     return false;
   }
@@ -167,8 +164,7 @@ int Export(const Request& r, const std::string& dir, const std::string& region, 
   DataDirLock lock;
   if (const int status = TakeLock(dir, lock, err)) return status;
   DirectoryTable table;
-  int count = 0;
-  if (!LoadPhonebook(dir, table, count, false, err)) return kExitFailed;
+  if (!LoadPhonebook(dir, table, false, err)) return kExitFailed;
 
   if (r.format == "vdir" || r.format == "vdir3") {
     std::string error;
@@ -190,7 +186,7 @@ int Export(const Request& r, const std::string& dir, const std::string& region, 
       }
       existing.push_back(std::move(f));
     }
-    const VdirPlan plan = PlanVdirExport(existing, table, count, region, r.format == "vdir3" ? 3 : 4);
+    const VdirPlan plan = PlanVdirExport(existing, table, region, r.format == "vdir3" ? 3 : 4);
     if (!plan.ok) {
       err << "dlv13: " << Where(r.target + "/" + plan.badFile, plan.error.line) << ": " << plan.error.message
           << "; the folder is left as it is\n";
@@ -216,7 +212,7 @@ int Export(const Request& r, const std::string& dir, const std::string& region, 
     return 0;
   }
 
-  const std::vector<EntryText> entries = ExportableEntries(table, count);
+  const std::vector<EntryText> entries = ExportableEntries(table);
   std::string data;
   if (r.format == "csv") {
     data = "name,number,notes\r\n";
@@ -232,8 +228,8 @@ int Export(const Request& r, const std::string& dir, const std::string& region, 
     for (size_t i = 0; i < entries.size(); ++i) data += CardOfEntry(entries[i], uids[i], version, region);
   }
   if (!WriteOut(r.target, data, out, err)) return kExitFailed;
-  if (static_cast<int>(entries.size()) < count)
-    err << "dlv13: " << count - static_cast<int>(entries.size()) << " entries without a name or a number left out\n";
+  if (static_cast<int>(entries.size()) < table.Count())
+    err << "dlv13: " << table.Count() - static_cast<int>(entries.size()) << " entries without a name or a number left out\n";
   if (!r.target.empty() && r.target != "-")
     err << "dlv13: " << entries.size() << " entries written to " << r.target << "\n";
   return 0;
@@ -264,8 +260,7 @@ int Import(const Request& r, const std::string& dir, const std::string& region, 
   DataDirLock lock;
   if (const int status = TakeLock(dir, lock, err)) return status;
   DirectoryTable table;
-  int count = 0;
-  if (!LoadPhonebook(dir, table, count, true, err)) return kExitFailed;
+  if (!LoadPhonebook(dir, table, true, err)) return kExitFailed;
   const std::string before = FormatDirectory(table);
 
   std::vector<Source> sources;
@@ -326,7 +321,7 @@ int Import(const Request& r, const std::string& dir, const std::string& region, 
     }
   }
 
-  const MergeOutcome merged = MergeEntries(table, count, incoming);
+  const MergeOutcome merged = MergeEntries(table, incoming);
   for (const PhoneEntry& e : merged.noRoom) {
     const EntryText t = TextOfEntry(e);
     err << "dlv13: no room for \"" << t.name << "\" " << t.number << " (the phonebook holds " << kMaxEntries
@@ -336,10 +331,9 @@ int Import(const Request& r, const std::string& dir, const std::string& region, 
     DiskFiles files;
     const std::string path = PhonelisPath(dir);
     // The previous phonebook stays beside it, so an import can be taken back from the shell.
-    if (!before.empty() && count > 0 && files.Exists(path) && !files.WriteAtomic(path + "~", before))
+    if (!before.empty() && table.HasEntries() && files.Exists(path) && !files.WriteAtomic(path + "~", before))
       err << "dlv13: cannot keep the previous phonebook as " << path << "~\n";
     errno = 0;
-    table.SetCount(count);
     if (!files.WriteAtomic(path, FormatDirectory(table))) {
       err << "dlv13: cannot save " << path << ": " << (errno ? std::strerror(errno) : "failed")
           << "; nothing imported\n";
@@ -356,15 +350,14 @@ int Import(const Request& r, const std::string& dir, const std::string& region, 
 // Reading is safe beside a running program: every save replaces phonelis whole by a rename.
 int Read(const Request& r, const std::string& dir, const std::string& region, std::ostream& out, std::ostream& err) {
   DirectoryTable table;
-  int count = 0;
-  if (!LoadPhonebook(dir, table, count, false, err)) return kExitFailed;
+  if (!LoadPhonebook(dir, table, false, err)) return kExitFailed;
   if (r.command == "--list") {
-    out << ListText(table, count);
+    out << ListText(table);
     return 0;
   }
   const bool query = r.command == "--query";
   const std::vector<int> matches =
-      query ? QueryMatches(table, count, r.target) : LookupMatches(table, count, r.target, region);
+      query ? QueryMatches(table, r.target) : LookupMatches(table, r.target, region);
   if (query) {
     if (matches.empty())
       out << "dlv13: no entry matches \"" << r.target << "\"\n";

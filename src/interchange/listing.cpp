@@ -27,7 +27,8 @@ std::string FoldCp437(std::string_view cp437) {
   return out;
 }
 
-std::vector<int> QueryMatches(const DirectoryTable& table, int count, const std::string& utf8Text) {
+std::vector<int> QueryMatches(const DirectoryTable& table, const std::string& utf8Text) {
+  const int count = table.Count();
   const std::string needle = FoldCp437(Utf8ToCp437(utf8Text).bytes);
   std::vector<int> matches;
   for (int i = 1; i <= count; ++i) {
@@ -42,8 +43,9 @@ std::vector<int> QueryMatches(const DirectoryTable& table, int count, const std:
   return matches;
 }
 
-std::vector<int> LookupMatches(const DirectoryTable& table, int count, const std::string& number,
+std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number,
                                const std::string& region) {
+  const int count = table.Count();
   std::vector<int> matches;
   if (NumberDigitsKey(number).empty()) return matches;
   for (int i = 1; i <= count; ++i) {
@@ -58,7 +60,8 @@ std::string QueryLine(const PhoneEntry& entry) {
   return t.number + "\t" + t.name + "\t" + t.notes + "\n";
 }
 
-std::string ListText(const DirectoryTable& table, int count) {
+std::string ListText(const DirectoryTable& table) {
+  const int count = table.Count();
   std::vector<EntryText> rows;
   size_t nameWidth = 0, numberWidth = 0;
   for (int i = 1; i <= count; ++i) {

@@ -10,12 +10,12 @@
 std::string FoldCp437(std::string_view cp437);
 
 // The entries (1-based) whose name, number or notes hold `utf8Text`, case-blind.
-std::vector<int> QueryMatches(const DirectoryTable& table, int count, const std::string& utf8Text);
+std::vector<int> QueryMatches(const DirectoryTable& table, const std::string& utf8Text);
 // The entries whose number is the same line as `number` (same digits, or the same E.164 number).
-std::vector<int> LookupMatches(const DirectoryTable& table, int count, const std::string& number,
+std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number,
                                const std::string& region);
 
 // "number<TAB>name<TAB>notes", the lines a mail client's query reads.
 std::string QueryLine(const PhoneEntry& entry);
 // Every entry as one line of three columns, each as wide as its longest text.
-std::string ListText(const DirectoryTable& table, int count);
+std::string ListText(const DirectoryTable& table);

@@ -47,7 +47,8 @@ EntryText TextOfEntry(const PhoneEntry& entry) {
           Cp437ToUtf8(Field(e, kNotesStart, kNotesWidth))};
 }
 
-std::vector<EntryText> ExportableEntries(const DirectoryTable& table, int count) {
+std::vector<EntryText> ExportableEntries(const DirectoryTable& table) {
+  const int count = table.Count();
   std::vector<EntryText> out;
   for (int i = 1; i <= count; ++i) {
     EntryText t = TextOfEntry(table.At(i));
@@ -106,8 +107,9 @@ bool SameEntry(const PhoneEntry& a, const PhoneEntry& b) {
          NumberDigitsKey(va.substr(kNumberStart, kNumberWidth)) == NumberDigitsKey(vb.substr(kNumberStart, kNumberWidth));
 }
 
-MergeOutcome MergeEntries(DirectoryTable& table, int& count, const std::vector<PhoneEntry>& incoming) {
+MergeOutcome MergeEntries(DirectoryTable& table, const std::vector<PhoneEntry>& incoming) {
   MergeOutcome outcome;
+  int count = table.Count();
   // name + digits of every entry already there, so that a large import stays linear.
   std::set<std::string> present;
   const auto key = [](const PhoneEntry& e) {
@@ -127,5 +129,6 @@ MergeOutcome MergeEntries(DirectoryTable& table, int& count, const std::vector<P
     table.At(++count) = e;
     ++outcome.added;
   }
+  table.SetCount(count);
   return outcome;
 }

@@ -13,7 +13,7 @@ struct EntryText {
 EntryText TextOfEntry(const PhoneEntry& entry);
 
 // Entries with a name or a number, in list order (an entry with neither has nothing to carry).
-std::vector<EntryText> ExportableEntries(const DirectoryTable& table, int count);
+std::vector<EntryText> ExportableEntries(const DirectoryTable& table);
 
 // The kind an entry's notes name when they are nothing else ("cell", "work fax"), or "".
 std::string KindOfNotes(const std::string& notes);
@@ -35,7 +35,7 @@ struct MergeOutcome {
   int alreadyPresent = 0;
   std::vector<PhoneEntry> noRoom;  // in the order they came
 };
-MergeOutcome MergeEntries(DirectoryTable& table, int& count, const std::vector<PhoneEntry>& incoming);
+MergeOutcome MergeEntries(DirectoryTable& table, const std::vector<PhoneEntry>& incoming);
 
 // Whether two entries are the same for an import: name equal and number digits equal.
 bool SameEntry(const PhoneEntry& a, const PhoneEntry& b);

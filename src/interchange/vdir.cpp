@@ -100,10 +100,10 @@ std::string CardOfEntry(const EntryText& entry, const std::string& uid, int vers
   return WriteVcard(OutOfEntries({entry}, uid), version, region);
 }
 
-VdirPlan PlanVdirExport(const std::vector<VdirFile>& existing, const DirectoryTable& table, int count,
+VdirPlan PlanVdirExport(const std::vector<VdirFile>& existing, const DirectoryTable& table,
                         const std::string& region, int version) {
   VdirPlan plan;
-  const std::vector<EntryText> texts = ExportableEntries(table, count);
+  const std::vector<EntryText> texts = ExportableEntries(table);
   const std::vector<std::string> uids = StableUids(texts);
   std::vector<PhoneEntry> entries;
   entries.reserve(texts.size());

@@ -25,7 +25,7 @@ struct VdirPlan {
 };
 
 // version 3 or 4 for the cards it writes anew.
-VdirPlan PlanVdirExport(const std::vector<VdirFile>& existing, const DirectoryTable& table, int count,
+VdirPlan PlanVdirExport(const std::vector<VdirFile>& existing, const DirectoryTable& table,
                         const std::string& region, int version = 4);
 
 // A UID that follows the entry: the same name, number digits and place among entries with both

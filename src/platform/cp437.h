@@ -32,3 +32,6 @@ char Cp437BaseLetter(std::uint8_t code);
 
 // The whole text as UTF-8, every byte through the table.
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// Appends the UTF-8 bytes of one Unicode character.
+void AppendUtf8(std::string& out, char32_t u);

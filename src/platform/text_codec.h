@@ -34,7 +34,6 @@ Cp437Text Utf8ToCp437(std::string_view utf8);
 // U+FFFD and moves one byte, so a damaged text is read to its end.
 char32_t NextUtf8(std::string_view text, size_t& pos);
 bool IsValidUtf8(std::string_view text);
-void AppendUtf8(std::string& out, char32_t u);
 
 // Converts text from a named character set (as iconv names them: "ISO-8859-1", "WINDOWS-1252",
 // "UTF-16") to UTF-8. False when the set is unknown or the text is not in it.

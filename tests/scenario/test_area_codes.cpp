@@ -6,6 +6,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ struct Finder {
   }
   FakeTerminal& term() { return s.term; }
   std::string Region(int i) const {  // list row i, 0-based
-    std::string t = s.term.Text(kListRow + i, kRegionCol, 43);
-    return t.substr(0, t.find_last_not_of(' ') + 1);
+    return TrimTrailingBlanks(s.term.Text(kListRow + i, kRegionCol, 43));
   }
   std::string Code(int i) const { return s.term.Text(kListRow + i, kCodeCol, 3); }
   std::vector<std::string> Regions() const {
@@ -36,8 +36,8 @@ struct Finder {
   // Every row of the list below `from` is the blank template with its column bar.
   void ExpectBlankFrom(int from) const {
     for (int i = from; i < 13; ++i) {
-      EXPECT_EQ(s.term.Text(kListRow + i, kLeft + 1, 54),
-                std::string(44, ' ') + '\xB3' + std::string(9, ' '))
+      EXPECT_EQ(ScreenText(s.term.Text(kListRow + i, kLeft + 1, 54)),
+                std::string(44, ' ') + "│" + std::string(9, ' '))
           << "row " << i << "\n" << s.term.Dump();
     }
   }
@@ -48,20 +48,19 @@ TEST(AreaCodes, OpensWithInstructionsHeadingsAndTheFirstGroup) {
   f.term().Then([&] {
     const FakeTerminal& t = f.s.term;
     // Double frame just outside the window, no shadow.
-    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201) << t.Dump();
-    EXPECT_EQ(t.Char(kTop - 1, kLeft + 56), 187);
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft - 1), "╔") << t.Dump();
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft + 56), "╗");
     EXPECT_EQ(t.Attr(kTop - 1, kLeft), MakeAttr(14, 0));
     EXPECT_EQ(t.Text(kTop, kLeft + 5, 49), "Type the first few characters of the city, state,");
     EXPECT_EQ(t.Text(kTop + 4, kLeft + 5, 49),
               "to scroll the listing.  Escape to exit.          ");
     EXPECT_EQ(t.Attr(kTop, kLeft + 5), MakeAttr(15, 0));
-    EXPECT_EQ(t.Text(kTop + 5, kLeft + 7, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
+    EXPECT_EQ(ScreenText(t.Text(kTop + 5, kLeft + 7, 33)), "╔" + Repeated("═", 31) + "╗");
     EXPECT_EQ(t.Attr(kTop + 5, kLeft + 7), MakeAttr(7, 0));
     EXPECT_EQ(t.Text(kTop + 8, kLeft + 7, 48), "     CITY, STATE OR PROVINCE           AREA CODE");
     EXPECT_EQ(t.Attr(kTop + 8, kLeft + 12), MakeAttr(11, 0));
-    EXPECT_EQ(t.Text(kTop + 9, kLeft, 56),
-              std::string(45, '\xC4') + '\xC2' + std::string(10, '\xC4'));
-    EXPECT_EQ(t.Char(kListRow, kBarCol), 179);
+    EXPECT_EQ(ScreenText(t.Text(kTop + 9, kLeft, 56)), Repeated("─", 45) + "┬" + Repeated("─", 10));
+    EXPECT_EQ(GlyphAt(t, kListRow, kBarCol), "│");
     // The blinking input cursor waits in the box.
     EXPECT_EQ(t.Char(kTextRow, kTextCol), '_');
     EXPECT_EQ(t.Attr(kTextRow, kTextCol), MakeAttr(31, 0));
@@ -175,7 +174,7 @@ TEST(AreaCodes, SearchTextStopsAt29AndIgnoresOtherKeys) {
   f.term().Type(std::string(29, 'x')).Type("YZ").Type("[{~\r\t").Then([&] {
     const FakeTerminal& t = f.s.term;
     EXPECT_EQ(t.Text(kTextRow, kTextCol, 30), std::string(29, 'X') + '_') << t.Dump();
-    EXPECT_EQ(t.Char(kTextRow, kTextCol + 30), 186);  // the box edge is untouched
+    EXPECT_EQ(GlyphAt(t, kTextRow, kTextCol + 30), "║");  // the box edge is untouched
     EXPECT_TRUE(f.Regions().empty());
   });
   f.s.Run("/N");
@@ -233,9 +232,7 @@ TEST(AreaCodes, EscapeReturnsToTheDirectoryAndTheNextVisitStartsAfresh) {
       .Then([&] {
         const FakeTerminal& t = f.s.term;
         EXPECT_TRUE(f.s.app->win.Hidden(1));
-        EXPECT_EQ(t.Row(2),
-                  "\xBA         Name        \xB3  Phone Number   \xB3                  Notes               \xBA")
-            << t.Dump();
+        EXPECT_EQ(ScreenText(t.Row(2)), kDirectoryHeadingRow) << t.Dump();
         EXPECT_FALSE(t.Contains("CALIFORNIA"));
       })
       .Type("A")

@@ -7,6 +7,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -40,34 +41,28 @@ TEST_F(CalculatorScreen, OpensOverTheDirectoryRunsASessionAndEscapeReturns) {
   s.term.Then([&] { header = s.term.Row(2); }).Type("c").Then([&] {
     const FakeTerminal& t = s.term;
     // Double frame in yellow, no shadow.
-    EXPECT_EQ(t.Text(1, kLeft - 1, 41), "\xC9" + std::string(39, '\xCD') + "\xBB") << t.Dump();
+    EXPECT_EQ(ScreenText(t.Text(1, kLeft - 1, 41)), "╔" + Repeated("═", 39) + "╗") << t.Dump();
     EXPECT_EQ(t.Attr(1, kLeft - 1), MakeAttr(14, 0));
-    EXPECT_EQ(t.Char(24, kLeft - 1), 186);
+    EXPECT_EQ(GlyphAt(t, 24, kLeft - 1), "║");
     // Display box.
-    EXPECT_EQ(t.Text(2, kLeft + 6, 28), "\xC9" + std::string(26, '\xCD') + "\xBB");
-    EXPECT_EQ(t.Text(5, kLeft + 6, 28), "\xBA" + std::string(26, ' ') + "\xBA");
-    EXPECT_EQ(t.Text(9, kLeft + 6, 28), "\xC8" + std::string(26, '\xCD') + "\xBC");
+    EXPECT_EQ(ScreenText(t.Text(2, kLeft + 6, 28)), "╔" + Repeated("═", 26) + "╗");
+    EXPECT_EQ(ScreenText(t.Text(5, kLeft + 6, 28)), "║" + std::string(26, ' ') + "║");
+    EXPECT_EQ(ScreenText(t.Text(9, kLeft + 6, 28)), "╚" + Repeated("═", 26) + "╝");
     EXPECT_EQ(t.Attr(2, kLeft + 6), MakeAttr(7, 0));
     // Function keys: labels bright white, boxes white.
-    EXPECT_EQ(t.Text(10, kLeft + 2, 35),
-              "\xDA\xC4\xC4\xC4\xC4\xBF  \xDA\xC4\xC4\xC4\xC4\xBF  \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF"
-              "  \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-    EXPECT_EQ(t.Text(11, kLeft + 2, 35), "\xB3P(\xE3)\xB3  \xB3R(\xFB)\xB3  \xB3S(+/-)\xB3  \xB3N(RND#)\xB3");
-    EXPECT_EQ(t.Text(12, kLeft + 2, 35),
-              "\xC0\xC4\xC4\xC4\xC4\xD9  \xC0\xC4\xC4\xC4\xC4\xD9  \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9"
-              "  \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+    EXPECT_EQ(ScreenText(t.Text(10, kLeft + 2, 35)), "┌────┐  ┌────┐  ┌──────┐  ┌───────┐");
+    EXPECT_EQ(ScreenText(t.Text(11, kLeft + 2, 35)), "│P(π)│  │R(√)│  │S(+/-)│  │N(RND#)│");
+    EXPECT_EQ(ScreenText(t.Text(12, kLeft + 2, 35)), "└────┘  └────┘  └──────┘  └───────┘");
     EXPECT_EQ(t.Attr(11, kLeft + 2), MakeAttr(7, 0));
     EXPECT_EQ(t.Attr(11, kLeft + 3), MakeAttr(15, 0));
     // Keypad: four rows of five keys.
-    const std::string top = "\xDA\xC4\xC4\xC4\xBF", bottom = "\xC0\xC4\xC4\xC4\xD9";
-    EXPECT_EQ(t.Text(13, kLeft + 3, 33), top + "  " + top + "  " + top + "  " + top + "  " + top);
-    EXPECT_EQ(t.Text(24, kLeft + 3, 33),
-              bottom + "  " + bottom + "  " + bottom + "  " + bottom + "  " + bottom);
-    const char* rows[] = {"\xB3 7 \xB3  \xB3 8 \xB3  \xB3 9 \xB3  \xB3 ! \xB3  \xB3 C \xB3",
-                          "\xB3 4 \xB3  \xB3 5 \xB3  \xB3 6 \xB3  \xB3 X \xB3  \xB3 / \xB3",
-                          "\xB3 1 \xB3  \xB3 2 \xB3  \xB3 3 \xB3  \xB3 + \xB3  \xB3 - \xB3",
-                          "\xB3 0 \xB3  \xB3 . \xB3  \xB3 ^ \xB3  \xB3 = \xB3  \xB3 M \xB3"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(t.Text(14 + 3 * i, kLeft + 3, 33), rows[i]) << i;
+    EXPECT_EQ(ScreenText(t.Text(13, kLeft + 3, 33)), "┌───┐  ┌───┐  ┌───┐  ┌───┐  ┌───┐");
+    EXPECT_EQ(ScreenText(t.Text(24, kLeft + 3, 33)), "└───┘  └───┘  └───┘  └───┘  └───┘");
+    const char* rows[] = {"│ 7 │  │ 8 │  │ 9 │  │ ! │  │ C │",
+                          "│ 4 │  │ 5 │  │ 6 │  │ X │  │ / │",
+                          "│ 1 │  │ 2 │  │ 3 │  │ + │  │ - │",
+                          "│ 0 │  │ . │  │ ^ │  │ = │  │ M │"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ScreenText(t.Text(14 + 3 * i, kLeft + 3, 33)), rows[i]) << i;
     EXPECT_EQ(t.Attr(23, kLeft + 5), MakeAttr(15, 0));
     // An empty tape and the entry "0" in light green.
     for (int r = 2; r <= 6; ++r) EXPECT_EQ(DisplayRow(s, r), std::string(26, ' ')) << r;
@@ -87,16 +82,16 @@ TEST_F(CalculatorScreen, OpensOverTheDirectoryRunsASessionAndEscapeReturns) {
     EXPECT_EQ(DisplayRow(s, 7), Right("2"));
   });
   s.term.Type("m").Then([&] {
-    EXPECT_EQ(s.term.Text(2, kLeft + 2, 3), "\xDA\xC4\xBF");
-    EXPECT_EQ(s.term.Text(3, kLeft + 2, 3), "\xB3M\xB3");
-    EXPECT_EQ(s.term.Text(4, kLeft + 2, 3), "\xC0\xC4\xD9");
+    EXPECT_EQ(ScreenText(s.term.Text(2, kLeft + 2, 3)), "┌─┐");
+    EXPECT_EQ(ScreenText(s.term.Text(3, kLeft + 2, 3)), "│M│");
+    EXPECT_EQ(ScreenText(s.term.Text(4, kLeft + 2, 3)), "└─┘");
     EXPECT_EQ(s.term.Attr(3, kLeft + 3), MakeAttr(10, 0));
   });
   s.term.Type("/.=").Then([&] {
     EXPECT_EQ(DisplayRow(s, 5), Right("2"));
     EXPECT_EQ(DisplayRow(s, 6), Right(kErr));
     EXPECT_EQ(DisplayRow(s, 7), Right("0"));
-    EXPECT_EQ(s.term.Text(3, kLeft + 2, 3), "\xB3M\xB3");  // the error keeps the memory
+    EXPECT_EQ(ScreenText(s.term.Text(3, kLeft + 2, 3)), "│M│");  // the error keeps the memory
   });
   s.term.Type("CC").Then([&] {
     for (int r = 2; r <= 4; ++r) EXPECT_EQ(s.term.Text(r, kLeft + 2, 3), "   ") << r;
@@ -142,8 +137,8 @@ TEST_F(CalculatorScreen, ArrowsDragAlongTheTopRowOnlyAndF1IsNoHelp) {
   for (int i = 0; i < 45; ++i) s.term.Ext(keys::kLeft);
   s.term.Ext(keys::kDown).Ext(keys::kF1).Ext(keys::kF10).Then([&] {
     // Stopped at screen column 2 (frame in column 1) and still on row 2.
-    EXPECT_EQ(s.term.Char(1, 1), 201) << s.term.Dump();
-    EXPECT_EQ(s.term.Text(2, 2 + 6, 28), "\xC9" + std::string(26, '\xCD') + "\xBB");
+    EXPECT_EQ(GlyphAt(s.term, 1, 1), "╔") << s.term.Dump();
+    EXPECT_EQ(ScreenText(s.term.Text(2, 2 + 6, 28)), "╔" + Repeated("═", 26) + "╗");
     EXPECT_EQ(DisplayRow(s, 7, 2), Right("0"));
   });
   s.term.Ext(keys::kRight).Ext(keys::kUp).Type("9").Then([&] {

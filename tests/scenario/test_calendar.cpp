@@ -7,35 +7,14 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
 // Window 1 shows its view from screen row 2, column 41 until it is dragged.
 constexpr int kTop = 2, kLeft = 41;
 
-// Screen text with the single-line box characters shown as | - +.
-std::string Readable(const FakeTerminal& t, int row, int col, int len) {
-  std::string s;
-  for (unsigned char c : t.Text(row, col, len)) {
-    switch (c) {
-      case 179: s += '|'; break;
-      case 196: s += '-'; break;
-      case 218: case 191: case 192: case 217: case 195: case 180: case 194: case 193: case 197:
-        s += '+';
-        break;
-      default: s += static_cast<char>(c);
-    }
-  }
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-std::string Title(const FakeTerminal& t) { return Trim(t.Text(kTop, kLeft, 38)); }
+std::string Title(const FakeTerminal& t) { return TrimBlanks(t.Text(kTop, kLeft, 38)); }
 
 // Label (k, l) of the window's grid, on the screen.
 std::string Label(const FakeTerminal& t, int k, int l) { return t.Text(kTop + 5 + 2 * k, kLeft + 3 + 5 * l, 2); }
@@ -53,14 +32,6 @@ std::vector<int> TodayCells(const FakeTerminal& t) {
   for (int k = 0; k < 6; ++k)
     for (int l = 0; l < 7; ++l)
       if (LabelAttr(t, k, l) == MakeAttr(31, 1)) cells.push_back(k * 7 + l);
-  return cells;
-}
-
-// Rows 1-24 with their colours: the directory screen as it is shown.
-std::vector<Cell> Snapshot(const FakeTerminal& t) {
-  std::vector<Cell> cells;
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
   return cells;
 }
 
@@ -82,30 +53,30 @@ TEST(CalendarScreen, OpensOnJanuary1994FromTheFakeClock) {
         "                                      ",
         "                                      ",
         "   SU   MO   TU   WE   TH   FR   SA   ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 26 | 27 | 28 | 29 | 30 | 31 |  1 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " |  2 |  3 |  4 |  5 |  6 |  7 |  8 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " |  9 | 10 | 11 | 12 | 13 | 14 | 15 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 16 | 17 | 18 | 19 | 20 | 21 | 22 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 23 | 24 | 25 | 26 | 27 | 28 | 29 | ",
-        " +----+----+----+----+----+----+----+ ",
-        " | 30 | 31 |  1 |  2 |  3 |  4 |  5 | ",
-        " +----+----+----+----+----+----+----+ ",
+        " ┌────┬────┬────┬────┬────┬────┬────┐ ",
+        " │ 26 │ 27 │ 28 │ 29 │ 30 │ 31 │  1 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │  2 │  3 │  4 │  5 │  6 │  7 │  8 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │  9 │ 10 │ 11 │ 12 │ 13 │ 14 │ 15 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 16 │ 17 │ 18 │ 19 │ 20 │ 21 │ 22 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 23 │ 24 │ 25 │ 26 │ 27 │ 28 │ 29 │ ",
+        " ├────┼────┼────┼────┼────┼────┼────┤ ",
+        " │ 30 │ 31 │  1 │  2 │  3 │  4 │  5 │ ",
+        " └────┴────┴────┴────┴────┴────┴────┘ ",
         "                                      ",
         "+ - Next Month     Page Up - Next Year",
         "- - Last Month   Page Down - Last Year",
     };
     for (int r = 0; r < 20; ++r)
-      EXPECT_EQ(Readable(t, kTop + r, kLeft, 38), want[static_cast<size_t>(r)])
+      EXPECT_EQ(ScreenText(t.Text(kTop + r, kLeft, 38)), want[static_cast<size_t>(r)])
           << "window row " << r + 1 << "\n" << t.Dump();
     // Double frame around the view; the directory screen stays visible beside it.
-    EXPECT_EQ(t.Char(1, 40), 201);
-    EXPECT_EQ(t.Char(1, 79), 187);
-    EXPECT_EQ(t.Char(22, 40), 200);
+    EXPECT_EQ(GlyphAt(t, 1, 40), "╔");
+    EXPECT_EQ(GlyphAt(t, 1, 79), "╗");
+    EXPECT_EQ(GlyphAt(t, 22, 40), "╚");
     EXPECT_EQ(t.Attr(1, 40), MakeAttr(15, 0));
     EXPECT_EQ(t.Text(1, 16, 14), " Dolvane V1.3 ");
     // Colours: title and grid yellow, labels white, key names light cyan, today blinking on blue.
@@ -160,9 +131,9 @@ TEST(CalendarScreen, OtherKeysChangeNothing) {
   Scenario s;
   Directory(s);
   std::vector<Cell> before;
-  s.PassTitle().Type("Z").Then([&] { before = Snapshot(s.term); });
+  s.PassTitle().Type("Z").Then([&] { before = CellsAboveClockLine(s.term); });
   s.term.Type("aZ5 !.,/").Press(keys::Enter).Press(keys::Backspace).Press(keys::Tab);
-  s.term.Then([&] { EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump(); });
+  s.term.Then([&] { EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump(); });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -246,7 +217,7 @@ TEST(CalendarScreen, ArrowsDragTheWindowWithinItsLimits) {
   Scenario s;
   Directory(s);
   auto frameAt = [&](int row, int col) {
-    EXPECT_EQ(s.term.Char(row - 1, col - 1), 201) << s.term.Dump();
+    EXPECT_EQ(GlyphAt(s.term, row - 1, col - 1), "╔") << s.term.Dump();
     EXPECT_EQ(s.app->popups.Row(), row);
     EXPECT_EQ(s.app->popups.Column(), col);
   };
@@ -258,7 +229,7 @@ TEST(CalendarScreen, ArrowsDragTheWindowWithinItsLimits) {
   s.term.Then([&] { frameAt(4, 2); })
       .Type("+")  // a new month is drawn where the window now is
       .Then([&] {
-        EXPECT_EQ(Trim(s.term.Text(4, 2, 38)), "February, 1994");
+        EXPECT_EQ(TrimBlanks(s.term.Text(4, 2, 38)), "February, 1994");
         EXPECT_EQ(s.term.Text(7, 5, 32), "SU   MO   TU   WE   TH   FR   SA");
       });
   s.Run("/N");
@@ -287,9 +258,9 @@ TEST(CalendarScreen, EscapeReturnsToTheDirectoryScreenIntact) {
   Scenario s;
   Directory(s);
   std::vector<Cell> before;
-  s.PassTitle().Ext(keys::kDown).Then([&] { before = Snapshot(s.term); });
+  s.PassTitle().Ext(keys::kDown).Then([&] { before = CellsAboveClockLine(s.term); });
   s.term.Type("Z+").Ext(keys::kPgUp).Ext(keys::kLeft).Press(keys::Esc).Then([&] {
-    EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump();
     EXPECT_TRUE(s.app->win.Hidden(1));
     EXPECT_EQ(s.app->directory.selection, 2);
   });

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
 #include "modem/call_log.h"
 #include "screen/clock_text.h"
 #include "screen/text.h"
@@ -11,12 +10,6 @@ namespace {
 const std::string kHeader =
     "        NAME                 NUMBER             DATE         TIME      ELAPSED\r\n" +
     std::string(79, '-') + "\r\n";
-
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
 
 // Enter on the directory screen, Enter on the Ready screen, then a key ends the dial.
 FakeTerminal& DialAndHangUp(FakeTerminal& t) { return t.Press(keys::Enter).Press(keys::Enter).Type("q"); }
@@ -88,7 +81,7 @@ TEST(CallLog, KeypadDialsAreLoggedAsManualDial) {
     s.Directory({Entry("Ann", "111")});
     AppConfig cfg;
     cfg.dialPrefix = "ATDT9,";
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     s.PassTitle().Type("m").Type("555-ABC").Type(key).Press(keys::Enter).Type("q").Then([&] {
       const std::string log = ReadFileBytes("diallog.log");
       ASSERT_EQ(log.size(), kHeader.size() + 71);

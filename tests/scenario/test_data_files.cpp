@@ -1,6 +1,5 @@
 // The directory and configuration files as the running program loads and saves them.
 #include <filesystem>
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -12,40 +11,6 @@
 namespace {
 
 const std::string kDiskError = "  There Has Been A Disk Error!   ";
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i), "note " + std::to_string(i)));
-  return entries;
-}
-
-// Files that let a test look at the screen while a rewrite happens, and make it fail.
-class WatchedFiles : public DiskFiles {
- public:
-  std::function<void(const std::string&)> onWrite;
-  bool fail = false;
-  bool WriteAtomic(const std::string& name, std::string_view data) override {
-    if (onWrite) onWrite(name);
-    return !fail && DiskFiles::WriteAtomic(name, data);
-  }
-};
-
-// The scenario's fakes with these files in place of its own.
-struct WatchedRun {
-  Scenario s;
-  WatchedFiles files;
-  std::unique_ptr<App> app;
-  int Run(const std::string& commandLine = "/N") {
-    app = std::make_unique<App>(Platform{s.term, s.clock, s.serial, s.printer, s.process, files,
-                                         [] { return 0.0; }, [](const std::string&) { return std::string(); }});
-    try {
-      return RunProgram(*app, ParseCommandLine(commandLine));
-    } catch (const ScriptDone&) {
-      return -1;
-    }
-  }
-};
 
 // Records every disk-error notice while its three-second pause runs.
 struct NoticeWatch {
@@ -59,7 +24,7 @@ struct NoticeWatch {
 
 }  // namespace
 
-TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
+TEST(DirectoryFile, FirstRunCreatesTheFileWithOneSampleEntry) {
   Scenario s;
   ASSERT_FALSE(FileExists("phonelis"));
   s.PassTitle();
@@ -77,9 +42,9 @@ TEST(DirectoryFileScenario, FirstRunCreatesTheFileWithOneSampleEntry) {
   EXPECT_EQ(s.app->directory.At(2), BlankEntry());
 }
 
-TEST(DirectoryFileScenario, CountAbove1000LoadsAndSavesAThousand) {
+TEST(DirectoryFile, CountAbove1000LoadsAndSavesAThousand) {
   Scenario s;
-  const std::vector<std::string> entries = Numbered(1200);
+  const std::vector<std::string> entries = NumberedEntries(1200);
   std::string bytes = "1200\r\n";
   for (const auto& e : entries) bytes += e + "\r\n";
   WriteFileBytes("phonelis", bytes);
@@ -98,7 +63,7 @@ TEST(DirectoryFileScenario, CountAbove1000LoadsAndSavesAThousand) {
   EXPECT_EQ(saved, PhonelisBytes(std::vector<std::string>(entries.begin(), entries.begin() + 1000)));
 }
 
-TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
+TEST(DirectoryFile, CountLineAgainstTheLinesPresent) {
   struct Case {
     const char* what;
     int announced, present;
@@ -111,7 +76,7 @@ TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
   for (const Case& c : cases) {
     Scenario s;
     std::string bytes = std::to_string(c.announced) + "\r\n";
-    for (const auto& e : Numbered(c.present)) bytes += e + "\r\n";
+    for (const auto& e : NumberedEntries(c.present)) bytes += e + "\r\n";
     WriteFileBytes("phonelis", bytes);
     NoticeWatch notices;
     notices.Attach(s);
@@ -123,7 +88,7 @@ TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
     });
     s.Run("/N");
     EXPECT_EQ(notices.shown, c.notices) << c.what;
-    for (int i = 1; i <= c.loaded; ++i) EXPECT_EQ(s.app->directory.At(i), Numbered(i).back()) << c.what;
+    for (int i = 1; i <= c.loaded; ++i) EXPECT_EQ(s.app->directory.At(i), NumberedEntry(i)) << c.what;
     for (int i = c.loaded + 1; i <= kTableSlots; ++i) ASSERT_EQ(s.app->directory.At(i), BlankEntry()) << c.what;
     if (c.loaded > 0) {
       EXPECT_EQ(s.term.Text(3 + c.loaded, 2, 6), "Name " + std::to_string(c.loaded)) << s.term.Dump();
@@ -132,7 +97,7 @@ TEST(DirectoryFileScenario, CountLineAgainstTheLinesPresent) {
   }
 }
 
-TEST(DirectoryFileScenario, UnreadableFileIsADiskErrorNotACrash) {
+TEST(DirectoryFile, UnreadableFileIsADiskErrorNotACrash) {
   Scenario s;
   std::filesystem::create_directory("phonelis");  // exists, but cannot be read or replaced
   NoticeWatch notices;
@@ -148,28 +113,28 @@ TEST(DirectoryFileScenario, UnreadableFileIsADiskErrorNotACrash) {
   EXPECT_TRUE(std::filesystem::is_directory("phonelis"));
 }
 
-TEST(DirectoryFileScenario, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount) {
-  WatchedRun r;
-  r.s.Directory(Numbered(12));
+TEST(DirectoryFile, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount) {
+  Scenario s;
+  s.Directory(NumberedEntries(12));
   std::string seen;
-  r.files.onWrite = [&](const std::string& name) {
-    if (name == "phonelis") seen = r.s.term.Row(8);
+  s.files.onWrite = [&](const std::string& name) {
+    if (name == "phonelis") seen = s.term.Row(8);
   };
-  r.s.PassTitle().Ext(keys::kDown).Ext(keys::kDown).Then([&] {
-    App& a = *r.app;
+  s.PassTitle().Ext(keys::kDown).Ext(keys::kDown).Then([&] {
+    App& a = *s.app;
     // As an edit would leave it: a 30-character number, and the last entry removed.
     a.directory.At(3) = Entry("Changed", "123456789012345678901234567890", "x");
     a.directory.At(12) = BlankEntry();
     a.directory.SetCount(11);
     SaveDirectory(a);
   }).Then([&] {
-    EXPECT_FALSE(r.s.term.Contains("Please Wait")) << r.s.term.Dump();
-    EXPECT_EQ(r.app->directory.selection, 3);
-    EXPECT_EQ(r.s.term.Text(6, 2, 7), "Changed");
-    EXPECT_EQ(r.s.term.Text(6, 24, 17), "12345678901234567");
-    EXPECT_EQ(r.s.term.Attr(6, 2), MakeAttr(0, 7));  // still highlighted
+    EXPECT_FALSE(s.term.Contains("Please Wait")) << s.term.Dump();
+    EXPECT_EQ(s.app->directory.selection, 3);
+    EXPECT_EQ(s.term.Text(6, 2, 7), "Changed");
+    EXPECT_EQ(s.term.Text(6, 24, 17), "12345678901234567");
+    EXPECT_EQ(s.term.Attr(6, 2), MakeAttr(0, 7));  // still highlighted
   });
-  r.Run();
+  s.Run("/N");
   EXPECT_NE(seen.find(" Please Wait While I Update The Entries."), std::string::npos) << seen;
   const std::string saved = ReadFileBytes("phonelis");
   EXPECT_EQ(saved.size(), 2 + 2 + 91u * 11);
@@ -179,24 +144,24 @@ TEST(DirectoryFileScenario, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount
   EXPECT_EQ(back.At(3).substr(21, 30), "123456789012345678901234567890");
 }
 
-TEST(DirectoryFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
-  WatchedRun r;
-  r.s.Directory(Numbered(4));
+TEST(DirectoryFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
+  Scenario s;
+  s.Directory(NumberedEntries(4));
   const std::string before = ReadFileBytes("phonelis");
   NoticeWatch notices;
-  notices.Attach(r.s);
+  notices.Attach(s);
   bool continued = false;
-  r.s.PassTitle().Then([&] {
-    r.files.fail = true;
-    r.app->directory.At(1) = Entry("Lost Edit");
-    SaveDirectory(*r.app);
+  s.PassTitle().Then([&] {
+    s.files.failWrites = true;
+    s.app->directory.At(1) = Entry("Lost Edit");
+    SaveDirectory(*s.app);
     ADD_FAILURE() << "a failed save does not return to its caller";
   }).Then([&] {
     continued = true;  // back in the command loop
-    EXPECT_FALSE(r.s.term.Contains(kDiskError));
-    EXPECT_FALSE(r.s.term.Contains("Please Wait"));
+    EXPECT_FALSE(s.term.Contains(kDiskError));
+    EXPECT_FALSE(s.term.Contains("Please Wait"));
   });
-  r.Run();
+  s.Run("/N");
   EXPECT_EQ(notices.shown, 1);
   EXPECT_TRUE(continued);
   EXPECT_EQ(ReadFileBytes("phonelis"), before);
@@ -205,7 +170,7 @@ TEST(DirectoryFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   EXPECT_EQ(names, std::vector<std::string>{"phonelis"}) << "no temporary file left";
 }
 
-TEST(ConfigFileScenario, LoadAtStartUp) {
+TEST(ConfigFile, LoadAtStartUp) {
   AppConfig custom;
   custom.screenLinesColor = 20;  // only the setup menu keeps colours in range
   custom.comPort = 3;
@@ -237,7 +202,7 @@ TEST(ConfigFileScenario, LoadAtStartUp) {
   };
   for (const Case& c : cases) {
     Scenario s;
-    s.Directory(Numbered(2));
+    s.Directory(NumberedEntries(2));
     if (c.lower) WriteFileBytes("confdat.dat", *c.lower);
     if (c.upper) WriteFileBytes("CONFDAT.DAT", *c.upper);
     s.PassTitle().Press(keys::Esc);
@@ -258,9 +223,9 @@ TEST(ConfigFileScenario, LoadAtStartUp) {
   }
 }
 
-TEST(ConfigFileScenario, LoadedColourReachesTheScreenUnchanged) {
+TEST(ConfigFile, LoadedColourReachesTheScreenUnchanged) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   AppConfig c;
   c.screenLinesColor = 20;
   WriteFileBytes("confdat.dat", FormatConfig(c));
@@ -269,9 +234,9 @@ TEST(ConfigFileScenario, LoadedColourReachesTheScreenUnchanged) {
   EXPECT_EQ(s.term.Attr(1, 1), MakeAttr(20, 0));
 }
 
-TEST(ConfigFileScenario, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
+TEST(ConfigFile, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   AppConfig stored;
   stored.modemSpeed = 2400;
   WriteFileBytes("confdat.dat", FormatConfig(stored));
@@ -294,15 +259,15 @@ TEST(ConfigFileScenario, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
   // And the next start reads back what was saved.
   Scenario next;
   WriteFileBytes("confdat.dat", saved);
-  next.Directory(Numbered(2));
+  next.Directory(NumberedEntries(2));
   next.PassTitle();
   next.Run("/N");
   EXPECT_EQ(next.app->config, before);
 }
 
-TEST(ConfigFileScenario, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
+TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("confdat.dat", FormatConfig(AppConfig{}));
   const std::string old = ReadFileBytes("confdat.dat");
   NoticeWatch notices;

@@ -6,14 +6,9 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i) entries.push_back(Entry("Name " + std::to_string(i), "555-0100"));
-  return entries;
-}
 
 const std::string kBlank(89, ' ');
 
@@ -48,8 +43,8 @@ TEST(DeleteEntry, PromptIsCentredForAnyNameLengthInItsColours) {
       EXPECT_EQ(t.Attr(8, col + 32 + n + 14), MakeAttr(15, 0)); // "N"
       EXPECT_EQ(t.Attr(8, col + 32 + n + 15), MakeAttr(14, 0)); // ")o"
       // A single-line frame in light red around the 72 columns from column 4.
-      EXPECT_EQ(t.Char(7, 3), 218);
-      EXPECT_EQ(t.Char(9, 76), 217);
+      EXPECT_EQ(GlyphAt(t, 7, 3), "┌");
+      EXPECT_EQ(GlyphAt(t, 9, 76), "┘");
       EXPECT_EQ(t.Attr(7, 3), MakeAttr(12, 0));
     });
     s.Run("/N");
@@ -71,7 +66,7 @@ TEST(DeleteEntry, RulesForWhereTheEntryStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario s;
-    const std::vector<std::string> entries = Numbered(c.count);
+    const std::vector<std::string> entries = NumberedEntries(c.count);
     s.Directory(entries);
     s.PassTitle();
     for (int i = 1; i < c.selection; ++i) s.term.Ext(keys::kDown);
@@ -97,7 +92,7 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
   for (const char* cancel : {"n", "N", "\x1b"}) {
     SCOPED_TRACE(cancel);
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     const std::string before = ReadFileBytes("phonelis");
     s.PassTitle().Ext(keys::kDel).Type("x").Press(keys::Enter).Ext(keys::kPgDn).Then([&] {
       EXPECT_TRUE(s.term.Contains("Are You Sure"));
@@ -106,7 +101,7 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
     s.term.Then([&] {
       EXPECT_EQ(s.app->popups.Column(), 7);
       EXPECT_EQ(s.app->popups.Row(), 2);
-      EXPECT_EQ(s.term.Char(1, 6), 218) << s.term.Dump();
+      EXPECT_EQ(GlyphAt(s.term, 1, 6), "┌") << s.term.Dump();
     });
     for (int i = 0; i < 25; ++i) s.term.Ext(keys::kLeft).Ext(keys::kDown);
     s.term.Then([&] {
@@ -124,7 +119,7 @@ TEST(DeleteEntry, NoAndEscChangeNothingOtherKeysWaitArrowsDrag) {
 
 TEST(DeleteEntry, F1ShowsItsHelpTopic) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Ext(keys::kDel).Ext(keys::kF1).Then([&] { EXPECT_TRUE(s.term.Contains("Are You Sure")); });
   s.term.Type("Y");

@@ -1,27 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
 #include "screen/clock_text.h"
 #include "screen/text.h"
+#include "support/coloured_text.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
 // Window 1 of the dialer stands at screen column 40, row 2: buffer (r, c) is screen (r+1, c+39).
 std::string DialerText(const FakeTerminal& t, int row, int col, int len) {
   return t.Text(row + 1, col + 39, len);
-}
-
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
-
-std::string Padded(const std::string& s, size_t n) {
-  std::string r = s;
-  r.resize(n, ' ');
-  return r;
 }
 
 const std::string kAnn = Entry("Ann Smith", "  555-1234", "friend");
@@ -48,7 +37,7 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         const FakeTerminal& t = s.term;
         EXPECT_EQ(DialerText(t, 2, 1, 39), "                 DIALER                ") << t.Dump();
         EXPECT_EQ(t.Attr(3, 45), MakeAttr(15, 1));
-        EXPECT_EQ(t.Char(1, 39), 201);  // frame corner
+        EXPECT_EQ(GlyphAt(t, 1, 39), "╔");  // frame corner
         EXPECT_EQ(DialerText(t, 4, 8, 25), " Ready to Dial: Ann Smith");
         EXPECT_EQ(t.Attr(5, 48), MakeAttr(14, 0));
         EXPECT_EQ(t.Attr(5, 63), MakeAttr(15, 0));
@@ -107,6 +96,92 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
+TEST(Dialer, ReadyAndDialingScreensInTheirColours) {
+  Scenario s;
+  s.Directory({Entry("Ann Smith", "555-1234")});
+  s.PassTitle()
+      .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {4, 9, 14, 0, "Ready to Dial: "},
+                      {4, 24, 15, 0, "Ann Smith       "},
+                      {7, 3, 14, 0, "At: "},
+                      {7, 7, 15, 0, "555-1234"},
+                      {10, 4, 11, 0, "Pick up the telephone handset and"},
+                      {11, 4, 11, 0, "press the"},
+                      {11, 14, 15, 0, "Enter"},
+                      {11, 20, 11, 0, "key to dial."},
+                      {13, 5, 11, 0, "Press the"},
+                      {13, 15, 15, 0, "Escape"},
+                      {13, 22, 11, 0, "key to cancel."},
+                      {15, 4, 12, 0, "(Remember to hang up the handset"},
+                      {16, 5, 12, 0, "after you complete this call.)"}},
+                     1, 39, "Ready");
+      })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {6, 9, 14, 0, "Now Dialing: "},
+                      {6, 22, 15, 0, "Ann Smith         "},
+                      {8, 15, 11, 0, "At: "},
+                      {8, 19, 15, 0, "09:00:00"},
+                      {10, 10, 11, 0, "Elapsed:"},
+                      {10, 18, 15, 0, " 00:00:00"},
+                      {12, 7, 11, 0, "Press any key to exit dial."},
+                      {14, 2, 11, 0, "Modem Says:"}},
+                     1, 39, "Dialing");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+// Control codes in a hand-edited directory or configuration file show as blanks; they must not
+// act on the window (a form feed would clear it, a line feed move the rest of the line down).
+TEST(Dialer, ControlCodesFromFilesShowAsBlanks) {
+  Scenario s;
+  s.Directory({Entry("Ann\x0CSmith", "555\n1234")});
+  s.PassTitle()
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {4, 9, 14, 0, "Ready to Dial: "},
+                      {4, 24, 15, 0, "Ann Smith"},
+                      {7, 3, 14, 0, "At: "},
+                      {7, 7, 15, 0, "555 1234"},
+                      {8, 7, 14, 0, "        "}},  // nothing pushed onto the next row
+                     1, 39, "Ready");
+      })
+      .Press(keys::Enter)
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{2, 1, 15, 1, "                 DIALER                "},
+                      {6, 22, 15, 0, "Ann Smith"},
+                      {8, 15, 11, 0, "At: "}},
+                     1, 39, "Dialing");
+        EXPECT_EQ(s.serial.writes.back().bytes, "ATDT555 1234" + std::string(22, ' ') + "\r");
+      })
+      .Type("q")
+      .Then([&] {
+        s.app->config.dialPrefix = "ATDT9,\x0C";
+        s.app->config.modemSetup = "AT\tZ\n1";
+      })
+      .Type("x")
+      .Then([&] {
+        ExpectColouredTexts(s.term,
+                     {{1, 2, 15, 0, "F2"},
+                      {17, 15, 15, 0, "ATDT9, " + std::string(24, ' ')},
+                      {18, 15, 15, 0, "AT Z 1" + std::string(25, ' ')},
+                      {19, 2, 15, 1, "S"}},
+                     3, 14, "Setup menu");
+      });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
 TEST(Dialer, EscapeOnTheReadyScreenSendsNothing) {
   Scenario s;
   s.Directory({kAnn});
@@ -115,7 +190,7 @@ TEST(Dialer, EscapeOnTheReadyScreenSendsNothing) {
       .Then([&] { setupWrites = s.serial.writes.size(); })
       .Press(keys::Enter)
       .Ext(keys::kLeft)  // the dialer can be dragged
-      .Then([&] { EXPECT_EQ(s.term.Char(1, 38), 201); })
+      .Then([&] { EXPECT_EQ(GlyphAt(s.term, 1, 38), "╔"); })
       .Type("x")  // ignored
       .Press(keys::Esc)
       .Then([&] {
@@ -148,7 +223,7 @@ TEST(Dialer, DialLineFromTheSettings) {
     AppConfig cfg;
     cfg.dialPrefix = c.prefix;
     cfg.dialMethod = c.method;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     s.PassTitle().Press(keys::Enter).Then([&] {
       EXPECT_EQ(DialerText(s.term, 7, 7, static_cast<int>(c.shownAt7.size()) + 1), c.shownAt7 + " ")
           << c.what;
@@ -168,7 +243,7 @@ TEST(Dialer, AutomaticHangupAfterTheWait) {
     s.Directory({kAnn});
     AppConfig cfg;
     cfg.hangupWaitSeconds = wait;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     double dialedAt = 0;
     s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { dialedAt = s.serial.writes.back().atMs; });
     s.term.Wait(wait * 1000.0 + 3000).Then([&] {
@@ -191,7 +266,7 @@ TEST(Dialer, CallAcrossMidnight) {
   s.Directory({kAnn});
   AppConfig cfg;
   cfg.hangupWaitSeconds = 30;
-  UseConfig(s, cfg);
+  s.UseConfig(cfg);
   s.PassTitle()
       .Then([&] { s.clock.Set("23:59:50", "01-15-1994"); })
       .Press(keys::Enter)
@@ -250,7 +325,7 @@ TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
     s.Directory({kAnn});
     AppConfig cfg;
     cfg.hangupWaitSeconds = 60;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { s.serial.Reply(c.reply); });
     // Without a port descriptor to wake on, the fake reads about one character a second.
     s.term.Wait(45000).Then([&] {
@@ -277,7 +352,7 @@ TEST(Dialer, F10StopsTheTimerButTheDialGoesOn) {
     EXPECT_TRUE(s.serial.IsOpen());
   });
   s.term.Wait(1500).Then([&] {
-    EXPECT_EQ(s.term.Text(25, 2, 10), std::string(10, '\xCD'));
+    EXPECT_EQ(ScreenText(s.term.Text(25, 2, 10)), Repeated("═", 10));
     EXPECT_EQ(DialerText(s.term, 14, 2, 11), "Modem Says:");
   });
   s.Run("");
@@ -290,7 +365,7 @@ TEST(Dialer, HelpFromBothScreens) {
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Press(keys::Enter).Ext(keys::kF1).Press(keys::Enter).Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 2u);
-    for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/\u2502Using the");
+    for (const auto& run : s.process.runs) EXPECT_EQ(run[1], "+/│Using the");
     EXPECT_TRUE(s.serial.IsOpen());  // still watching the dial
   });
   s.Run("");
@@ -317,24 +392,9 @@ TEST(Dialer, HangUpClosesThePortEvenWhenTheModemStopsTakingCommands) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
-// A port offering a descriptor to wait on, as the real one does.
-class PortWithFd : public FakeSerial {
- public:
-  using FakeSerial::FakeSerial;
-  int fd = 42;
-  int WaitFd() const override { return IsOpen() ? fd : -1; }
-};
-
-void UsePort(Scenario& s, SerialPort& port) {
-  s.app = std::make_unique<App>(Platform{s.term, s.clock, port, s.printer, s.process, s.files,
-                                         [] { return 0.0; },
-                                         [](const std::string&) { return std::string(); }});
-}
-
 TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
   Scenario s;
-  PortWithFd port(s.clock);
-  UsePort(s, port);
+  s.serial.waitFd = 42;
   s.Directory({kAnn});
   s.PassTitle()
       .Press(keys::Enter)
@@ -350,8 +410,7 @@ TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
 
 TEST(Dialer, PortThatWakesWithNothingToReadIsNoLongerWaitedOn) {
   Scenario s;
-  PortWithFd port(s.clock);
-  UsePort(s, port);
+  s.serial.waitFd = 42;
   s.Directory({kAnn});
   s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
   // Wake-ups that come back at once with neither a key nor a character.

@@ -6,22 +6,15 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i),
-                            "note " + std::to_string(i)));
-  return entries;
-}
 
 const std::string kThirty = "123456789012345678901234567890";
 
 TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(3);
+  std::vector<std::string> entries = NumberedEntries(3);
   s.Directory(entries);
   s.PassTitle().Ext(keys::kDown).Ext(keys::kIns).Then([&] {
     // Row 5 is the new blank entry, in the list colours, with the name window over it.
@@ -32,7 +25,7 @@ TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
     EXPECT_EQ(s.term.cursorCol, 2);
   });
   s.term.Type("Zoe \"Q\"").Press(keys::Enter).Then([&] {
-    EXPECT_EQ(s.term.Text(7, 9, 47), "\xBA Start The Number With 'X' To Ignore Prefix. \xBA")
+    EXPECT_EQ(ScreenText(s.term.Text(7, 9, 47)), "║ Start The Number With 'X' To Ignore Prefix. ║")
         << s.term.Dump();
     EXPECT_EQ(s.term.Text(5, 2, 21), "Zoe Q" + std::string(16, ' '));
   });
@@ -59,7 +52,7 @@ TEST(InsertEntry, NewEntryTypedInPlaceKeepsAThirtyCharacterNumberWhole) {
 
 TEST(InsertEntry, OnTheLastEntryOfPageTwoAndWithEscEverywhere) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(15);
+  std::vector<std::string> entries = NumberedEntries(15);
   s.Directory(entries);
   s.PassTitle().Ext(keys::kEnd).Ext(keys::kIns).Then([&] {
     EXPECT_EQ(s.term.cursorRow, 4);  // entry 15 is the first row of page 2
@@ -75,7 +68,7 @@ TEST(InsertEntry, OnTheLastEntryOfPageTwoAndWithEscEverywhere) {
 
 TEST(InsertEntry, FullDirectoryIgnoresIns) {
   Scenario s;
-  s.Directory(Numbered(1000));
+  s.Directory(NumberedEntries(1000));
   const std::string before = ReadFileBytes("phonelis");
   s.PassTitle().Ext(keys::kIns).Then([&] { EXPECT_TRUE(s.app->win.Hidden(3)); }).Type("abc");
   s.Run("/N");

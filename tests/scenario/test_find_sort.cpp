@@ -7,23 +7,17 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i)));
-  return entries;
-}
-
 // Row 3 of the find window (screen row 21 while it sits at its opening place): the typed text,
 // then the blinking block.
-std::string InputLine(const Scenario& s, int len) { return s.term.Text(21, 10, len); }
+std::string InputLine(const Scenario& s, int len) { return ScreenText(s.term.Text(21, 10, len)); }
 
 TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(20);
+  std::vector<std::string> entries = NumberedEntries(20);
   entries[4] = Entry("John Smith", "555-0005");
   entries[11] = Entry("Zed", "555-0012", "blacksmith");
   entries[16] = Entry("SMITHERS", "555-0017");
@@ -33,14 +27,14 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
     EXPECT_EQ(s.term.Text(19, 9, 65),
               " Type The Letters To Search For.  'F2' To Continue.  'Esc' Exits ")
         << s.term.Dump();
-    EXPECT_EQ(s.term.Text(20, 9, 65), std::string(65, '\xC4'));
-    EXPECT_EQ(s.term.Text(21, 9, 2), " \xDB");
+    EXPECT_EQ(ScreenText(s.term.Text(20, 9, 65)), Repeated("─", 65));
+    EXPECT_EQ(ScreenText(s.term.Text(21, 9, 2)), " █");
     EXPECT_EQ(s.term.Attr(21, 10), MakeAttr(31, 0));
-    EXPECT_EQ(s.term.Char(18, 8), 201);  // frame
+    EXPECT_EQ(GlyphAt(s.term, 18, 8), "╔");  // frame
   });
   s.term.Type("s").Type("m").Type("I").Then([&] {
     EXPECT_EQ(selection(), 5);
-    EXPECT_EQ(InputLine(s, 4), "smI\xDB");
+    EXPECT_EQ(InputLine(s, 4), "smI█");
     EXPECT_EQ(s.term.Attr(21, 10), MakeAttr(15, 0));
     EXPECT_EQ(s.term.Attr(21, 13), MakeAttr(31, 0));
     EXPECT_EQ(s.term.Text(8, 2, 10), "John Smith");
@@ -53,16 +47,16 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
   });
   s.term.Press(keys::Backspace).Then([&] {
     EXPECT_EQ(selection(), 5);
-    EXPECT_EQ(InputLine(s, 7), "smIth\xDB ");  // the old last character is wiped
+    EXPECT_EQ(InputLine(s, 7), "smIth█ ");  // the old last character is wiped
   });
   for (int i = 0; i < 5; ++i) s.term.Press(keys::Backspace);
   s.term.Then([&] {
     EXPECT_EQ(selection(), 1);  // an empty text is found in the first entry
-    EXPECT_EQ(InputLine(s, 2), "\xDB ");
+    EXPECT_EQ(InputLine(s, 2), "█ ");
   });
   s.term.Type("Name 7").Type("x").Then([&] {
     EXPECT_EQ(selection(), 7);  // "Name 7x" is in no entry: the selection stays
-    EXPECT_EQ(InputLine(s, 8), "Name 7x\xDB");
+    EXPECT_EQ(InputLine(s, 8), "Name 7x█");
   });
   s.term.Press(keys::Esc).Then([&] {
     EXPECT_TRUE(s.app->win.Hidden(1));
@@ -76,7 +70,7 @@ TEST(Find, EachKeySearchesFromTheTopCaseBlind) {
 
 TEST(Find, F2ContinuesAfterTheEntryFoundAndGoesRoundToTheTop) {
   Scenario s;
-  std::vector<std::string> entries = Numbered(20);
+  std::vector<std::string> entries = NumberedEntries(20);
   entries[4] = Entry("John Smith");
   entries[11] = Entry("Zed", "", "blacksmith");
   entries[16] = Entry("SMITHERS");
@@ -97,10 +91,10 @@ TEST(Find, TwentyOneCharactersAtMost) {
   s.PassTitle().Type("f").Type(name).Then([&] { EXPECT_EQ(s.app->directory.selection, 2); });
   s.term.Type("v").Then([&] {
     EXPECT_EQ(s.app->directory.selection, 2) << "the 22nd character is refused, so no search";
-    EXPECT_EQ(s.term.Text(21, 10, 22), name + "\xDB");
+    EXPECT_EQ(ScreenText(s.term.Text(21, 10, 22)), name + "█");
   });
   s.term.Press(keys::Backspace).Then([&] {
-    EXPECT_EQ(s.term.Text(21, 10, 22), name.substr(0, 20) + "\xDB ");
+    EXPECT_EQ(ScreenText(s.term.Text(21, 10, 22)), name.substr(0, 20) + "█ ");
   });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -108,7 +102,7 @@ TEST(Find, TwentyOneCharactersAtMost) {
 
 TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle().Type("f");
   for (int i = 0; i < 8; ++i) s.term.Ext(keys::kRight).Ext(keys::kDown);
   s.term.Then([&] {
@@ -120,8 +114,8 @@ TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
   s.term.Type("\x01").Type("\xE9").Ext(keys::kPgDn).Then([&] {
     EXPECT_EQ(s.app->popups.Column(), 2);
     EXPECT_EQ(s.app->popups.Row(), 2);
-    EXPECT_EQ(s.term.Char(1, 1), 201);  // the frame's corner, over the directory's own
-    EXPECT_EQ(s.term.Text(4, 2, 3), " \xDB ") << "control and high characters are not typed";
+    EXPECT_EQ(GlyphAt(s.term, 1, 1), "╔");  // the frame's corner, over the directory's own
+    EXPECT_EQ(ScreenText(s.term.Text(4, 2, 3)), " █ ") << "control and high characters are not typed";
     EXPECT_EQ(s.app->directory.selection, 1);
   });
   s.Run("/N");
@@ -130,7 +124,7 @@ TEST(Find, ArrowsDragTheWindowWithinItsLimitsAndOtherKeysAreIgnored) {
 
 TEST(Find, F1ShowsItsHelpTopicAndTheWindowStays) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Type("f").Ext(keys::kF1).Type("3").Then([&] {
     EXPECT_EQ(s.app->directory.selection, 3);
@@ -181,6 +175,44 @@ TEST(Sort, NothingIsWrittenWhenTheOrderIsAlreadyRight) {
     s.Run("/N");
     EXPECT_EQ(s.files.atomicWrites, 0);
     EXPECT_EQ(ReadFileBytes("phonelis"), before);
+  }
+}
+
+// The sort's and the save's short-lived message windows, caught on screen while they are up.
+TEST(PleaseWaitWindows, PlaceColoursAndTheTimerWhileTheyAreUp) {
+  const struct {
+    const char* what;
+    std::string key;  // the command that brings the message
+    std::string text;
+    int row, col, width;
+    int frameColor, textColor;
+    bool timerOn;  // the once-a-second event while the message is up
+  } cases[] = {
+      {"sort", "s", " Please Wait While I Sort The Entries", 10, 20, 38, 12, 31, false},
+      {"save after an edit", "e\r\r\r", " Please Wait While I Update The Entries.", 8, 20, 41, 7, 15, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    s.Directory({Entry("Zed", "1"), Entry("Ann", "2")});
+    int seen = 0;
+    s.term.onShow = [&] {
+      const FakeTerminal& t = s.term;
+      if (t.Text(c.row, c.col, static_cast<int>(c.text.size())) != c.text) return;
+      ++seen;
+      EXPECT_EQ(t.Attr(c.row, c.col + 1), MakeAttr(c.textColor, 0));
+      EXPECT_EQ(GlyphAt(t, c.row - 1, c.col - 1), "╔");  // the frame just outside the view
+      EXPECT_EQ(t.Attr(c.row - 1, c.col - 1), MakeAttr(c.frameColor, 0));
+      EXPECT_EQ(GlyphAt(t, c.row, c.col + c.width), "║");
+      EXPECT_EQ(s.app->TimerEnabled(), c.timerOn);
+    };
+    s.PassTitle().Type(c.key).Then([&] {
+      EXPECT_TRUE(s.app->TimerEnabled());
+      EXPECT_FALSE(s.term.Contains("Please Wait"));
+    });
+    s.Run("/N");
+    EXPECT_TRUE(s.term.ScriptEmpty());
+    EXPECT_GE(seen, 1);
   }
 }
 

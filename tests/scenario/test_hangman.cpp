@@ -7,6 +7,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -18,41 +19,17 @@ constexpr double kAladdin = 0.035;      // record 4, topic 4
 constexpr double kAcidTest = 0.045;     // record 5, topic 5
 constexpr double kUncleToms = 0.025;    // record 3, topic 3
 
-// Screen text with box characters shown as | - + (single) and = # + (double).
-std::string Readable(const FakeTerminal& t, int row, int col, int len) {
-  std::string s;
-  for (unsigned char c : t.Text(row, col, len)) {
-    switch (c) {
-      case 179: s += '|'; break;
-      case 196: s += '-'; break;
-      case 205: s += '='; break;
-      case 186: s += '#'; break;
-      case 194: case 193: case 213: case 187: case 201: case 202: case 200: case 188:
-        s += '+';
-        break;
-      default: s += static_cast<char>(c);
-    }
-  }
-  return s;
-}
-
-// A window row (1-based) as shown on the screen.
-std::string WinRow(const FakeTerminal& t, int r) { return Readable(t, kTop + r - 1, kLeft, 56); }
+// A window row (1-based) as the user reads it.
+std::string WinRow(const FakeTerminal& t, int r) { return ScreenText(t.Text(kTop + r - 1, kLeft, 56)); }
 std::string WinText(const FakeTerminal& t, int r, int c, int len) { return t.Text(kTop + r - 1, kLeft + c - 1, len); }
 std::uint8_t WinAttr(const FakeTerminal& t, int r, int c) { return t.Attr(kTop + r - 1, kLeft + c - 1); }
 
 std::string Spaces(size_t n) { return std::string(n, ' '); }
 
-std::vector<Cell> Snapshot(const FakeTerminal& t) {
-  std::vector<Cell> cells;
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
-  return cells;
-}
-
-// The figure: window rows 5-7, columns 25-27.
+// The figure as the user sees it: window rows 5-7, columns 25-27.
 std::vector<std::string> Figure(const FakeTerminal& t) {
-  return {WinText(t, 5, 25, 3), WinText(t, 6, 25, 3), WinText(t, 7, 25, 3)};
+  return {ScreenText(WinText(t, 5, 25, 3)), ScreenText(WinText(t, 6, 25, 3)),
+          ScreenText(WinText(t, 7, 25, 3))};
 }
 
 // Opens the game on the record that `fraction` picks.
@@ -70,33 +47,33 @@ TEST(HangmanScreen, OpeningLayout) {
     const FakeTerminal& t = s.term;
     const std::vector<std::string> want = {
         "                         HANGMAN                        ",
-        std::string(56, '-'),
+        Repeated("─", 56),
         Spaces(56),
-        Spaces(25) + "+=====+" + Spaces(24),
-        Spaces(31) + "#" + Spaces(24),
-        Spaces(31) + "#" + Spaces(24),
-        Spaces(31) + "#" + Spaces(24),
-        Spaces(31) + "#" + Spaces(24),
-        Spaces(20) + "+==========+======+" + Spaces(17),
-        Spaces(20) + "+=================+" + Spaces(17),
+        Spaces(25) + "╒═════╗" + Spaces(24),
+        Spaces(31) + "║" + Spaces(24),
+        Spaces(31) + "║" + Spaces(24),
+        Spaces(31) + "║" + Spaces(24),
+        Spaces(31) + "║" + Spaces(24),
+        Spaces(20) + "╔══════════╩══════╗" + Spaces(17),
+        Spaces(20) + "╚═════════════════╝" + Spaces(17),
         Spaces(56),
         Spaces(56),
-        std::string(56, '-'),
+        Repeated("─", 56),
         Spaces(20) + "TOPIC: MOVIE TITLE" + Spaces(18),
-        std::string(56, '-'),
+        Repeated("─", 56),
         Spaces(56),
         Spaces(56),
         Spaces(26) + "-------" + Spaces(23),
         Spaces(56),
-        "-" + [] { std::string s; for (int i = 0; i < 27; ++i) s += "+-"; return s; }() + "-",
-        " " + [] { std::string s; for (int i = 0; i < 27; ++i) s += "| "; return s; }() + " ",
-        "-" + [] { std::string s; for (int i = 0; i < 27; ++i) s += "+-"; return s; }() + "-",
+        "─" + Repeated("┬─", 27) + "─",
+        " " + Repeated("│ ", 27) + " ",
+        "─" + Repeated("┴─", 27) + "─",
         "  Escape - Exit      Enter - Solve And Go To Next Puzzle",
     };
     for (int r = 1; r <= 23; ++r) EXPECT_EQ(WinRow(t, r), want[static_cast<size_t>(r - 1)]) << "row " << r << "\n" << t.Dump();
     // Frame in yellow, no shadow; the title bar white on blue.
-    EXPECT_EQ(t.Char(1, 23), 201);
-    EXPECT_EQ(t.Char(1, 80), 187);
+    EXPECT_EQ(GlyphAt(t, 1, 23), "╔");
+    EXPECT_EQ(GlyphAt(t, 1, 80), "╗");
     EXPECT_EQ(t.Attr(1, 23), MakeAttr(14, 0));
     EXPECT_EQ(WinAttr(t, 1, 1), MakeAttr(15, 1));
     EXPECT_EQ(WinAttr(t, 4, 26), MakeAttr(14, 0));
@@ -126,9 +103,11 @@ TEST(HangmanScreen, AWonGame) {
     EXPECT_EQ(WinText(s.term, 17, 27, 7), "A A    ");  // both A's at once
     EXPECT_EQ(WinAttr(s.term, 17, 27), MakeAttr(11, 0));
     EXPECT_EQ(WinText(s.term, 21, 3, 1), "A");
-    board = Snapshot(s.term);
+    board = CellsAboveClockLine(s.term);
   });
-  s.term.Type("AaZ").Then([&] { EXPECT_TRUE(Snapshot(s.term) == board) << "a repeated guess changes nothing"; });
+  s.term.Type("AaZ").Then([&] {
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == board) << "a repeated guess changes nothing";
+  });
   s.term.Type("LDI").Then([&] {
     EXPECT_EQ(WinText(s.term, 17, 27, 7), "ALADDI ");
     EXPECT_EQ(WinText(s.term, 19, 1, 56), Spaces(56));
@@ -138,14 +117,16 @@ TEST(HangmanScreen, AWonGame) {
     EXPECT_EQ(WinText(s.term, 19, 21, 19), "We've Got A Winner!");
     EXPECT_EQ(WinAttr(s.term, 19, 21), MakeAttr(12, 0));
     EXPECT_EQ(Figure(s.term)[0], " O ");
-    board = Snapshot(s.term);
+    board = CellsAboveClockLine(s.term);
   });
   // The end of the puzzle takes only Enter, Escape, F1 and the arrows.
-  s.term.Type("BX5").Press(keys::Backspace).Then([&] { EXPECT_TRUE(Snapshot(s.term) == board); });
+  s.term.Type("BX5").Press(keys::Backspace).Then([&] {
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == board);
+  });
   s.term.Then([&] { s.randomValue = kAcidTest; }).Press(keys::Enter).Then([&] {
     // A new puzzle on a fresh gallows and board.
     EXPECT_EQ(Figure(s.term), (std::vector<std::string>{"   ", "   ", "   "}));
-    EXPECT_EQ(WinRow(s.term, 5), Spaces(31) + "#" + Spaces(24));
+    EXPECT_EQ(WinRow(s.term, 5), Spaces(31) + "║" + Spaces(24));
     EXPECT_EQ(WinText(s.term, 19, 1, 56), Spaces(56));
     EXPECT_EQ(WinText(s.term, 21, 3, 1), " ");
     EXPECT_EQ(WinText(s.term, 21, 53, 1), " ");
@@ -167,11 +148,11 @@ TEST(HangmanScreen, ALostGameWithOneLetterMissing) {
   });
   const std::vector<std::vector<std::string>> figures = {
       {" O ", "   ", "   "},
-      {" O ", " \xB3 ", "   "},
-      {" O ", "\xDA\xB4 ", "   "},
-      {" O ", "\xDA\xC5\xBF", "   "},
-      {" O ", "\xDA\xC5\xBF", "\xDA\xD9 "},
-      {" O ", "\xDA\xC5\xBF", "\xDA\xC1\xBF"},
+      {" O ", " │ ", "   "},
+      {" O ", "┌┤ ", "   "},
+      {" O ", "┌┼┐", "   "},
+      {" O ", "┌┼┐", "┌┘ "},
+      {" O ", "┌┼┐", "┌┴┐"},
   };
   const std::string misses = "BFGHJK";
   for (size_t i = 0; i < misses.size(); ++i) {
@@ -187,9 +168,11 @@ TEST(HangmanScreen, ALostGameWithOneLetterMissing) {
     EXPECT_EQ(WinText(s.term, 17, 26, 9), "ACID TEST");  // the phrase in full
     EXPECT_EQ(WinAttr(s.term, 17, 32), MakeAttr(11, 0));
     EXPECT_EQ(WinAttr(s.term, 6, 25), MakeAttr(15, 0));
-    over = Snapshot(s.term);
+    over = CellsAboveClockLine(s.term);
   });
-  s.term.Type("S").Then([&] { EXPECT_TRUE(Snapshot(s.term) == over) << "no guesses after the end"; });
+  s.term.Type("S").Then([&] {
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == over) << "no guesses after the end";
+  });
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -204,10 +187,10 @@ TEST(HangmanScreen, SpacesApostrophesGivingUpAndIgnoredKeys) {
     EXPECT_EQ(WinText(s.term, 17, 22, 17), "         '       ");
     EXPECT_EQ(WinAttr(s.term, 17, 31), MakeAttr(11, 0));
     EXPECT_EQ(WinText(s.term, 18, 22, 17), "----- ----- -----");
-    start = Snapshot(s.term);
+    start = CellsAboveClockLine(s.term);
   });
   s.term.Type("1'-.,; ~").Press(keys::Backspace).Press(keys::Tab).Then([&] {
-    EXPECT_TRUE(Snapshot(s.term) == start) << s.term.Dump();
+    EXPECT_TRUE(CellsAboveClockLine(s.term) == start) << s.term.Dump();
   });
   s.term.Type("c").Then([&] { EXPECT_EQ(WinText(s.term, 17, 22, 17), "  C      '  C    "); });
   s.term.Press(keys::Enter).Then([&] {
@@ -241,7 +224,7 @@ TEST(HangmanScreen, HelpAndDragging) {
   s.term.Then([&] {
     EXPECT_EQ(s.app->popups.Column(), 2);
     EXPECT_EQ(s.term.Text(2, 2, 56).substr(25, 7), "HANGMAN");
-    EXPECT_EQ(s.term.Char(1, 1), 201);
+    EXPECT_EQ(GlyphAt(s.term, 1, 1), "╔");
   });
   // Guesses still land in the moved window.
   s.term.Type("L").Then([&] { EXPECT_EQ(s.term.Text(18, 29, 1), "L"); });
@@ -257,11 +240,11 @@ TEST(HangmanScreen, EscapeReturnsToTheDirectoryScreenIntact) {
     s.Directory({Entry("Ann Smith", "555-1234", "friend"), Entry("Bob Jones", "555-9876", "work")});
     std::vector<Cell> before;
     s.PassTitle().Ext(keys::kDown).Then([&] {
-      before = Snapshot(s.term);
+      before = CellsAboveClockLine(s.term);
       s.randomValue = kAladdin;
     });
     s.term.Type("g").Type(keys).Press(keys::Esc).Then([&] {
-      EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+      EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump();
       EXPECT_TRUE(s.app->win.Hidden(1));
     });
     s.term.Ext(keys::kUp).Then([&] { EXPECT_EQ(s.app->directory.selection, 1); });

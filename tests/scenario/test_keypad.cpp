@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
 #include "screen/text.h"
+#include "support/coloured_text.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
-// The keypad window stands at screen column 41, row 2: buffer (r, c) is screen (r+1, c+40).
+// The keypad window stands at screen column 41, row 2: buffer (r, c) is screen (r+1, c+40). The
+// text as the user reads it.
 std::string PadText(const FakeTerminal& t, int row, int col, int len) {
-  return t.Text(row + 1, col + 40, len);
+  return ScreenText(t.Text(row + 1, col + 40, len));
 }
 std::uint8_t PadAttr(const FakeTerminal& t, int row, int col) { return t.Attr(row + 1, col + 40); }
 
@@ -18,34 +20,26 @@ std::string Shown(const std::string& number) {
   return std::string(31 - number.size() - 1, ' ') + number + " ";
 }
 
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
-
 TEST(Keypad, Drawing) {
   Scenario s;
   s.Directory({Entry("Ann", "111")});
   s.PassTitle().Type("m").Then([&] {
     const FakeTerminal& t = s.term;
-    EXPECT_EQ(t.Char(1, 40), 201) << t.Dump();  // the double frame, yellow
+    EXPECT_EQ(GlyphAt(t, 1, 40), "╔") << t.Dump();  // the double frame, yellow
     EXPECT_EQ(t.Attr(1, 40), MakeAttr(14, 0));
-    EXPECT_EQ(t.Char(25, 80), 188);
-    EXPECT_EQ(PadText(t, 1, 4, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
-    EXPECT_EQ(PadText(t, 2, 4, 33), "\xBA" + std::string(31, ' ') + "\xBA");
-    EXPECT_EQ(PadText(t, 3, 4, 33), "\xC8" + std::string(31, '\xCD') + "\xBC");
-    const std::string top = "\xDA\xC4\xC4\xC4\xC4\xC4\xBF";
-    const std::string bottom = "\xC0\xC4\xC4\xC4\xC4\xC4\xD9";
+    EXPECT_EQ(GlyphAt(t, 25, 80), "╝");
+    EXPECT_EQ(PadText(t, 1, 4, 33), "╔" + Repeated("═", 31) + "╗");
+    EXPECT_EQ(PadText(t, 2, 4, 33), "║" + std::string(31, ' ') + "║");
+    EXPECT_EQ(PadText(t, 3, 4, 33), "╚" + Repeated("═", 31) + "╝");
     for (int band = 0; band < 4; ++band) {
-      EXPECT_EQ(PadText(t, 4 + band * 4, 8, 25), top + "  " + top + "  " + top) << band;
-      EXPECT_EQ(PadText(t, 7 + band * 4, 8, 25), bottom + "  " + bottom + "  " + bottom) << band;
+      EXPECT_EQ(PadText(t, 4 + band * 4, 8, 25), "┌─────┐  ┌─────┐  ┌─────┐") << band;
+      EXPECT_EQ(PadText(t, 7 + band * 4, 8, 25), "└─────┘  └─────┘  └─────┘") << band;
     }
-    EXPECT_EQ(PadText(t, 5, 8, 25), "\xB3     \xB3  \xB3 ABC \xB3  \xB3 DEF \xB3");
-    EXPECT_EQ(PadText(t, 6, 8, 25), "\xB3  1  \xB3  \xB3  2  \xB3  \xB3  3  \xB3");
-    EXPECT_EQ(PadText(t, 13, 8, 25), "\xB3 PRS \xB3  \xB3 TUV \xB3  \xB3 WXY \xB3");
-    EXPECT_EQ(PadText(t, 17, 8, 25), "\xB3     \xB3  \xB3 OPR \xB3  \xB3     \xB3");
-    EXPECT_EQ(PadText(t, 18, 8, 25), "\xB3  *  \xB3  \xB3  0  \xB3  \xB3  #  \xB3");
+    EXPECT_EQ(PadText(t, 5, 8, 25), "│     │  │ ABC │  │ DEF │");
+    EXPECT_EQ(PadText(t, 6, 8, 25), "│  1  │  │  2  │  │  3  │");
+    EXPECT_EQ(PadText(t, 13, 8, 25), "│ PRS │  │ TUV │  │ WXY │");
+    EXPECT_EQ(PadText(t, 17, 8, 25), "│     │  │ OPR │  │     │");
+    EXPECT_EQ(PadText(t, 18, 8, 25), "│  *  │  │  0  │  │  #  │");
     EXPECT_EQ(PadAttr(t, 4, 8), MakeAttr(7, 0));
     EXPECT_EQ(PadAttr(t, 5, 19), MakeAttr(15, 0));
     EXPECT_EQ(PadText(t, 20, 12, 18), ", - 2 Second Delay");
@@ -54,6 +48,36 @@ TEST(Keypad, Drawing) {
     EXPECT_EQ(PadText(t, 23, 3, 36), "Enter - Dial  Tab - Dial With Prefix");
     EXPECT_EQ(PadAttr(t, 23, 17), MakeAttr(11, 0));
     EXPECT_EQ(PadAttr(t, 23, 21), MakeAttr(15, 0));
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+TEST(Keypad, LegendAndDisplayInTheirColours) {
+  Scenario s;
+  s.Directory({Entry("Ann", "111")});
+  s.PassTitle().Type("m").Type("42").Then([&] {
+    ExpectColouredTexts(s.term,
+                 {{1, 4, 7, 0, "╔"},
+                  {2, 4, 7, 0, "║"},
+                  {4, 8, 7, 0, "┌─────┐"},
+                  {5, 19, 15, 0, "ABC"},
+                  {6, 29, 15, 0, "3"},
+                  {17, 19, 15, 0, "OPR"},
+                  {2, 33, 10, 0, "42"},
+                  {20, 12, 11, 0, ","},
+                  {20, 14, 15, 0, "- 2 Second Delay"},
+                  {21, 8, 11, 0, "Del"},
+                  {21, 12, 15, 0, "- Restart"},
+                  {21, 24, 11, 0, "Esc"},
+                  {21, 28, 15, 0, "- Exit"},
+                  {22, 7, 11, 0, "Backspace"},
+                  {22, 17, 15, 0, "- Erase Last Digit"},
+                  {23, 3, 11, 0, "Enter"},
+                  {23, 9, 15, 0, "- Dial"},
+                  {23, 17, 11, 0, "Tab"},
+                  {23, 21, 15, 0, "- Dial With Prefix"}},
+                 1, 40, "Keypad");
   });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
@@ -78,8 +102,8 @@ TEST(Keypad, TypingEditingAndTheLimit) {
       .Ext(keys::kDel)
       .Then([&] {
         EXPECT_EQ(Display(s.term), std::string(31, ' '));
-        EXPECT_EQ(PadText(s.term, 2, 4, 1), "\xBA");
-        EXPECT_EQ(PadText(s.term, 2, 36, 1), "\xBA");
+        EXPECT_EQ(PadText(s.term, 2, 4, 1), "║");
+        EXPECT_EQ(PadText(s.term, 2, 36, 1), "║");
       })
       .Type(std::string(29, '9'))
       .Type("*#,")
@@ -90,7 +114,7 @@ TEST(Keypad, TypingEditingAndTheLimit) {
       .Ext(keys::kLeft)
       .Ext(keys::kUp)
       .Then([&] {
-        EXPECT_EQ(s.term.Char(1, 39), 201);  // dragged one column left, never up
+        EXPECT_EQ(GlyphAt(s.term, 1, 39), "╔");  // dragged one column left, never up
         EXPECT_EQ(s.serial.writes.size(), setupWrites);
       })
       .Press(keys::Esc)
@@ -120,7 +144,7 @@ TEST(Keypad, EnterAndTabDial) {
     AppConfig cfg;
     cfg.dialPrefix = c.prefix;
     cfg.dialMethod = c.method;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     // The dialer's window: buffer (r, c) is screen (r+1, c+39).
     s.PassTitle().Type("m").Type("555-1234").Type(c.key).Then([&] {
       EXPECT_EQ(s.term.Text(5, 47, 26), "Ready to Dial: Manual Dial") << c.what << s.term.Dump();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
+#include <random>
+#include <string_view>
+
 #include "modem/modem_port.h"
 #include "screen/text.h"
 #include "support/scenario.h"
@@ -9,13 +11,6 @@ namespace {
 
 constexpr const char* kNotResponding =
     "  The Modem Is Not Responding.  Use Configure To Set Another COM Port.";
-
-// Settings in force from start-up: in confdat.dat, and set before the file would be read.
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
 
 std::vector<std::string> Writes(const FakeSerial& serial, size_t from = 0) {
   std::vector<std::string> w;
@@ -91,7 +86,7 @@ TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
     cfg.comPort = c.port;
     cfg.modemSetup = c.setup;
     cfg.modemSpeed = c.speed;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     std::vector<int> pauses;
     bool noticeSeen = c.pauses.empty();
     s.clock.onSleep = [&](int ms) {
@@ -262,6 +257,40 @@ TEST(ModemFailure, RepeatedFailuresDoNotNest) {
   EXPECT_EQ(s.Run(""), 0);
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(messages, 4);  // the failing exit reset shows nothing
+}
+
+// `count` arbitrary keys from a generator seeded with `seed`, none of them a byte in `avoid`.
+void TypeArbitraryKeys(Scenario& s, unsigned seed, int count, std::string_view avoid) {
+  std::mt19937 gen(seed);
+  for (int i = 0; i < count; ++i) s.term.Press(ArbitraryKey(gen, avoid, '7'));
+}
+
+TEST(ModemScreens, KeypadSetupMenuAndDialSurviveArbitraryInput) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Scenario s;
+    s.Directory({Entry("Ann Smith", "555-1234")});
+    WriteFileBytes("README.DOC", "help\n");
+    s.PassTitle().Type("m");
+    TypeArbitraryKeys(s, seed, 300, "\r\t\x1b");
+    s.term.Then([&] { EXPECT_FALSE(s.app->win.Hidden(1)); }).Press(keys::Esc).Type("x");
+    TypeArbitraryKeys(s, seed * 7, 300, "\x1b" "SsUu");
+    // Enter ends a text field the storm may have left open; the menu itself ignores it.
+    s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(" SETUP MENU ")); }).Press(keys::Esc);
+    s.term.Then([&] { s.app->config.hangupWaitSeconds = 60; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
+      std::mt19937 gen(seed);
+      std::string noise;
+      for (int i = 0; i < 200; ++i) noise += static_cast<char>(gen() & 0xFF);
+      s.serial.Reply(noise);
+    });
+    std::mt19937 gen(seed * 13);
+    for (int i = 0; i < 200; ++i) s.term.Ext(static_cast<int>(gen() & 0xFF)).Wait(30);
+    s.term.Then([&] { EXPECT_TRUE(s.serial.IsOpen()) << s.term.Dump(); }).Type("q").Then([&] {
+      EXPECT_FALSE(s.serial.IsOpen());
+    });
+    s.Run("");
+    EXPECT_TRUE(s.term.ScriptEmpty());
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,6 @@
 #include "support/scenario.h"
 
 namespace {
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= n; ++i)
-    entries.push_back(Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i),
-                            "note " + std::to_string(i)));
-  return entries;
-}
 
 const std::string kHeading = "\f         Name           Phone Number                      Notes\r\n" +
                              std::string(78, '-') + "\r\n";
@@ -46,17 +37,6 @@ std::string Listing(const std::vector<std::string>& entries) {
     if ((i + 1) % 50 == 0) out += kHeading;
   }
   return out + kEnd;
-}
-
-// Builds the scenario's App on another printer.
-App& AppWithPrinter(Scenario& s, Printer& printer) {
-  s.app = std::make_unique<App>(Platform{s.term, s.clock, s.serial, printer, s.process, s.files,
-                                         [] { return 0.0; },
-                                         [&s](const std::string& name) {
-                                           auto it = s.env.find(name);
-                                           return it == s.env.end() ? std::string() : it->second;
-                                         }});
-  return *s.app;
 }
 
 TEST(PrintLine, LeadersAndColumns) {
@@ -86,10 +66,10 @@ TEST(PrintDirectory, ThreeFiftyAndHundredTwentyEntriesToAFileByteForByte) {
   for (int n : {3, 50, 120}) {
     SCOPED_TRACE(n);
     Scenario s;
-    const std::vector<std::string> entries = Numbered(n);
+    const std::vector<std::string> entries = NumberedEntries(n);
     s.Directory(entries);
     PrinterChannel channel(s.dir.path() + "/lpt1.prn");
-    AppWithPrinter(s, channel);
+    s.MakeAppWithPrinter(channel);
     s.PassTitle().Type("p").Then([&] {
       EXPECT_EQ(s.term.Text(8, 3, 75), kConfirm) << s.term.Dump();
       EXPECT_EQ(s.term.Attr(7, 2), MakeAttr(12, 0));
@@ -111,7 +91,7 @@ TEST(PrintDirectory, ThreeFiftyAndHundredTwentyEntriesToAFileByteForByte) {
 
 TEST(PrintDirectory, EscAtTheConfirmationPrintsNothing) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle().Type("P").Type("x").Press(keys::Esc).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
   s.Run("/N");
   EXPECT_EQ(s.printer.writes, 0);
@@ -119,7 +99,7 @@ TEST(PrintDirectory, EscAtTheConfirmationPrintsNothing) {
 }
 
 TEST(PrintDirectory, FailedLineIsSkippedAfterEnterAndEscAbandons) {
-  const std::vector<std::string> e = Numbered(60);
+  const std::vector<std::string> e = NumberedEntries(60);
   auto part = [&](int from, int to) {
     std::string s;
     for (int i = from; i <= to; ++i) s += Paper(e[static_cast<size_t>(i - 1)]);
@@ -158,7 +138,7 @@ TEST(PrintDirectory, FailedLineIsSkippedAfterEnterAndEscAbandons) {
 
 TEST(PrintDirectory, PrinterSwitchedOnAtThePromptPrintsFromEntryOne) {
   Scenario s;
-  const std::vector<std::string> e = Numbered(3);
+  const std::vector<std::string> e = NumberedEntries(3);
   s.Directory(e);
   WriteFileBytes("README.DOC", "help\n");
   s.printer.failing = true;
@@ -178,9 +158,9 @@ TEST(PrintDirectory, RealTargetsThatFail) {
   // A full device: every line fails, Enter tries the next one, Esc gives up.
   {
     Scenario s;
-    s.Directory(Numbered(2));
+    s.Directory(NumberedEntries(2));
     PrinterChannel channel("/dev/full");
-    AppWithPrinter(s, channel);
+    s.MakeAppWithPrinter(channel);
     s.PassTitle().Type("p").Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
     s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
     s.term.Press(keys::Esc).Then([&] {
@@ -193,12 +173,12 @@ TEST(PrintDirectory, RealTargetsThatFail) {
   // A FIFO nobody reads is not ready; once a reader is there, Enter goes on after the heading.
   {
     Scenario s;
-    const std::vector<std::string> e = Numbered(2);
+    const std::vector<std::string> e = NumberedEntries(2);
     s.Directory(e);
     const std::string fifo = s.dir.path() + "/lp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     PrinterChannel channel(fifo);
-    AppWithPrinter(s, channel);
+    s.MakeAppWithPrinter(channel);
     int reader = -1;
     s.PassTitle().Type("p").Press(keys::Enter).Then([&] {
       EXPECT_TRUE(s.term.Contains(kNotReady));
@@ -226,9 +206,9 @@ class FinishFails : public FakePrinter {
 
 TEST(PrintDirectory, JobThatFailsAtTheEndShowsThePrompt) {
   Scenario s;
-  s.Directory(Numbered(2));
+  s.Directory(NumberedEntries(2));
   FinishFails printer;
-  AppWithPrinter(s, printer);
+  s.MakeAppWithPrinter(printer);
   s.PassTitle().Type("p").Press(keys::Enter).Then([&] { EXPECT_TRUE(s.term.Contains(kNotReady)); });
   s.term.Press(keys::Enter).Then([&] { EXPECT_TRUE(s.app->win.Hidden(1)); });
   s.Run("/N");

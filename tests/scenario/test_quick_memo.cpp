@@ -7,6 +7,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -118,10 +119,10 @@ TEST(QuickMemo, OpensEmptyWithItsKeyLine) {
   s.Directory({Entry("Ann")});
   s.PassTitle().Type("q").Then([&] {
     const FakeTerminal& t = s.term;
-    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201) << t.Dump();
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft - 1), "╔") << t.Dump();
     EXPECT_EQ(t.Attr(kTop - 1, kLeft - 1), MakeAttr(14, 0));
     for (int r = 0; r < 4; ++r) EXPECT_EQ(t.Text(kTop + r, kLeft, 39), std::string(39, ' '));
-    EXPECT_EQ(t.Text(kTop + 4, kLeft, 39), std::string(39, '\xC4'));
+    EXPECT_EQ(ScreenText(t.Text(kTop + 4, kLeft, 39)), Repeated("─", 39));
     EXPECT_EQ(t.Attr(kTop + 4, kLeft), MakeAttr(14, 0));
     EXPECT_EQ(t.Text(kTop + 5, kLeft, 39), "F10-Print  Esc-Exit  Tab-Crsor  Ins-Off");
     EXPECT_EQ(t.Attr(kTop + 5, kLeft), MakeAttr(11, 0));
@@ -153,7 +154,7 @@ TEST(QuickMemo, TypingFillsRowsAndTheCursorCellIsShown) {
   s.term.Type("\x0c").Type("\x07").Then([&] {
     // Control characters are typed, shown as blanks, and do not clear or ring.
     EXPECT_EQ(s.term.Text(kTop, kLeft, 4), "#  a");
-    EXPECT_EQ(s.term.Text(kTop + 4, kLeft, 3), std::string(3, '\xC4'));
+    EXPECT_EQ(ScreenText(s.term.Text(kTop + 4, kLeft, 3)), "───");
     EXPECT_EQ(s.term.bellCount, 0);
   });
   s.Run("/N");

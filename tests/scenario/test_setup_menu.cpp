@@ -2,7 +2,9 @@
 
 #include "config/config_file.h"
 #include "screen/text.h"
+#include "support/coloured_text.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -12,31 +14,13 @@ std::string MenuText(const FakeTerminal& t, int row, int col, int len) {
 }
 std::uint8_t MenuAttr(const FakeTerminal& t, int row, int col) { return t.Attr(row + 3, col + 14); }
 
-std::string Pad(const std::string& s, size_t n) {
-  std::string r = s;
-  r.resize(n, ' ');
-  return r;
-}
-
-void UseConfig(Scenario& s, const AppConfig& c) {
-  WriteFileBytes("confdat.dat", FormatConfig(c));
-  s.MakeApp();
-  s.term.Then([&s, c] { s.app->config = c; });
-}
-
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> v;
-  for (int i = 1; i <= n; ++i) v.push_back(Entry("Name " + std::to_string(i), "555-000" + std::to_string(i)));
-  return v;
-}
-
 TEST(SetupMenu, DrawingWithTheDefaults) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle().Type("x").Then([&] {
     const FakeTerminal& t = s.term;
-    EXPECT_EQ(t.Char(3, 14), 201) << t.Dump();
-    EXPECT_EQ(t.Text(3, 16, 30), std::string(18, '\xCD') + " SETUP MENU ");
+    EXPECT_EQ(GlyphAt(t, 3, 14), "╔") << t.Dump();
+    EXPECT_EQ(ScreenText(t.Text(3, 16, 30)), Repeated("═", 18) + " SETUP MENU ");
     EXPECT_EQ(t.Attr(3, 40), MakeAttr(10, 0));
     const std::pair<int, std::string> rows[] = {
         {1, " F2 - Screen Lines Color                YELLOW     "},
@@ -71,6 +55,58 @@ TEST(SetupMenu, DrawingWithTheDefaults) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
+TEST(SetupMenu, LabelTableInItsColours) {
+  Scenario s;
+  s.Directory({Entry("Ann", "111")});
+  s.PassTitle().Type("x").Then([&] {
+    std::vector<ColouredText> texts;
+    for (int r = 1; r <= 8; ++r) texts.push_back({r, 2, 15, 0, "F" + std::to_string(r + 1)});
+    const ColouredText labels[] = {
+        {1, 5, 11, 0, "- Screen Lines Color"},
+        {8, 5, 11, 0, "- Normal Text Background Color"},
+        {10, 2, 11, 0, "Modem Connected To COM"},
+        {10, 25, 15, 1, "1"},
+        {10, 26, 11, 0, ":,"},
+        {10, 37, 15, 1, "4"},
+        {10, 38, 11, 0, ":"},
+        {11, 2, 11, 0, "Log All Calls To Disk "},
+        {11, 24, 15, 1, "Y"},
+        {11, 25, 11, 0, "es or "},
+        {11, 31, 15, 1, "N"},
+        {11, 32, 11, 0, "o"},
+        {12, 2, 15, 1, "T"},
+        {12, 3, 11, 0, "one or "},
+        {12, 10, 15, 1, "P"},
+        {12, 11, 11, 0, "ulse Dial"},
+        {13, 2, 11, 0, "Modem Wait (Seconds) Before Hangup "},
+        {13, 37, 15, 1, "+-"},
+        {14, 2, 11, 0, "Command Delay (X 10 Milliseconds)"},
+        {14, 37, 15, 1, "<>"},
+        {15, 2, 15, 1, "V"},
+        {15, 3, 11, 0, "olume of Modem Speaker"},
+        {16, 2, 15, 1, "TAB"},
+        {16, 6, 11, 0, "- Select Modem Speed In BPS"},
+        {17, 2, 15, 1, "D"},
+        {17, 3, 11, 0, "ial Prefix:"},
+        {18, 2, 15, 1, "M"},
+        {18, 3, 11, 0, "odem Setup:"},
+        {19, 2, 15, 1, "S"},
+        {19, 3, 11, 0, "ave    "},
+        {19, 11, 15, 1, "U"},
+        {19, 12, 11, 0, "se    "},
+        {19, 19, 15, 1, "Escape-"},
+        {19, 26, 11, 0, "Restore Original Settings"},
+        {10, 41, 15, 0, "COM 2:"},
+        {13, 40, 15, 0, " 10 "},
+        {17, 15, 15, 0, std::string(31, ' ')},
+    };
+    texts.insert(texts.end(), std::begin(labels), std::end(labels));
+    ExpectColouredTexts(s.term, texts, 3, 14, "Setup menu");
+  });
+  s.Run("/N");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
 TEST(SetupMenu, KeysChangeAndShowTheValues) {
   struct Case {
     std::string keys;
@@ -88,7 +124,7 @@ TEST(SetupMenu, KeysChangeAndShowTheValues) {
   };
   for (const Case& c : cases) {
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     s.PassTitle().Type("x").Type(c.keys).Then([&] {
       EXPECT_EQ(MenuText(s.term, c.row, c.col, static_cast<int>(c.shown.size())), c.shown)
           << "[" << c.keys << "]";
@@ -100,7 +136,7 @@ TEST(SetupMenu, KeysChangeAndShowTheValues) {
 
 TEST(SetupMenu, ColourChangesRepaintTheDirectoryAndEscapeRestores) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   AppConfig entry;
   s.PassTitle()
       .Type("x")
@@ -111,7 +147,7 @@ TEST(SetupMenu, ColourChangesRepaintTheDirectoryAndEscapeRestores) {
         EXPECT_EQ(MenuText(t, 7, 41, 10), "BLUE      ");
         EXPECT_EQ(t.Attr(5, 70), MakeAttr(1, 0)) << "entry row behind the menu";
         EXPECT_EQ(t.Attr(4, 70), MakeAttr(0, 1)) << "the highlight follows";
-        EXPECT_EQ(t.Char(3, 14), 201);  // the menu stays up
+        EXPECT_EQ(GlyphAt(t, 3, 14), "╔");  // the menu stays up
       })
       .Ext(keys::kF4)
       .Then([&] { EXPECT_EQ(s.term.Attr(2, 5), MakeAttr(0, 1)); })
@@ -143,13 +179,13 @@ TEST(SetupMenu, TextFields) {
   };
   for (const Case& c : cases) {
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     AppConfig cfg;
     cfg.dialPrefix = c.start;
-    UseConfig(s, cfg);
+    s.UseConfig(cfg);
     s.PassTitle().Type("x").Type(c.keys).Then([&] {
       EXPECT_EQ(s.app->config.dialPrefix, c.prefix) << c.what;
-      EXPECT_EQ(MenuText(s.term, 17, 15, 31), Pad(c.prefix, 31)) << c.what;
+      EXPECT_EQ(MenuText(s.term, 17, 15, 31), Padded(c.prefix, 31)) << c.what;
       EXPECT_TRUE(s.app->win.Hidden(3));
     });
     s.Run("/N");
@@ -159,7 +195,7 @@ TEST(SetupMenu, TextFields) {
 
 TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle()
       .Type("x")
       .Ext(keys::kRight)
@@ -172,7 +208,7 @@ TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
       .Type("atz")
       .Then([&] {
         // Menu at column 17, row 2: its row 18 is screen row 19, its column 15 screen column 31.
-        EXPECT_EQ(s.term.Char(1, 16), 201) << s.term.Dump();
+        EXPECT_EQ(GlyphAt(s.term, 1, 16), "╔") << s.term.Dump();
         EXPECT_EQ(s.term.Text(19, 31, 4), "atz ");  // the upper-casing comes at Enter
       })
       .Press(keys::Enter)
@@ -186,7 +222,7 @@ TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
 
 TEST(SetupMenu, UseSetsTheModemUpWithTheNewSettings) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   size_t before = 0;
   s.PassTitle()
       .Then([&] { before = s.serial.writes.size(); })
@@ -211,7 +247,7 @@ TEST(SetupMenu, UseSetsTheModemUpWithTheNewSettings) {
 TEST(SetupMenu, SaveSetsTheModemUpThenWritesTheFile) {
   for (const char* commandLine : {"", "/N"}) {
     Scenario s;
-    s.Directory(Numbered(3));
+    s.Directory(NumberedEntries(3));
     size_t before = 0;
     bool savingShown = false;
     s.clock.onSleep = [&](int) {
@@ -245,7 +281,7 @@ TEST(SetupMenu, SaveSetsTheModemUpThenWritesTheFile) {
 
 TEST(SetupMenu, SaveWithTheModemGoneWritesNothing) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   s.PassTitle()
       .Then([&] { s.serial.failOpen = true; })
       .Type("x")
@@ -260,13 +296,33 @@ TEST(SetupMenu, SaveWithTheModemGoneWritesNothing) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
+// Without a modem, Use and Save still leave the menu with the changes in force, and neither
+// opens the port.
+TEST(SetupMenu, NoModemUseAndSaveNeverOpenThePort) {
+  for (const char* leave : {"u", "s"}) {
+    SCOPED_TRACE(leave);
+    Scenario s;
+    s.Directory({Entry("Ann", "111")});
+    s.PassTitle().Type("x").Type("3p").Type(leave).Then([&] {
+      EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
+      EXPECT_EQ(s.app->config.comPort, 3);
+      EXPECT_EQ(s.app->config.dialMethod, 2);
+      EXPECT_EQ(FileExists("confdat.dat"), std::string(leave) == "s");
+    });
+    s.Run("/N");
+    EXPECT_TRUE(s.term.ScriptEmpty());
+    EXPECT_EQ(s.serial.opens, 0);
+    EXPECT_TRUE(s.serial.writes.empty());
+  }
+}
+
 TEST(SetupMenu, HelpTopic) {
   Scenario s;
-  s.Directory(Numbered(3));
+  s.Directory(NumberedEntries(3));
   WriteFileBytes("README.DOC", "help\n");
   s.PassTitle().Type("x").Ext(keys::kF1).Then([&] {
     ASSERT_EQ(s.process.runs.size(), 1u);
-    EXPECT_EQ(s.process.runs[0][1], "+/\u2502Configuring");
+    EXPECT_EQ(s.process.runs[0][1], "+/│Configuring");
     EXPECT_TRUE(s.term.Contains(" SETUP MENU "));
   });
   s.Run("/N");

@@ -7,6 +7,7 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ struct Finder {
   Listing Rows() const {
     Listing out;
     for (int i = 0; i < 13; ++i) {
-      std::string city = s.term.Text(kListRow + i, kCityCol, 25);
-      city = city.substr(0, city.find_last_not_of(' ') + 1);
+      const std::string city = TrimTrailingBlanks(s.term.Text(kListRow + i, kCityCol, 25));
       if (city.empty()) break;
       out.emplace_back(city, s.term.Text(kListRow + i, kZoneCol, 11));
     }
@@ -77,12 +77,12 @@ TEST(TimeZones, OpensWithItsLegend) {
           << t.Dump();
       EXPECT_EQ(t.Attr(row, col), MakeAttr(l.color, 0)) << l.text;
     }
-    EXPECT_EQ(t.Text(kTop + 9, kLeft, kWidth), std::string(kWidth, '\xC4'));
+    EXPECT_EQ(ScreenText(t.Text(kTop + 9, kLeft, kWidth)), Repeated("─", kWidth));
     EXPECT_EQ(t.Attr(kTop + 9, kLeft), MakeAttr(14, 0));
-    EXPECT_EQ(t.Text(kTop + 4, kLeft + 3, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
-    EXPECT_EQ(t.Text(kTop + 5, kLeft + 3, 3), "\xBA _");
-    EXPECT_EQ(t.Char(kTop - 1, kLeft - 1), 201);  // double frame around the window
-    EXPECT_EQ(t.Char(kTop + 23, kLeft + kWidth), 188);
+    EXPECT_EQ(ScreenText(t.Text(kTop + 4, kLeft + 3, 33)), "╔" + Repeated("═", 31) + "╗");
+    EXPECT_EQ(ScreenText(t.Text(kTop + 5, kLeft + 3, 3)), "║ _");
+    EXPECT_EQ(GlyphAt(t, kTop - 1, kLeft - 1), "╔");  // double frame around the window
+    EXPECT_EQ(GlyphAt(t, kTop + 23, kLeft + kWidth), "╝");
     EXPECT_TRUE(f.Rows().empty());
     EXPECT_EQ(t.Text(4, 2, 9), "Ann Smith");
   });
@@ -161,7 +161,7 @@ TEST(TimeZones, DigitsAndPunctuationNeverReachThePrefix) {
   });
   f.term().Type(std::string(30, 'q')).Then([&] {
     EXPECT_EQ(f.s.term.Text(kPrefixRow, kPrefixCol, 30), "MIAMI" + std::string(24, 'Q') + "_");
-    EXPECT_EQ(f.s.term.Char(kPrefixRow, kPrefixCol + 30), 186);  // the box edge is untouched
+    EXPECT_EQ(GlyphAt(f.s.term, kPrefixRow, kPrefixCol + 30), "║");  // the box edge is untouched
     f.ExpectBlankFrom(0);
   });
   f.s.Run("/N");
@@ -236,8 +236,7 @@ TEST(TimeZones, EscapeReturnsToTheDirectoryAndTheNextVisitStartsEmpty) {
       .Then([&] {
         EXPECT_TRUE(f.s.app->win.Hidden(1));
         EXPECT_FALSE(f.s.term.Contains("SAN ANTONIO")) << f.s.term.Dump();
-        EXPECT_EQ(f.s.term.Row(2),
-                  "\xBA         Name        \xB3  Phone Number   \xB3                  Notes               \xBA");
+        EXPECT_EQ(ScreenText(f.s.term.Row(2)), kDirectoryHeadingRow);
       })
       .Type("T")
       .Then([&] {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -116,6 +117,7 @@ void FakeTerminal::Show(const Cell* image, int cols, int row, int col, int size,
   cursorRow = row;
   cursorCol = col;
   cursorSize = size;
+  if (onShow) onShow();
 }
 
 void FakeTerminal::WriteDirect(int row, int col, std::string_view text, std::uint8_t attr) {
@@ -156,11 +158,15 @@ std::string FakeTerminal::Text(int row, int col, int len) const {
 
 std::string FakeTerminal::Dump() const {
   std::string s;
-  for (int r = 1; r <= kTermRows; ++r) {
-    for (char c : Row(r)) s += (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) ? c : '.';
-    s += '\n';
-  }
+  for (int r = 1; r <= kTermRows; ++r) s += Cp437ToUtf8(Row(r)) + '\n';
   return s;
+}
+
+std::vector<Cell> CellsAboveClockLine(const FakeTerminal& t) {
+  std::vector<Cell> cells;
+  for (int r = 1; r < kTermRows; ++r)
+    for (int c = 1; c <= kTermCols; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
+  return cells;
 }
 
 bool FakeTerminal::Contains(const std::string& text) const {
@@ -239,6 +245,7 @@ std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {
 
 bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
   ++atomicWrites;
+  if (onWrite) onWrite(name);
   if (failWrites) return false;
   return DiskFiles::WriteAtomic(name, data);
 }

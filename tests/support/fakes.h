@@ -63,13 +63,15 @@ class FakeTerminal : public Terminal {
   std::string Text(int row, int col, int len) const; // part of a row, 1-based
   std::uint8_t Attr(int row, int col) const;
   std::uint8_t Char(int row, int col) const;
-  std::string Dump() const;  // all 25 rows, for failure messages
+  std::string Dump() const;  // all 25 rows as UTF-8, for failure messages
   bool Contains(const std::string& text) const;  // anywhere on the screen
   int cursorRow = 0, cursorCol = 0, cursorSize = 0;
   int showCount = 0, bellCount = 0;
   bool suspended = false;
   std::string plainOutput;
   bool monochrome = false;
+  // Called after every image shown: catches what is up only for a moment.
+  std::function<void()> onShow;
 
   // Terminal
   void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
@@ -96,6 +98,9 @@ class FakeTerminal : public Terminal {
   std::optional<Cell> overlay_[kTermRows][kTermCols]{};
 };
 
+// Characters and colours of rows 1-24: the screen but the clock line, which ticks on its own.
+std::vector<Cell> CellsAboveClockLine(const FakeTerminal& t);
+
 class FakeSerial : public SerialPort {
  public:
   explicit FakeSerial(FakeClock& clock) : clock_(clock) {}
@@ -114,6 +119,7 @@ class FakeSerial : public SerialPort {
   int opens = 0, closes = 0;
   long lastSpeed = 0;
   int lastPort = 0;
+  int waitFd = -1;  // the descriptor offered while open, as a real port offers one to wait on
   std::string AllWritten() const;
 
   bool Open(int port, long speed) override;
@@ -122,6 +128,7 @@ class FakeSerial : public SerialPort {
   int ReadChar() override;
   void Close() override;
   bool IsOpen() const override { return open_; }
+  int WaitFd() const override { return open_ ? waitFd : -1; }
   std::string Failure() const override { return failure; }
 
  private:
@@ -160,6 +167,7 @@ class FaultyFiles : public DiskFiles {
   bool failAppends = false;
   bool failReads = false;
   int atomicWrites = 0, appends = 0;
+  std::function<void(const std::string&)> onWrite;  // called as a rewrite starts
   std::optional<std::string> ReadAll(const std::string& name) override;
   bool WriteAtomic(const std::string& name, std::string_view data) override;
   bool Append(const std::string& name, std::string_view data) override;

@@ -4,11 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/command_line.h"
+#include "config/config_file.h"
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "dolvane-test-XXXXXX").string();
@@ -32,34 +31,40 @@ std::string Entry(const std::string& name, const std::string& number, const std:
   return pad(name, 21) + pad(number, 30) + pad(notes, 38);
 }
 
+std::string NumberedEntry(int i) {
+  const std::string n = std::to_string(i);
+  return Entry("Name " + n, "555-" + std::to_string(1000 + i), "note " + n);
+}
+
+std::vector<std::string> NumberedEntries(int count) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= count; ++i) entries.push_back(NumberedEntry(i));
+  return entries;
+}
+
 std::string PhonelisBytes(const std::vector<std::string>& entries) {
   std::string s = std::to_string(entries.size()) + "\r\n";
   for (const auto& e : entries) s += e + "\r\n";
   return s;
 }
 
-std::string ReadFileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+Key ArbitraryKey(std::mt19937& gen, std::string_view avoid, char instead) {
+  const unsigned r = gen();
+  if (r % 3 == 0) return Key::Extended(static_cast<int>((r >> 8) & 0xFF));
+  const char c = static_cast<char>((r >> 8) & 0xFF);
+  return Key::Char(avoid.find(c) == std::string_view::npos ? c : instead);
 }
-
-void WriteFileBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-bool FileExists(const std::string& name) { return std::filesystem::exists(name); }
 
 Scenario::Scenario() = default;
 
-App& Scenario::MakeApp() {
+App& Scenario::MakeApp() { return MakeAppWithPrinter(printer); }
+
+App& Scenario::MakeAppWithPrinter(Printer& printerInUse) {
   if (!app) {
     Platform p{term,
                clock,
                serial,
-               printer,
+               printerInUse,
                process,
                files,
                [this] { return randomValue; },
@@ -70,6 +75,12 @@ App& Scenario::MakeApp() {
     app = std::make_unique<App>(p);
   }
   return *app;
+}
+
+void Scenario::UseConfig(const AppConfig& config) {
+  WriteFileBytes("confdat.dat", FormatConfig(config));
+  MakeApp();
+  term.Then([this, config] { app->config = config; });
 }
 
 void Scenario::Directory(const std::vector<std::string>& entries) {

@@ -5,6 +5,7 @@
 
 #include "accessories/area_code_table.h"
 #include "accessories/area_codes.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -68,13 +69,13 @@ TEST(AreaCodeTable, InstructionLinesBreakBetweenWords) {
       "Type the first few characters of the city, state,",
       "or province you are searching for, or type in the",
       "area code to find the matching location.",
-      "Also use: \x18, \x19, Page Up, Page Down, Home, and End",
+      "Also use: ↑, ↓, Page Up, Page Down, Home, and End",
       "to scroll the listing.  Escape to exit.",
   };
   for (int k = 1; k <= 5; ++k) {
     const std::string line(AreaInstructionLine(k));
     ASSERT_EQ(line.size(), 49u) << k;
-    EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), expected[k - 1]) << k;
+    EXPECT_EQ(ScreenText(TrimTrailingBlanks(line)), expected[k - 1]) << k;
   }
   EXPECT_TRUE(AreaInstructionLine(0).empty());
   EXPECT_TRUE(AreaInstructionLine(6).empty());

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cwctype>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "platform/cp437.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -80,8 +82,8 @@ TEST(Cp437, NoCodeReachesTheTerminalAsControl) {
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   const std::string utf8 = Cp437ToUtf8(all);
   for (const char ch : utf8) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
-  EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "\u2554\u2550\u2557");
-  EXPECT_EQ(Cp437ToUtf8("Ab\x82"), "Ab\u00E9");
+  EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "╔═╗");
+  EXPECT_EQ(Cp437ToUtf8("Ab\x82"), "Abé");
 }
 
 TEST(Cp437, UnicodeBackToCodes) {
@@ -161,4 +163,19 @@ TEST(Cp437Letters, CaseAndBaseLettersAgreeWithTheSystem) {
     const char base = latin ? static_cast<char>(std::toupper(static_cast<unsigned char>(ascii[0]))) : 0;
     EXPECT_EQ(Cp437BaseLetter(code), base) << "transliterated: " << ascii;
   }
+}
+
+// Golden rows are written in UTF-8 and compared through these two, so both must keep every byte.
+TEST(ScreenText, EveryByteIsItsOwnCharacterBothWays) {
+  std::set<std::string> seen;
+  for (int c = 0; c < 256; ++c) {
+    const std::string byte(1, static_cast<char>(c));
+    const std::string shown = ScreenText(byte);
+    EXPECT_TRUE(seen.insert(shown).second) << "byte " << c << " shows like another";
+    EXPECT_EQ(Cp437(shown), byte) << c;
+  }
+  EXPECT_EQ(Cp437("╔═╗ │↑"), "\xC9\xCD\xBB \xB3\x18");
+  EXPECT_EQ(ScreenText("\xDA\xC4\xBF"), "┌─┐");
+  EXPECT_THROW(Cp437("€"), std::invalid_argument);  // no euro sign in the code page
+  EXPECT_THROW(Cp437("\xE2\x95"), std::invalid_argument);  // a cut sequence
 }

@@ -14,6 +14,7 @@
 #include "accessories/dates.h"
 #include "accessories/month_grid.h"
 #include "screen/windows.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -122,21 +123,30 @@ TEST(Dates, MonthNames) {
   EXPECT_EQ(MonthName(17), "January");
 }
 
+TEST(MonthGrid, PutCellsWritesFromElementOne) {
+  std::vector<std::uint16_t> image(2011, 0);
+  PutCells(image, "ab", 2, 3, 0x1E);
+  EXPECT_EQ(image[83], 0x1E61);
+  EXPECT_EQ(image[84], 0x1E62);
+  PutCells(image, "xyz", 26, 10, 7);  // past the end: cut, not written out of bounds
+  EXPECT_EQ(image[2010], 0x0778);
+}
+
 TEST(MonthGrid, January1994Layout) {
   const Image image = Render("01-15-1994", "01-15-1994");
   // Frame, title field, header.
-  EXPECT_EQ(TextAt(image, 5, 43, 2), "\xDA\xC4");
-  EXPECT_EQ(TextAt(image, 5, 78, 1), "\xBF");
-  EXPECT_EQ(TextAt(image, 8, 43, 1), "\xC3");
-  EXPECT_EQ(TextAt(image, 22, 78, 1), "\xD9");
+  EXPECT_EQ(ScreenText(TextAt(image, 5, 43, 2)), "┌─");
+  EXPECT_EQ(ScreenText(TextAt(image, 5, 78, 1)), "┐");
+  EXPECT_EQ(ScreenText(TextAt(image, 8, 43, 1)), "├");
+  EXPECT_EQ(ScreenText(TextAt(image, 22, 78, 1)), "┘");
   EXPECT_EQ(AttrAt(image, 5, 43), MakeAttr(5, 0));
   EXPECT_EQ(TextAt(image, 6, 44, 34), std::string(10, ' ') + "January 1994" + std::string(12, ' '));
   EXPECT_EQ(AttrAt(image, 6, 44), MakeAttr(11, 5));
   EXPECT_EQ(TextAt(image, 7, 44, 34), " Su   Mo   Tu   We   Th   Fr   Sa ");
   EXPECT_EQ(AttrAt(image, 7, 44), MakeAttr(1, 7));
-  EXPECT_EQ(TextAt(image, 9, 44, 6), "\xC4\xC4\xC4\xC4\xC2\xC4");
-  EXPECT_EQ(TextAt(image, 21, 48, 1), "\xC1");
-  EXPECT_EQ(TextAt(image, 11, 48, 1), "\xC5");
+  EXPECT_EQ(ScreenText(TextAt(image, 9, 44, 6)), "────┬─");
+  EXPECT_EQ(ScreenText(TextAt(image, 21, 48, 1)), "┴");
+  EXPECT_EQ(ScreenText(TextAt(image, 11, 48, 1)), "┼");
 
   const CalendarPage page = ReadCalendarPage(image);
   EXPECT_EQ(page.title, "January, 1994");

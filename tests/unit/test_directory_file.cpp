@@ -8,19 +8,15 @@ namespace {
 
 std::string Line(const std::string& entry) { return entry + "\r\n"; }
 
-std::string Numbered(int i) {
-  return Entry("Name " + std::to_string(i), "555-" + std::to_string(1000 + i), "note " + std::to_string(i));
-}
-
 std::string Lines(int from, int to) {
   std::string s;
-  for (int i = from; i <= to; ++i) s += Line(Numbered(i));
+  for (int i = from; i <= to; ++i) s += Line(NumberedEntry(i));
   return s;
 }
 
 DirectoryTable TableOf(int n) {
   DirectoryTable t;
-  for (int i = 1; i <= n; ++i) t.At(i) = Numbered(i);
+  for (int i = 1; i <= n; ++i) t.At(i) = NumberedEntry(i);
   return t;
 }
 
@@ -44,7 +40,7 @@ TEST(DirectoryFile, FormatIsCountLineAndFixedLines) {
     return FormatDirectory(table);
   };
   EXPECT_EQ(format(0), "0\r\n");
-  EXPECT_EQ(format(1), "1\r\n" + Line(Numbered(1)));
+  EXPECT_EQ(format(1), "1\r\n" + Line(NumberedEntry(1)));
   EXPECT_EQ(format(1).size(), 94u);
   for (int count : {2, 9, 10, 99, 100, 999, 1000}) {
     const std::string bytes = format(count);
@@ -59,14 +55,14 @@ TEST(DirectoryFile, FormatIsCountLineAndFixedLines) {
 TEST(DirectoryFile, FormatPadsAMalformedEntrySoLaterLinesStayInPlace) {
   DirectoryTable table = TableOf(3);
   table.At(2) = "too short";
-  table.At(3) = Numbered(3) + "overflowing";
+  table.At(3) = NumberedEntry(3) + "overflowing";
   table.SetCount(3);
   EXPECT_EQ(FormatDirectory(table),
-            "3\r\n" + Line(Numbered(1)) + Line(PadField("too short", 89)) + Line(Numbered(3)));
+            "3\r\n" + Line(NumberedEntry(1)) + Line(PadField("too short", 89)) + Line(NumberedEntry(3)));
 }
 
 TEST(DirectoryFile, ParseCases) {
-  const std::string e1 = Numbered(1), e2 = Numbered(2);
+  const std::string e1 = NumberedEntry(1), e2 = NumberedEntry(2);
   struct Case {
     const char* what;
     std::string data;
@@ -97,13 +93,13 @@ TEST(DirectoryFile, ParseCases) {
     EXPECT_EQ(ParseDirectory(c.data, table), c.whole) << c.what;
     const int count = table.Count();
     EXPECT_EQ(count, c.count) << c.what;
-    for (int i = 1; i <= count; ++i) ASSERT_EQ(table.At(i), Numbered(i)) << c.what << " entry " << i;
+    for (int i = 1; i <= count; ++i) ASSERT_EQ(table.At(i), NumberedEntry(i)) << c.what << " entry " << i;
     for (int i = count + 1; i <= kTableSlots; ++i) ASSERT_EQ(table.At(i), BlankEntry()) << c.what << " slot " << i;
   }
 }
 
 TEST(DirectoryFile, ParseTakesFixedRecordsSoATrimmedLineShiftsTheRest) {
-  const std::string e1 = Numbered(1), e2 = Numbered(2), e3 = Numbered(3);
+  const std::string e1 = NumberedEntry(1), e2 = NumberedEntry(2), e3 = NumberedEntry(3);
   const std::string trimmed = TrimRight(e1);  // an editor dropped the trailing blanks
   const std::string data = "3\r\n" + trimmed + "\r\n" + Line(e2) + Line(e3);
   DirectoryTable table;

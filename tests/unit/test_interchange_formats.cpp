@@ -16,6 +16,7 @@ ContactsRead Vcf(const std::string& text) { return ReadVcardContacts(text, "US")
 DirectoryTable TableOf(const std::vector<std::string>& entries) {
   DirectoryTable t;
   for (size_t i = 0; i < entries.size(); ++i) t.At(static_cast<int>(i) + 1) = entries[i];
+  t.SetCount(static_cast<int>(entries.size()));
   return t;
 }
 
@@ -221,24 +222,23 @@ TEST(PhonebookEntries, SeveralNumbersKindsCutsAndLosses) {
 
 TEST(PhonebookEntries, MergeSkipsWhatIsThereAndKeepsTheLimit) {
   DirectoryTable table;
-  int count = 0;
   std::vector<PhoneEntry> many;
   for (int i = 0; i < 999; ++i) many.push_back(Entry("N" + std::to_string(i), "555-" + std::to_string(1000 + i)));
-  MergeOutcome first = MergeEntries(table, count, many);
+  MergeOutcome first = MergeEntries(table, many);
   EXPECT_EQ(first.added, 999);
   const MergeOutcome second = MergeEntries(
-      table, count, {Entry("N1", "+1 555 1001", "other notes"), Entry("New", "1"), Entry("Newer", "2")});
+      table, {Entry("N1", "+1 555 1001", "other notes"), Entry("New", "1"), Entry("Newer", "2")});
   EXPECT_EQ(second.alreadyPresent, 1);  // same name, same digits
   EXPECT_EQ(second.added, 1);
   ASSERT_EQ(second.noRoom.size(), 1u);
   EXPECT_EQ(second.noRoom[0], Entry("Newer", "2"));
-  EXPECT_EQ(count, kMaxEntries);
+  EXPECT_EQ(table.Count(), kMaxEntries);
 }
 
 TEST(Vdir, SecondExportKeepsEveryFileAndAChangeKeepsItsUid) {
   DirectoryTable table = TableOf({Entry("Ann Lee", "(212) 555-0100", "cell"), Entry("Bo", "555-0101", "friend"),
                                   Entry("Cy", "555-0102")});
-  const VdirPlan first = PlanVdirExport({}, table, 3, "US");
+  const VdirPlan first = PlanVdirExport({}, table, "US");
   ASSERT_EQ(first.write.size(), 3u);
   EXPECT_TRUE(first.remove.empty());
   std::vector<VdirFile> folder = first.write;
@@ -247,8 +247,9 @@ TEST(Vdir, SecondExportKeepsEveryFileAndAChangeKeepsItsUid) {
                     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-1\r\nFN:Di\r\nEMAIL:di@example.com\r\n"
                     "TEL;TYPE=CELL:555-0103\r\nEND:VCARD\r\n"});
   table.At(4) = Entry("Di", "555-0103", "cell");
+  table.SetCount(4);
 
-  const VdirPlan same = PlanVdirExport(folder, table, 4, "US");
+  const VdirPlan same = PlanVdirExport(folder, table, "US");
   EXPECT_TRUE(same.write.empty());
   EXPECT_TRUE(same.remove.empty());
   EXPECT_EQ(same.unchanged, 4);
@@ -256,7 +257,7 @@ TEST(Vdir, SecondExportKeepsEveryFileAndAChangeKeepsItsUid) {
   table.At(2) = Entry("Bo", "555-0199", "friend");  // a changed number
   table.At(4) = Entry("Di", "555-0104", "cell");
   table.At(3) = BlankEntry();                        // nothing left to carry: Cy's card goes
-  const VdirPlan changed = PlanVdirExport(folder, table, 4, "US");
+  const VdirPlan changed = PlanVdirExport(folder, table, "US");
   ASSERT_EQ(changed.write.size(), 2u);
   EXPECT_EQ(changed.write[0].name, first.write[1].name);  // Bo keeps file and UID
   EXPECT_NE(changed.write[0].bytes.find("555-0199"), std::string::npos);
@@ -268,7 +269,7 @@ TEST(Vdir, SecondExportKeepsEveryFileAndAChangeKeepsItsUid) {
   EXPECT_EQ(changed.remove[0], first.write[2].name);
 
   folder.push_back({"broken.vcf", "BEGIN:VCARD\nFN:x\n"});
-  const VdirPlan bad = PlanVdirExport(folder, table, 4, "US");
+  const VdirPlan bad = PlanVdirExport(folder, table, "US");
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.badFile, "broken.vcf");
 }
@@ -286,16 +287,16 @@ TEST(Vdir, UidsFollowNameAndNumberNotNotes) {
 TEST(Listing, QueryIsCaseBlindAcrossAccentsAndLookupIgnoresTheWriting) {
   const DirectoryTable table = TableOf({Entry("Jos\x82 M\x81ller", "+1 (212) 555-0100", "cousin"),
                                         Entry("Ann", "020 7946 0958", "London office"), Entry("Bo", "555-0101")});
-  EXPECT_EQ(QueryMatches(table, 3, "M\u00DCLLER"), std::vector<int>{1});
-  EXPECT_EQ(QueryMatches(table, 3, "jos\u00C9"), std::vector<int>{1});
-  EXPECT_EQ(QueryMatches(table, 3, "OFFICE"), std::vector<int>{2});
-  EXPECT_EQ(QueryMatches(table, 3, "555"), (std::vector<int>{1, 3}));
-  EXPECT_EQ(LookupMatches(table, 3, "2125550100", "US"), std::vector<int>{1});
-  EXPECT_EQ(LookupMatches(table, 3, "1-212-555-0100", "US"), std::vector<int>{1});
-  EXPECT_EQ(LookupMatches(table, 3, "+44 20 7946 0958", "GB"), std::vector<int>{2});
-  EXPECT_TRUE(LookupMatches(table, 3, "", "US").empty());
+  EXPECT_EQ(QueryMatches(table, "M\u00DCLLER"), std::vector<int>{1});
+  EXPECT_EQ(QueryMatches(table, "jos\u00C9"), std::vector<int>{1});
+  EXPECT_EQ(QueryMatches(table, "OFFICE"), std::vector<int>{2});
+  EXPECT_EQ(QueryMatches(table, "555"), (std::vector<int>{1, 3}));
+  EXPECT_EQ(LookupMatches(table, "2125550100", "US"), std::vector<int>{1});
+  EXPECT_EQ(LookupMatches(table, "1-212-555-0100", "US"), std::vector<int>{1});
+  EXPECT_EQ(LookupMatches(table, "+44 20 7946 0958", "GB"), std::vector<int>{2});
+  EXPECT_TRUE(LookupMatches(table, "", "US").empty());
   EXPECT_EQ(QueryLine(table.At(1)), "+1 (212) 555-0100\tJos\u00E9 M\u00FCller\tcousin\n");
-  EXPECT_EQ(ListText(table, 3),
+  EXPECT_EQ(ListText(table),
             "Jos\u00E9 M\u00FCller  +1 (212) 555-0100  cousin\n"
             "Ann          020 7946 0958      London office\n"
             "Bo           555-0101\n");

@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,6 @@ class PrinterChannelTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 
   std::string MakeFifo(const std::string& name) {
     const std::string p = Path(name);
@@ -59,7 +53,7 @@ TEST_F(PrinterChannelTest, FileGetsCrLfLineEndsAppendedAndIsOpenedOnlyOnFirstWri
   ASSERT_TRUE(ch.Write("a\rb"));
   ASSERT_TRUE(ch.Write("\f\r\r"));
   ASSERT_TRUE(ch.Finish());
-  EXPECT_EQ(Slurp(out), "old\r\na\r\nb\f\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes(out), "old\r\na\r\nb\f\r\n\r\n");
 
   const std::string fresh = Path("fresh.txt");
   PrinterChannel idle(fresh);
@@ -67,7 +61,7 @@ TEST_F(PrinterChannelTest, FileGetsCrLfLineEndsAppendedAndIsOpenedOnlyOnFirstWri
   EXPECT_FALSE(fs::exists(fresh)) << "nothing written, nothing created";
   ASSERT_TRUE(idle.Write("x"));
   ASSERT_TRUE(idle.Finish());
-  EXPECT_EQ(Slurp(fresh), "x");
+  EXPECT_EQ(ReadFileBytes(fresh), "x");
 }
 
 TEST_F(PrinterChannelTest, UnwritableTargetsAreNotReady) {
@@ -141,12 +135,12 @@ TEST_F(PrinterChannelTest, CommandReceivesTheJobOnItsStandardInput) {
   PrinterChannel ch(target);
   ASSERT_TRUE(ch.Write("one\rtwo\r"));
   ASSERT_TRUE(ch.Finish());
-  EXPECT_EQ(Slurp(Path("copy.txt")), "one\r\ntwo\r\n");
+  EXPECT_EQ(ReadFileBytes(Path("copy.txt")), "one\r\ntwo\r\n");
 
   // A second job starts the command again.
   ASSERT_TRUE(ch.Write("three\r"));
   ASSERT_TRUE(ch.Finish());
-  EXPECT_EQ(Slurp(Path("copy.txt")), "three\r\n");
+  EXPECT_EQ(ReadFileBytes(Path("copy.txt")), "three\r\n");
 }
 
 TEST_F(PrinterChannelTest, CommandThatFailsIsNotReady) {

@@ -16,16 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/termios_serial.h"
+#include "support/file_bytes.h"
 #include "support/modem_peer.h"
 
 namespace fs = std::filesystem;
@@ -37,17 +36,6 @@ namespace {
 
 Ms Since(SteadyClock::time_point start) {
   return std::chrono::duration_cast<Ms>(SteadyClock::now() - start);
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
 }
 
 std::string PidLine(long pid) {
@@ -219,8 +207,8 @@ TEST_F(SerialPortTest, ALockUnderEitherNameRefusesTheOpenAndSaysWhoHoldsIt) {
 
   TermiosSerialPort port(Opts());
   ASSERT_TRUE(port.OpenDevice(link.string(), 2400));
-  EXPECT_EQ(ReadFile(byGivenName), PidLine(getpid()));
-  EXPECT_EQ(ReadFile(byDevice), PidLine(getpid()));
+  EXPECT_EQ(ReadFileBytes(byGivenName), PidLine(getpid()));
+  EXPECT_EQ(ReadFileBytes(byDevice), PidLine(getpid()));
   EXPECT_EQ(port.Failure(), "");
   port.Close();
   EXPECT_FALSE(fs::exists(byGivenName));
@@ -230,11 +218,11 @@ TEST_F(SerialPortTest, ALockUnderEitherNameRefusesTheOpenAndSaysWhoHoldsIt) {
     SCOPED_TRACE(held.filename().string());
     Holder other;  // a terminal program that locks by name only
     ASSERT_TRUE(other.ok());
-    WriteFile(held, PidLine(other.pid()));
+    WriteFileBytes(held, PidLine(other.pid()));
     EXPECT_FALSE(port.OpenDevice(link.string(), 2400));
     EXPECT_EQ(port.Failure(), link.string() + ": in use by process " + std::to_string(other.pid()) +
                                   " (dolvane_tests), which holds the lock " + held.string());
-    EXPECT_EQ(ReadFile(held), PidLine(other.pid())) << "the holder's lock was touched";
+    EXPECT_EQ(ReadFileBytes(held), PidLine(other.pid())) << "the holder's lock was touched";
     // Whichever lock was taken before the refusal is given back.
     EXPECT_EQ(std::distance(fs::directory_iterator(lockDir_), fs::directory_iterator()), 2);
     fs::remove(held);
@@ -243,7 +231,7 @@ TEST_F(SerialPortTest, ALockUnderEitherNameRefusesTheOpenAndSaysWhoHoldsIt) {
 
 TEST_F(SerialPortTest, FailuresNameTheDeviceAndTheReason) {
   const fs::path plain = lockDir_ / "not-a-tty";
-  WriteFile(plain, "AT\r");
+  WriteFileBytes(plain, "AT\r");
   const std::string missing = (lockDir_ / "missing").string();
   EnvGuard env("DOLVANE_COM4", missing.c_str());
   TermiosSerialPort::Options o = Opts();
@@ -275,7 +263,7 @@ TEST_F(SerialPortTest, TalksToTheModemThroughTheComPortsDevice) {
   ASSERT_TRUE(port.Open(2, 2400));
   EXPECT_TRUE(port.IsOpen());
   EXPECT_GE(port.WaitFd(), 0);
-  EXPECT_EQ(ReadFile(LockFile()), PidLine(getpid()));  // HDB form: ten columns and a newline
+  EXPECT_EQ(ReadFileBytes(LockFile()), PidLine(getpid()));  // HDB form: ten columns and a newline
 
   EXPECT_FALSE(port.HasChar());
   EXPECT_EQ(port.ReadChar(), -1);
@@ -332,7 +320,7 @@ TEST_F(SerialPortTest, SetsRaw8N1AtTheRequestedSpeed) {
 
 TEST_F(SerialPortTest, OpenFailsCleanlyWithoutAUsableDevice) {
   const fs::path plain = lockDir_ / "not-a-tty";
-  WriteFile(plain, "AT\r");
+  WriteFileBytes(plain, "AT\r");
   EnvGuard env("DOLVANE_COM4", (lockDir_ / "missing").c_str());
   TermiosSerialPort port(Opts());
   EXPECT_FALSE(port.Open(4, 2400));
@@ -344,7 +332,7 @@ TEST_F(SerialPortTest, OpenFailsCleanlyWithoutAUsableDevice) {
   EXPECT_FALSE(port.Write("AT\r"));
   EXPECT_FALSE(port.HasChar());
   port.Close();  // closing a port that never opened does nothing
-  EXPECT_EQ(ReadFile(plain), "AT\r");
+  EXPECT_EQ(ReadFileBytes(plain), "AT\r");
   // Only the plain file is left: no lock file for the file or the missing device.
   EXPECT_EQ(std::distance(fs::directory_iterator(lockDir_), fs::directory_iterator()), 1);
 }
@@ -361,7 +349,7 @@ TEST_F(SerialPortTest, APortInUseIsRefused) {
   EXPECT_FALSE(second.OpenDevice(peer_.SlavePath(), 2400));  // held by this process
   EXPECT_TRUE(first.Write("AT\r"));
   // The refused open left the holder's lock file and exclusive mode alone.
-  EXPECT_EQ(ReadFile(LockFile()), PidLine(getpid()));
+  EXPECT_EQ(ReadFileBytes(LockFile()), PidLine(getpid()));
   EXPECT_EQ(exclusive(first.WaitFd()), 1);
   first.Close();
   {
@@ -386,9 +374,9 @@ TEST_F(SerialPortTest, ALockFileOfALiveProgramRefusesAStaleOneIsReplaced) {
   TermiosSerialPort port(Opts());
   Holder live;  // a program that uses only the lock file
   ASSERT_TRUE(live.ok());
-  WriteFile(LockFile(), PidLine(live.pid()));
+  WriteFileBytes(LockFile(), PidLine(live.pid()));
   EXPECT_FALSE(port.OpenDevice(peer_.SlavePath(), 2400));
-  EXPECT_EQ(ReadFile(LockFile()), PidLine(live.pid()));
+  EXPECT_EQ(ReadFileBytes(LockFile()), PidLine(live.pid()));
 
   const pid_t gone = live.pid();
   live.Release();  // its process ends and leaves the file behind
@@ -400,9 +388,9 @@ TEST_F(SerialPortTest, ALockFileOfALiveProgramRefusesAStaleOneIsReplaced) {
                {"empty", ""},
                {"our own PID left over", PidLine(getpid())}};
   for (const Case& c : cases) {
-    WriteFile(LockFile(), c.content);
+    WriteFileBytes(LockFile(), c.content);
     ASSERT_TRUE(port.OpenDevice(peer_.SlavePath(), 2400)) << c.what;
-    EXPECT_EQ(ReadFile(LockFile()), PidLine(getpid())) << c.what;
+    EXPECT_EQ(ReadFileBytes(LockFile()), PidLine(getpid())) << c.what;
     port.Close();
     EXPECT_FALSE(fs::exists(LockFile())) << c.what;
   }
@@ -515,7 +503,7 @@ TEST_F(SerialPortTest, ClosingHangsUpAndAReopenStartsClean) {
   EXPECT_EQ(ReadUntil(port, "OK\r\n", 2s), "ATE0\r\r\nOK\r\n");
   // Open on an open port closes it first; were the old descriptor kept, its flock would refuse.
   ASSERT_TRUE(port.OpenDevice(peer_.SlavePath(), 1200));
-  EXPECT_EQ(ReadFile(LockFile()), PidLine(getpid()));
+  EXPECT_EQ(ReadFileBytes(LockFile()), PidLine(getpid()));
   port.Close();
   EXPECT_TRUE(peer_.WaitForHangups(2, 2s));
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "screen/windows.h"
 #include "support/fakes.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -20,6 +23,23 @@ class WindowsTest : public ::testing::Test {
     std::string s;
     for (int c = from; c < from + len; ++c) s += static_cast<char>(win.BufferCell(w, row, c).ch);
     return s;
+  }
+  // A 2 x 6 view at (row, col) showing "hello" in a double frame, with a title and a colour-only
+  // shadow (character 255), over a background of white on blue.
+  int FramedHello(int row, int col, std::string_view title) {
+    win.WinSetColor(0, 7, 1);
+    win.WinClear(0);
+    const int w = Create(25, 80, 1, 1, 24, 79);
+    win.WinSetViewSize(w, 2, 6);
+    win.WinMove(w, row, col);
+    win.WinSetColor(w, 15, 0);
+    win.WinClear(w);
+    win.WinPrint(w, "hello");
+    win.WinSetFrame(w, 2, 14, 0);
+    win.WinSetShadow(w, "\xFF", 8, 0);
+    win.WinSetTitle(w, title, 12, 0);
+    win.WinRefresh();
+    return w;
   }
 };
 
@@ -120,22 +140,34 @@ TEST_F(WindowsTest, LocateMoveAndOriginValidation) {
   EXPECT_EQ(r, 1);
 }
 
-TEST_F(WindowsTest, ComposeDrawsFrameShadowAndTitle) {
-  win.WinSetColor(0, 7, 1);
-  win.WinClear(0);
+TEST_F(WindowsTest, OriginTestsTheRowFirstThenTheColumn) {
   const int w = Create(25, 80, 1, 1, 24, 79);
-  win.WinSetViewSize(w, 2, 6);
-  win.WinMove(w, 3, 5);
-  win.WinSetColor(w, 15, 0);
-  win.WinClear(w);
-  win.WinPrint(w, "hello");
-  win.WinSetFrame(w, 2, 14, 0);
-  win.WinSetShadow(w, "\xFF", 8, 0);
-  win.WinSetTitle(w, "TITLE-TOO-LONG", 12, 0);
-  win.WinRefresh();
-  EXPECT_EQ(term.Text(2, 4, 8), "\xC9\xCDTITL\xCD\xBB");  // from the view's second column
-  EXPECT_EQ(term.Text(3, 4, 8), "\xBAhello \xBA");
-  EXPECT_EQ(term.Text(5, 4, 8), "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+  win.WinSetViewSize(w, 12, 59);  // room to scroll: 13 rows, 21 columns
+  struct Case {
+    int row, col;
+    int wantRow, wantCol;  // scroll position afterwards, starting from (1, 1)
+  } cases[] = {
+      {14, 22, 14, 22},  // both at their limits
+      {15, 5, 1, 1},     // row past its limit: nothing changes
+      {3, 23, 3, 1},     // row set, column past its limit kept
+      {0, 5, 1, 1},      // not a coordinate
+      {2, 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    win.WinSetOrigin(w, 1, 1);
+    win.WinSetOrigin(w, c.row, c.col);
+    int r = 0, col = 0;
+    win.WinGetOrigin(w, r, col);
+    EXPECT_EQ(r, c.wantRow) << c.row << "," << c.col;
+    EXPECT_EQ(col, c.wantCol) << c.row << "," << c.col;
+  }
+}
+
+TEST_F(WindowsTest, ComposeDrawsFrameShadowAndTitle) {
+  const int w = FramedHello(3, 5, "TITLE-TOO-LONG");
+  EXPECT_EQ(ScreenText(term.Text(2, 4, 8)), "╔═TITL═╗");  // from the view's second column
+  EXPECT_EQ(ScreenText(term.Text(3, 4, 8)), "║hello ║");
+  EXPECT_EQ(ScreenText(term.Text(5, 4, 8)), "╚══════╝");
   EXPECT_EQ(term.Attr(2, 6), MakeAttr(12, 0));
   EXPECT_EQ(term.Attr(2, 4), MakeAttr(14, 0));
   // Colour-only shadow: column two right of the view, and the row below the frame.
@@ -157,6 +189,32 @@ TEST_F(WindowsTest, ComposeDrawsFrameShadowAndTitle) {
   EXPECT_EQ(term.Text(1, 5, 5), "     ");
 }
 
+TEST_F(WindowsTest, ViewInColumnOneHasNoFrameOrShadowButItsTitle) {
+  FramedHello(5, 1, "TI");
+  EXPECT_EQ(term.Text(4, 1, 8), " TI     ");  // title from the view's second column
+  EXPECT_EQ(term.Attr(4, 2), MakeAttr(12, 0));
+  EXPECT_EQ(term.Text(5, 1, 8), "hello   ");  // no right edge after the view
+  EXPECT_EQ(term.Text(7, 1, 8), "        ");  // no bottom edge
+  EXPECT_EQ(term.Attr(8, 3), MakeAttr(7, 1));  // no shadow
+  EXPECT_EQ(term.Attr(5, 8), MakeAttr(7, 1));
+}
+
+TEST_F(WindowsTest, FrameStyleAboveNineKeepsTheStyleButTakesTheColour) {
+  const int w = Create(25, 80, 1, 1, 24, 79);
+  win.WinSetColor(0, 7, 0);
+  win.WinClear(0);
+  win.WinSetViewSize(w, 1, 4);
+  win.WinMove(w, 3, 3);
+  win.WinSetFrame(w, 1, 14, 0);
+  win.WinSetFrame(w, 10, 12, 0);
+  win.WinRefresh();
+  EXPECT_EQ(ScreenText(term.Text(2, 2, 6)), "┌────┐");
+  EXPECT_EQ(term.Attr(2, 2), MakeAttr(12, 0));
+  win.WinSetFrame(w, 0, 14, 0);  // style 0 removes it
+  win.WinRefresh();
+  EXPECT_EQ(term.Text(2, 2, 6), "      ");
+}
+
 TEST_F(WindowsTest, TitleIsCutTo70AndToTheView) {
   const int w = Create(25, 80, 1, 1, 24, 79);
   win.WinSetTitle(w, std::string(80, 'T'), 15, 0);
@@ -171,7 +229,9 @@ TEST_F(WindowsTest, TitleIsCutTo70AndToTheView) {
   EXPECT_EQ(term.Text(2, 4, 9), std::string(8, 'T') + " ");
 }
 
-TEST_F(WindowsTest, MonochromeMapping) {
+TEST_F(WindowsTest, AttributeBytesInColourAndMonochrome) {
+  EXPECT_EQ(MakeAttr(31, 0), 0x8F);  // the blink bit over bright white
+  EXPECT_EQ(MakeAttr(1, 9), 0x91);
   win.WinSetMono(true);
   struct Case {
     int fg, bg;

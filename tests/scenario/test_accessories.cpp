@@ -10,18 +10,7 @@
 #include "screen/windows.h"
 #include "support/scenario.h"
 
-namespace {
-
-std::vector<Cell> Snapshot(const FakeTerminal& t) {
-  std::vector<Cell> cells;
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c) cells.push_back({t.Char(r, c), t.Attr(r, c)});
-  return cells;
-}
-
-}  // namespace
-
-TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone) {
+TEST(Accessories, UnderArbitraryKeysStayOpenUntilEscapeAndLeaveTheDirectoryAlone) {
   for (char open : std::string("ZATCG")) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE(std::string("accessory ") + open + ", seed " + std::to_string(seed));
@@ -31,16 +20,9 @@ TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone
       WriteFileBytes("README.DOC", "help\n");
       std::mt19937 gen(seed * 131u + static_cast<unsigned>(open));
       std::vector<Cell> before;
-      s.PassTitle().Then([&] { before = Snapshot(s.term); }).Type(std::string(1, open));
+      s.PassTitle().Then([&] { before = CellsAboveClockLine(s.term); }).Type(std::string(1, open));
       for (int i = 0; i < 300; ++i) {
-        const unsigned r = gen();
-        if (r % 3 == 0) {
-          s.term.Ext(static_cast<int>((r >> 8) & 0xFF));  // every scan code, F1 and F10 too
-        } else {
-          char c = static_cast<char>((r >> 8) & 0xFF);  // every byte but Escape
-          if (c == keys::Esc.Character()) c = 'Q';
-          s.term.Type(std::string(1, c));
-        }
+        s.term.Press(ArbitraryKey(gen, "\x1b", 'Q'));  // every byte but Escape
         if (i % 40 == 0) {  // new puzzles and random numbers from all over the range
           const double v = static_cast<double>(gen() % 1000) / 1000.0;
           s.term.Then([&s, v] { s.randomValue = v; });
@@ -50,7 +32,7 @@ TEST(AccessoriesUnderArbitraryKeys, StayOpenUntilEscapeAndLeaveTheDirectoryAlone
           .Press(keys::Esc)
           .Then([&] {
             EXPECT_TRUE(s.app->win.Hidden(1));
-            EXPECT_TRUE(Snapshot(s.term) == before) << s.term.Dump();
+            EXPECT_TRUE(CellsAboveClockLine(s.term) == before) << s.term.Dump();
           });
       EXPECT_EQ(s.Run("/N"), -1);
       EXPECT_TRUE(s.term.ScriptEmpty());
