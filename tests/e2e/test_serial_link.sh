@@ -30,15 +30,20 @@ cleanup_locks() {
   e2e_cleanup
 }
 trap cleanup_locks EXIT
-{
-  # The defaults with no pauses between commands and a 30-second wait before the hang-up.
-  for v in 14 0 15 1 15 0 11 0 2 2 1 30; do printf '%-14s' " $v "; done
-  printf 'none\r%14snone\r%14s' "" ""
-  for v in 0 3; do printf '%-14s' " $v "; done
-  printf ' 2400 \r\n'
-} >"$E2E_DATA/confdat.dat"
+e2e_confdat_com2 "$E2E_DATA/confdat.dat" 30  # no pauses, a 30-second wait before the hang-up
 e2e_phonelis "$E2E_DATA/phonelis" "Ann" "555-0100" ""
 pid_line() { printf '%10d\n' "$1"; }
+# leave_expecting REASON: Esc from the setup menu and Esc again end the run with status 0; the
+# restored terminal then shows the reason from standard error.
+leave_expecting() {
+  e2e_keys Escape
+  e2e_wait_gone " SETUP MENU "
+  e2e_keys Escape
+  [[ "$(e2e_wait_exit)" == 0 ]] || e2e_fail "the run did not end with status 0"
+  e2e_check_restored
+  grep -qF "dlv13: the modem could not be used: $1" <<<"$(e2e_tmux capture-pane -p -J -t e2e)" ||
+    e2e_fail "no reason on standard error at the exit: $(e2e_tmux capture-pane -p -J -t e2e)"
+}
 
 # ---- the program holds the port: both names carry its PID while the line is open ----
 e2e_start "DOLVANE_COM2=$link" -- --no-title
@@ -75,14 +80,7 @@ for held in "$by_name" "$by_device"; do
   e2e_wait_text " SETUP MENU "
   reason="COM2: $link: in use by process $holder_pid (sleep), which holds the lock $held"
   [[ "$(menu_row)" == "${reason:0:49}" ]] || e2e_fail "the menu's reason line: '$(menu_row)', not '${reason:0:49}'"
-  e2e_keys Escape
-  e2e_wait_gone " SETUP MENU "
-  e2e_keys Escape
-  [[ "$(e2e_wait_exit)" == 0 ]] || e2e_fail "the run beside the holder did not end with status 0"
-  e2e_check_restored
-  joined="$(e2e_tmux capture-pane -p -J -t e2e)"
-  grep -qF "dlv13: the modem could not be used: $reason" <<<"$joined" ||
-    e2e_fail "no reason on standard error at the exit: $joined"
+  leave_expecting "$reason"
   cmp -s "$held" "$E2E_WORK/held" || e2e_fail "the holder's lock was touched"
   kill "$holder_pid"
   wait "$holder_pid" 2>/dev/null || true
@@ -96,10 +94,5 @@ e2e_start "DOLVANE_COM2=$E2E_WORK/no-such-modem" -- --no-title
 e2e_wait_text " SETUP MENU "
 reason="COM2: $E2E_WORK/no-such-modem: No such file or directory"
 [[ "$(menu_row)" == "${reason:0:49}" ]] || e2e_fail "the menu's reason line: '$(menu_row)'"
-e2e_keys Escape
-e2e_wait_gone " SETUP MENU "
-e2e_keys Escape
-[[ "$(e2e_wait_exit)" == 0 ]] || e2e_fail "the run without a device did not end with status 0"
-grep -qF "dlv13: the modem could not be used: $reason" <<<"$(e2e_tmux capture-pane -p -J -t e2e)" ||
-  e2e_fail "no reason for the missing device at the exit"
+leave_expecting "$reason"
 echo "a linked port is locked under both names; a port held under either is refused with its holder named"

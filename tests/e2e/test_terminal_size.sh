@@ -114,13 +114,7 @@ done
 
 # ---- the exit from behind the message is the whole exit path: call log and modem reset ----
 e2e_modem_sim --no-echo
-{
-  # The defaults, with calls logged, no pauses between commands and a 30-second wait.
-  for v in 14 0 15 1 15 0 11 0 2 1 1 30; do printf '%-14s' " $v "; done
-  printf 'none\r%14snone\r%14s' "" ""
-  for v in 0 3; do printf '%-14s' " $v "; done
-  printf ' 2400 \r\n'
-} >"$E2E_DATA/confdat.dat"
+e2e_confdat_com2 "$E2E_DATA/confdat.dat" 30  # calls logged, no pauses, a 30-second wait
 E2E_SIZE=80x24 e2e_start "DOLVANE_COM2=$E2E_MODEM" -- --no-title
 e2e_wait_gone "Setting Up The Modem"
 e2e_keys Enter
