@@ -15,6 +15,13 @@ Step Send(std::string line) { return {Step::Send, 0, std::move(line)}; }
 Step Open() { return {Step::Open, 0, {}}; }
 Step Close() { return {Step::Close, 0, {}}; }
 
+// Keeps the port's own account of the failure for the setup menu and the exit.
+void NotePortFailure(App& app) {
+  const std::string why = app.platform.serial.Failure();
+  app.dial.portFailure =
+      "COM" + std::to_string(app.config.comPort) + ": " + (why.empty() ? "not responding" : why);
+}
+
 void RunSteps(App& app, const std::vector<ModemStep>& steps) {
   for (const ModemStep& s : steps) {
     switch (s.kind) {
@@ -64,11 +71,8 @@ std::vector<ModemStep> ExitResetSteps(const AppConfig& c) {
 void OpenModemPort(App& app) {
   SerialPort& port = app.platform.serial;
   if (port.IsOpen()) port.Close();
-  if (!port.Open(app.config.comPort, app.config.modemSpeed)) {
-    const std::string refusal = port.LastRefusal();
-    if (!refusal.empty()) app.exitMessages.Set("modem", "COM" + std::to_string(app.config.comPort) + ": " + refusal);
-    throw ModemNotRespondingError{};
-  }
+  if (!port.Open(app.config.comPort, app.config.modemSpeed)) throw ModemNotRespondingError{};
+  app.dial.portFailure.clear();
 }
 
 void SendModemLine(App& app, std::string_view text) {
@@ -123,11 +127,13 @@ void ResetModemAtExit(App& app) {
   try {
     RunSteps(app, ExitResetSteps(app.config));
   } catch (const ModemNotRespondingError&) {
+    NotePortFailure(app);
     CloseModemPort(app);  // the exit goes on regardless
   }
 }
 
 void ModemNotResponding(App& app) {
+  NotePortFailure(app);
   // A port that failed is of no further use; closing it also releases its lock for the next try.
   CloseModemPort(app);
   app.popups.Open({.column = 4, .row = 8, .width = 72, .height = 1, .frameColor = kLightRed,
