@@ -16,6 +16,13 @@ Step Send(std::string line) { return {Step::Send, 0, std::move(line)}; }
 Step Open() { return {Step::Open, 0, {}}; }
 Step Close() { return {Step::Close, 0, {}}; }
 
+// Keeps the port's own account of the failure for the setup menu and the exit.
+void NotePortFailure(App& app) {
+  const std::string why = app.platform.serial.Failure();
+  app.dial.portFailure =
+      "COM" + std::to_string(app.config.comPort) + ": " + (why.empty() ? "not responding" : why);
+}
+
 void RunSteps(App& app, const std::vector<ModemStep>& steps) {
   for (const ModemStep& s : steps) {
     switch (s.kind) {
@@ -84,11 +91,8 @@ std::vector<ModemStep> ExitResetSteps(const AppConfig& c, HayesMode mode) {
 void OpenModemPort(App& app) {
   SerialPort& port = app.platform.serial;
   if (port.IsOpen()) port.Close();
-  if (!port.Open(app.config.comPort, app.config.modemSpeed)) {
-    const std::string refusal = port.LastRefusal();
-    if (!refusal.empty()) app.exitMessages.Set("modem", "COM" + std::to_string(app.config.comPort) + ": " + refusal);
-    throw ModemNotRespondingError{};
-  }
+  if (!port.Open(app.config.comPort, app.config.modemSpeed)) throw ModemNotRespondingError{};
+  app.dial.portFailure.clear();
 }
 
 void SendModemLine(App& app, std::string_view text) {
@@ -164,11 +168,13 @@ void ResetModemAtExit(App& app) {
   try {
     RunSteps(app, ExitResetSteps(app.config, settings.hayesMode));
   } catch (const ModemNotRespondingError&) {
+    NotePortFailure(app);
     CloseModemPort(app);  // the exit goes on regardless
   }
 }
 
 void ModemNotResponding(App& app) {
+  NotePortFailure(app);
   // A port that failed is of no further use; closing it also releases its lock for the next try.
   CloseModemPort(app);
   app.popups.Open({.column = 4, .row = 8, .width = 72, .height = 1, .frameColor = kLightRed,

@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cerrno>
@@ -106,13 +107,37 @@ std::string Printable(const char* text) {
   return out;
 }
 
+// The text in lines of at most `width` characters, broken between words; a word longer than a
+// line is cut where the line ends.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> wrapped;
+  if (width <= 0) return wrapped;
+  const auto w = static_cast<std::size_t>(width);
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > w) {
+      wrapped.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) wrapped.push_back(line);
+  return wrapped;
+}
+
 class NcursesTerminal final : public Terminal {
  public:
+  explicit NcursesTerminal(bool colourAsked) : colourAsked_(colourAsked) {}
   ~NcursesTerminal() override;
   bool Open(std::string& error);
 
   void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
             int cellHeight) override;
+  void SetSpareRow(int row) override { spareRow_ = row >= 1 && row <= kTermRows ? row : kTermMinRows; }
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
   Key ReadKey(int timeoutMs, int wakeFd) override;
@@ -136,6 +161,9 @@ class NcursesTerminal final : public Terminal {
   void Paint(int rowFrom = 0, int rowTo = kTermRows, int colFrom = 0, int colTo = kTermCols);
   void FlushOverlay();
   void PaintTooSmall();
+  bool TooSmall() const { return LINES < kTermMinRows || COLS < kTermCols; }
+  // The terminal row (0-based) that shows image row `row`, -1 when it is left out.
+  int ScreenRowOf(int row) const;
   void PlaceCursor();
   void SetCursorVisibility(int vis);
   void Repaint();  // everything again, the terminal's contents are unknown
@@ -147,6 +175,7 @@ class NcursesTerminal final : public Terminal {
   void LoseTerminal();
   static void WaitOn(int fd, int timeoutMs);
 
+  const bool colourAsked_;
   SCREEN* screen_ = nullptr;
   bool utf8_ = false;
   bool mono_ = false;
@@ -154,6 +183,8 @@ class NcursesTerminal final : public Terminal {
   bool tightPairs_ = false;  // only pairs 1-63 exist: black on black shares another pair
   bool suspended_ = false;
   bool tooSmall_ = false;
+  int spareRow_ = kTermMinRows;  // left out on a terminal one row short
+  int paintedSpare_ = 0;         // the row left out in what the terminal shows; 0: none
   bool lost_ = false;
   int emptyReads_ = 0;
   int cursorVis_ = -1;
@@ -246,7 +277,7 @@ bool NcursesTerminal::Open(std::string& error) {
 
 void NcursesTerminal::SetUpColours() {
   const char* noColor = std::getenv("NO_COLOR");
-  mono_ = (noColor != nullptr && *noColor != '\0') || !has_colors();
+  mono_ = (!colourAsked_ && noColor != nullptr && *noColor != '\0') || !has_colors();
   if (!mono_ && start_color() != OK) mono_ = true;
   if (!mono_) {
     if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
@@ -371,12 +402,15 @@ void NcursesTerminal::FlushOverlay() {
 
 void NcursesTerminal::Paint(int rowFrom, int rowTo, int colFrom, int colTo) {
   if (screen_ == nullptr || suspended_) return;
-  if (LINES < kTermRows || COLS < kTermCols) {
+  if (TooSmall()) {
     PaintTooSmall();
     return;
   }
-  if (tooSmall_) {
+  const int spare = LINES < kTermRows ? spareRow_ : 0;
+  if (tooSmall_ || spare != paintedSpare_) {
+    // Every row may now stand somewhere else.
     tooSmall_ = false;
+    paintedSpare_ = spare;
     werase(stdscr);
     drawnValid_ = false;
   }
@@ -394,6 +428,8 @@ void NcursesTerminal::Paint(int rowFrom, int rowTo, int colFrom, int colTo) {
   std::array<cchar_t, kTermCols> wideRun{};
   std::array<chtype, kTermCols> narrowRun{};
   for (int r = rowFrom; r < rowTo; ++r) {
+    const int screenRow = ScreenRowOf(r);
+    if (screenRow < 0) continue;
     const std::size_t rowStart = static_cast<std::size_t>(r) * kTermCols;
     int c = colFrom;
     while (c < colTo) {
@@ -424,9 +460,9 @@ void NcursesTerminal::Paint(int rowFrom, int rowTo, int colFrom, int colTo) {
       }
       // These calls neither wrap nor move the cursor, so the bottom-right cell is safe too.
       if (utf8_)
-        mvwadd_wchnstr(stdscr, r, start, wideRun.data(), n);
+        mvwadd_wchnstr(stdscr, screenRow, start, wideRun.data(), n);
       else
-        mvwaddchnstr(stdscr, r, start, narrowRun.data(), n);
+        mvwaddchnstr(stdscr, screenRow, start, narrowRun.data(), n);
     }
   }
   drawnValid_ = true;
@@ -434,13 +470,24 @@ void NcursesTerminal::Paint(int rowFrom, int rowTo, int colFrom, int colTo) {
   wrefresh(stdscr);
 }
 
+int NcursesTerminal::ScreenRowOf(int row) const {
+  if (paintedSpare_ == 0) return row;
+  const int spare = paintedSpare_ - 1;
+  if (row == spare) return -1;
+  return row < spare ? row : row - 1;
+}
+
 void NcursesTerminal::PaintTooSmall() {
   tooSmall_ = true;
   drawnValid_ = false;
   werase(stdscr);
-  const std::string message = "Dolvane needs a terminal of at least 80x25 (now " +
-                              std::to_string(COLS) + "x" + std::to_string(LINES) + ").";
-  mvwaddnstr(stdscr, 0, 0, message.c_str(), COLS > 0 ? COLS : 0);
+  const std::string message = "Dolvane needs a terminal of at least " + std::to_string(kTermCols) +
+                              "x" + std::to_string(kTermMinRows) + " (now " + std::to_string(COLS) +
+                              "x" + std::to_string(LINES) + "). Make the window larger, or press " +
+                              "Esc, q or Ctrl-C to quit.";
+  const std::vector<std::string> text = WrapWords(message, COLS);
+  for (std::size_t i = 0; i < text.size() && static_cast<int>(i) < LINES; ++i)
+    mvwaddnstr(stdscr, static_cast<int>(i), 0, text[i].c_str(), COLS);
   SetCursorVisibility(0);
   leaveok(stdscr, TRUE);
   wrefresh(stdscr);
@@ -448,7 +495,7 @@ void NcursesTerminal::PaintTooSmall() {
 
 void NcursesTerminal::PlaceCursor() {
   if (cursorSize_ <= 0 || cursorRow_ < 1 || cursorRow_ > kTermRows || cursorCol_ < 1 ||
-      cursorCol_ > kTermCols) {
+      cursorCol_ > kTermCols || ScreenRowOf(cursorRow_ - 1) < 0) {
     SetCursorVisibility(0);
     leaveok(stdscr, TRUE);
     return;
@@ -457,7 +504,7 @@ void NcursesTerminal::PlaceCursor() {
   // field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines as thin.
   SetCursorVisibility(cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
   leaveok(stdscr, FALSE);
-  wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
+  wmove(stdscr, ScreenRowOf(cursorRow_ - 1), cursorCol_ - 1);
 }
 
 void NcursesTerminal::SetCursorVisibility(int vis) {
@@ -605,13 +652,20 @@ Key NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
     }
   }
   emptyReads_ = 0;
-  return Decode(*in);
+  const Key key = Decode(*in);
+  if (TooSmall()) {
+    // The screen cannot be seen: no key may act on it, but the user can still leave.
+    if (key == keys::Esc || key == Key::Char('q') || key == Key::Char('Q') || key == Key::Char('\x03'))
+      RequestTerminate();
+    return {};
+  }
+  return key;
 }
 
 }  // namespace
 
-std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error) {
-  auto terminal = std::make_unique<NcursesTerminal>();
+std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error, bool colourAsked) {
+  auto terminal = std::make_unique<NcursesTerminal>(colourAsked);
   if (!terminal->Open(error)) return nullptr;
   return terminal;
 }

@@ -5,5 +5,6 @@
 #include "platform/terminal.h"
 
 // The terminal on ncursesw in raw mode. Returns null with a message in `error` when the terminal
-// cannot be used (unknown type, not a terminal).
-std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error);
+// cannot be used (unknown type, not a terminal). NO_COLOR makes it monochrome unless
+// `colourAsked` (the user asked for colour on the command line).
+std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error, bool colourAsked = false);

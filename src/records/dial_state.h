@@ -17,6 +17,8 @@ struct DialState {
   bool callTimerShown = false;
   int nameColumn = 0;
   bool forceHangup = false;
+  // Why the modem's port failed last ("COM2: /dev/ttyS1: ..."); empty once it opens again.
+  std::string portFailure;
 };
 
 // The call log's line in progress.

@@ -81,6 +81,7 @@ class App : public KeySource {
   // calculator): stuffed keys first, then the terminal after a short wait; runs the timer event.
   Key ReadKey() override;
   bool& InsertLock() override { return insertLock_; }
+  void Bell() override { platform.terminal.Bell(); }
   // The shared key reader: as ReadKey, and F10 takes the call timer off the clock line.
   Key PollKey();
   // F1 and the drag keys of a pop-up's loop; true when the key was served here.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -62,6 +63,15 @@ FakeTerminal& FakeTerminal::Press(::Key key) {
 
 FakeTerminal& FakeTerminal::Type(const std::string& text) {
   for (char c : text) Press(::Key::Char(c));
+  return *this;
+}
+
+FakeTerminal& FakeTerminal::TypeUtf8(const std::string& utf8) {
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const char32_t u = NextUtf8(utf8, pos);
+    Press(u < 0x80 ? ::Key::Char(static_cast<char>(u)) : ::Key::Unicode(u));
+  }
   return *this;
 }
 

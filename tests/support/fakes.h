@@ -51,6 +51,8 @@ class FakeTerminal : public Terminal {
   // --- the script ---
   FakeTerminal& Press(::Key key);               // one key
   FakeTerminal& Type(const std::string& text); // each character as a key
+  // UTF-8 as a terminal delivers it: ASCII as characters, the rest as the characters they are.
+  FakeTerminal& TypeUtf8(const std::string& utf8);
   FakeTerminal& Ext(int scanCode);             // an extended key
   FakeTerminal& Wait(double ms);               // no key for this long (virtual time)
   // Runs `fn` when the script reaches this point (inspect the screen mid-scenario).
@@ -110,6 +112,7 @@ class FakeSerial : public SerialPort {
   // --- behaviour ---
   bool failOpen = false;
   int failWriteAfter = -1;  // the n-th write (0-based) fails, -1 never
+  std::string failure;      // what Failure() tells
   // Bytes the "modem" sends, each available from a virtual time on.
   void Reply(const std::string& bytes, double afterMs = 0);
   // --- record ---
@@ -127,6 +130,7 @@ class FakeSerial : public SerialPort {
   void Close() override;
   bool IsOpen() const override { return open_; }
   int WaitFd() const override { return open_ ? waitFd : -1; }
+  std::string Failure() const override { return failure; }
 
  private:
   FakeClock& clock_;
