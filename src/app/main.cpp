@@ -17,6 +17,7 @@
 #include "platform/printer_channel.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
 #include "app/command_line.h"
 #include "app/program.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   PrinterChannel printer(printerTarget);
   PosixProcessRunner process;
   DiskFiles files;
+  PosixNetwork network;
   std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     return value;
   };
   App app(Platform{*terminal, clock, serial, printer, process, files,
-                   [&] { return uniform(rng); }, env});
+                   [&] { return uniform(rng); }, env, &network});
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
