@@ -31,6 +31,69 @@ CommandLine ParseCommandLine(const std::string& text) {
       cl.valid = true;
     }
   }
+  if (!cl.valid) cl.action = CommandLine::Action::Usage;
+  return cl;
+}
+
+namespace {
+
+// A word from the command line, safe to echo in a one-line message.
+std::string Printable(const std::string& word) {
+  std::string out;
+  for (const char c : word.substr(0, 64)) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  }
+  return out;
+}
+
+CommandLine Failed(std::string message) {
+  CommandLine cl;
+  cl.action = CommandLine::Action::Error;
+  cl.error = std::move(message);
+  return cl;
+}
+
+}  // namespace
+
+CommandLine ParseArguments(const std::vector<std::string>& args) {
+  std::string toggles;
+  bool noTitle = false;
+  std::string dataDir;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      CommandLine cl;
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    }
+    if (a == "--version") {
+      CommandLine cl;
+      cl.action = CommandLine::Action::Version;
+      return cl;
+    }
+    if (a == "--no-title") {
+      noTitle = true;
+      continue;
+    }
+    if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
+      if (a == "--dir") {
+        if (i + 1 >= args.size()) return Failed("option --dir needs a directory");
+        dataDir = args[++i];
+      } else {
+        dataDir = a.substr(6);
+      }
+      if (dataDir.empty()) return Failed("option --dir needs a directory");
+      continue;
+    }
+    if (a.rfind("--", 0) == 0)
+      return Failed("unknown option '" + Printable(a) + "' (dlv13 --help lists the options)");
+    if (!toggles.empty()) toggles += ' ';
+    toggles += a;
+  }
+  CommandLine cl = ParseCommandLine(toggles);
+  cl.noTitle = noTitle;
+  cl.dataDir = dataDir;
   return cl;
 }
 
@@ -38,4 +101,13 @@ std::string UsageText() {
   return "Type DLV13 /C for color, DLV13 /M for monochrome, or DLV13 /N for no modem.\n"
          "Type DLV13 /S to disable snow on CGA monitors.\n"
          "Set modem speed with /300, /1200, /2400, /9600.  Default is /300 for 300BPS.\n";
+}
+
+std::string HelpText() {
+  return UsageText() +
+         "\n"
+         "Options:\n"
+         "  -h, --help    this text\n"
+         "  --version     the program's version\n"
+         "  --no-title    straight to the directory screen, without the title screen\n";
 }

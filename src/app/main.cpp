@@ -17,6 +17,7 @@
 #include "platform/printer_channel.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
 #include "app/command_line.h"
 #include "app/program.h"
@@ -56,24 +57,30 @@ std::string DataDirBesideBinary() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsInterchangeCommand(args)) return RunInterchange(args, std::cout, std::cerr, std::cin, [](const char* name) { return Env(name); });
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
-    return 0;
+  const CommandLine cl = ParseArguments(args);
+  switch (cl.action) {
+    case CommandLine::Action::Version:
+      std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
+      return 0;
+    case CommandLine::Action::Help:
+      std::fputs((HelpText() + "\n" + InterchangeUsage()).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "dlv13: %s\n", cl.error.c_str());
+      return kExitBadOption;
+    case CommandLine::Action::Usage:
+      if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+      std::fputs(UsageText().c_str(), stdout);
+      return 1;
+    case CommandLine::Action::Run:
+      break;
   }
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  const CommandLine cl = ParseCommandLine(line);
-  if (!cl.valid) {
-    if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
-    std::fputs(UsageText().c_str(), stdout);
-    return 1;
+  if (!cl.dataDir.empty()) {
+    // Taken from the command line already, but the program's data files do not follow it yet:
+    // starting anyway would quietly make a second phonebook in the current directory.
+    std::fputs("dlv13: --dir works with the interchange commands only so far; start dlv13 in the "
+               "data directory\n", stderr);
+    return kExitBadOption;
   }
 
   // One program at a time on the data files, told before the screen is touched.
@@ -87,7 +94,9 @@ int main(int argc, char** argv) {
   // own (and the other categories' tables would only take memory).
   std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
-  std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error);
+  // An explicit /C wins over NO_COLOR, which only sets the default.
+  const bool colourAsked = cl.monochromeSet && !cl.monochrome;
+  std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error, colourAsked);
   if (!terminal) {
     std::fprintf(stderr, "dlv13: %s\n", error.c_str());
     return 1;
@@ -99,6 +108,7 @@ int main(int argc, char** argv) {
   PrinterChannel printer(printerTarget);
   PosixProcessRunner process;
   DiskFiles files;
+  PosixNetwork network;
   std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
@@ -109,7 +119,7 @@ int main(int argc, char** argv) {
     return value;
   };
   App app(Platform{*terminal, clock, serial, printer, process, files,
-                   [&] { return uniform(rng); }, env});
+                   [&] { return uniform(rng); }, env, &network});
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());

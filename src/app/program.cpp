@@ -100,7 +100,7 @@ bool Allowed(const App& app, Needs needs) {
   return true;
 }
 
-void StartUp(App& app) {
+void StartUp(App& app, bool showTitle) {
   WindowLayer& win = app.win;
   win.WinInit(50, 80);
   win.WinSetMono(app.options.monochrome);
@@ -115,7 +115,7 @@ void StartUp(App& app) {
   win.WinSetViewSize(kPromptWindow, 1, 21);
   for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow}) win.WinHide(w);
 
-  TitleScreen(app);
+  if (showTitle) TitleScreen(app);
   app.SetTimerEnabled(true);
   app.Redraw();
 }
@@ -187,6 +187,8 @@ void ExitProgram(App& app) {
   app.platform.terminal.ClearDirect();
   app.Redraw();
   ResetModemAtExit(app);
+  if (!app.dial.portFailure.empty())
+    app.exitMessages.Set("modem", "the modem could not be used: " + app.dial.portFailure);
   app.win.WinShutdown();
 }
 
@@ -207,7 +209,7 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   app.onCallTimerCleared = [&app] { CompleteLogLine(app); };
   try {
-    StartUp(app);
+    StartUp(app, !cl.noTitle);
     LoadConfig(app);
     try {
       LoadDirectory(app);

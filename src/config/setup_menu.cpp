@@ -114,6 +114,12 @@ void OpenMenu(App& app) {
     if (i == kFirstKeyLabel) win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
     PrintAt(app, kLabels[i].row, kLabels[i].column, kLabels[i].text);
   }
+  // Why the modem's port failed, on the free row above the port choice (cut to the window; the
+  // whole text goes to standard error at the exit).
+  if (!app.dial.portFailure.empty()) {
+    win.WinSetColor(kPopupWindow, kLightRed, kBlack);
+    PrintAt(app, 9, 2, VisibleText(app.dial.portFailure.substr(0, 49)));
+  }
   app.Redraw();
 }
 
@@ -152,7 +158,7 @@ void EditText(App& app, int rowOffset, std::string& text) {
   app.Redraw();
   app.StuffKeys({keys::End});  // editing starts after the existing text
   const LineEditResult edit = EditLine(
-      app.win, app, text, {.allowed = kTypeableChars, .exitChars = "\r\x1b", .maxLength = 30});
+      app.win, app, text, {.allowed = kTypeableText, .exitChars = "\r\x1b", .maxLength = 30});
   app.win.WinHide(kFieldWindow);
   if (edit.exitKey != keys::Esc) text = UpperAscii(edit.text);
 }

@@ -48,7 +48,7 @@ Key EditField(App& app, const FieldSpec& f, bool numberHint) {
   app.StuffKeys({keys::End});
   const LineEditResult edit = EditLine(
       app.win, app, text,
-      {.allowed = kTypeableChars, .exitChars = "\r\t\x1b", .maxLength = f.width});
+      {.allowed = kTypeableText, .exitChars = "\r\t\x1b", .maxLength = f.width});
   text = edit.exitKey == keys::Esc ? saved : edit.text;
 
   WindowLayer& win = app.win;

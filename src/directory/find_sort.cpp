@@ -5,20 +5,23 @@
 #include <utility>
 
 #include "directory/directory_file.h"
+#include "platform/cp437.h"
 #include "directory/directory_screen.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
 namespace {
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Upper case across code page 437, so that é finds É as e finds E.
+char UpperChar(char c) { return static_cast<char>(Cp437Upper(static_cast<std::uint8_t>(c))); }
 
 }  // namespace
 
 int FindText(const DirectoryTable& table, int start, std::string_view text) {
   const int count = table.Count();
   start = std::max(start, 1);
-  const std::string wanted = UpperAscii(text);
+  std::string wanted(text);
+  for (char& c : wanted) c = UpperChar(c);
   auto same = [](char a, char b) { return UpperChar(a) == b; };
   for (int i = start; i <= count; ++i) {
     const PhoneEntry& entry = table.At(i);
@@ -107,6 +110,18 @@ void FindEntry(App& app) {
     const auto code = static_cast<unsigned char>(k.Character());
     if (k == keys::Backspace) {
       if (!text.empty()) text.pop_back();
+    } else if (k.IsUnicode()) {
+      // A letter beyond ASCII is looked for as the directory holds it; one without a code page 437
+      // form rings the bell.
+      const TypedText typed = TextOfKey(k);
+      if (typed.refused) {
+        app.Bell();
+        continue;
+      }
+      const size_t before = text.size();
+      text += typed.bytes;
+      if (static_cast<int>(text.size()) > kFindTextMax) text.resize(kFindTextMax);
+      if (text.size() == before) continue;
     } else if (code < 32 || code >= 128) {
       continue;
     } else {

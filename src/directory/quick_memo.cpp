@@ -1,6 +1,7 @@
 #include "directory/quick_memo.h"
 
 #include "runtime/app.h"
+#include "screen/text.h"
 
 void MemoPad::Fit() {
   text_.resize(kCells, ' ');  // an insertion pushes the last characters out
@@ -99,17 +100,26 @@ class MemoScreen {
         app_.popups.CloseAll();
         return;
       }
-      if (!Handle(k)) {
-        pad_.Type(TypedText(k));
-        Repaint();
+      if (Handle(k)) continue;
+      if (k.IsUnicode()) {
+        // Beyond ASCII: the code page 437 form, one cell a byte, or the bell.
+        const TypedText typed = TextOfKey(k);
+        if (typed.refused) {
+          app_.Bell();
+          continue;
+        }
+        for (const char b : typed.bytes) pad_.Type(std::string(1, b));
+      } else {
+        pad_.Type(KeyBytes(k));
       }
+      Repaint();
     }
   }
 
  private:
   // What a key types into the memo: its character, or for an extended key a zero byte and the
   // scan code.
-  static std::string TypedText(Key k) {
+  static std::string KeyBytes(Key k) {
     if (k.IsChar()) return std::string(1, k.Character());
     return {'\0', static_cast<char>(k.ScanCode())};
   }

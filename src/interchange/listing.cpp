@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interchange/phonebook_entries.h"
+#include "platform/cp437.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
 
@@ -20,17 +21,9 @@ std::string Padded(const std::string& utf8, size_t width) { return utf8 + std::s
 }  // namespace
 
 std::string FoldCp437(std::string_view cp437) {
-  static const std::pair<unsigned char, unsigned char> kPairs[] = {
-      {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0x8E, 0x84}, {0x8F, 0x86},
-      {0x92, 0x91}, {0x99, 0x94}, {0xA5, 0xA4},
-  };
+  // The same letter case as the find window's.
   std::string out(cp437);
-  for (char& ch : out) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + 32);
-    for (const auto& [capital, small] : kPairs)
-      if (c == capital) ch = static_cast<char>(small);
-  }
+  for (char& ch : out) ch = static_cast<char>(Cp437Lower(static_cast<std::uint8_t>(ch)));
   return out;
 }
 

@@ -36,7 +36,7 @@ std::string CallLogLineStart(std::string_view name, bool keypadDial, std::string
 
 std::string CallLogLineEnd(std::string_view elapsed) { return Fit(elapsed, 8) + "\r\n"; }
 
-void StartLogLine(App& app) {
+bool StartLogLine(App& app) {
   Files& files = app.platform.files;
   CallLogState& log = app.callLog;
   log.newFile = !files.Exists(kCallLogName);
@@ -61,10 +61,11 @@ void StartLogLine(App& app) {
     const std::string why = files.LastFailure().reason;
     app.exitMessages.Set(kCallLogName, std::string(kCallLogName) + ": a call was not logged (" +
                                            (why.empty() ? "the reason is unknown" : why) + ")");
-    DiskError(app);
+    return false;  // the caller ends the call, then shows the disk-error notice
   }
   log.newFile = false;
   log.pending = true;
+  return true;
 }
 
 void CompleteLogLine(App& app) {

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "modem/dialer.h"
+#include "platform/cp437.h"
 #include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -153,6 +155,19 @@ void ManualDial(App& app) {
       PrintAt(app, 2, 5, Repeat(' ', 31));
       number.EraseLast();
       ShowNumber(app, number.text());
+      continue;
+    }
+    if (key.IsUnicode()) {
+      // A letter beyond ASCII stands on the digit of the letter it is written with (é on 3);
+      // what has no code page 437 form rings the bell.
+      const TypedText typed = TextOfKey(key);
+      if (typed.refused) app.Bell();
+      bool pressed = false;
+      for (const char b : typed.bytes) {
+        const char base = Cp437BaseLetter(static_cast<std::uint8_t>(b));
+        pressed = number.Press(base != 0 ? base : b) || pressed;
+      }
+      if (pressed) ShowNumber(app, number.text());
       continue;
     }
     if (key.IsChar() && number.Press(key.Upper())) ShowNumber(app, number.text());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modem/dial_backend.h"
 #include "runtime/app.h"
 
 namespace {
@@ -14,6 +15,13 @@ Step Pause(const AppConfig& c, int multiplier) {
 Step Send(std::string line) { return {Step::Send, 0, std::move(line)}; }
 Step Open() { return {Step::Open, 0, {}}; }
 Step Close() { return {Step::Close, 0, {}}; }
+
+// Keeps the port's own account of the failure for the setup menu and the exit.
+void NotePortFailure(App& app) {
+  const std::string why = app.platform.serial.Failure();
+  app.dial.portFailure =
+      "COM" + std::to_string(app.config.comPort) + ": " + (why.empty() ? "not responding" : why);
+}
 
 void RunSteps(App& app, const std::vector<ModemStep>& steps) {
   for (const ModemStep& s : steps) {
@@ -50,25 +58,41 @@ std::vector<ModemStep> SetupSteps(const AppConfig& c) {
           Close()};
 }
 
-std::vector<ModemStep> ForceHangupSteps(const AppConfig& c) {
-  return {Pause(c, 30), Close(),  Pause(c, 30), Open(), Pause(c, 30),
-          Send(std::string(kEscapeLine)), Pause(c, 30), Close()};
+std::vector<std::string> HangupLines(HayesMode mode) {
+  switch (mode) {
+    case HayesMode::Voice: return {"ATH"};
+    case HayesMode::Gsm: return {"AT+CHUP", "ATH"};
+    case HayesMode::Standard: break;
+  }
+  return {std::string(kEscapeLine)};
 }
 
-std::vector<ModemStep> ExitResetSteps(const AppConfig& c) {
-  return {Close(), Pause(c, 30), Open(), Pause(c, 30), Send(std::string(kEscapeLine)),
-          Pause(c, 30), Close()};
+std::vector<ModemStep> ForceHangupSteps(const AppConfig& c, HayesMode mode) {
+  std::vector<ModemStep> steps{Pause(c, 30), Close(), Pause(c, 30), Open(), Pause(c, 30)};
+  for (std::string& line : HangupLines(mode)) {
+    steps.push_back(Send(std::move(line)));
+    steps.push_back(Pause(c, 30));
+  }
+  steps.push_back(Close());
+  return steps;
+}
+
+std::vector<ModemStep> ExitResetSteps(const AppConfig& c, HayesMode mode) {
+  std::vector<ModemStep> steps{Close(), Pause(c, 30), Open(), Pause(c, 30)};
+  for (std::string& line : HangupLines(mode)) {
+    steps.push_back(Send(std::move(line)));
+    steps.push_back(Pause(c, 30));
+  }
+  steps.push_back(Close());
+  return steps;
 }
 
 // The serial layer maps COM1-COM4 to devices itself, so there is no port routing to do here.
 void OpenModemPort(App& app) {
   SerialPort& port = app.platform.serial;
   if (port.IsOpen()) port.Close();
-  if (!port.Open(app.config.comPort, app.config.modemSpeed)) {
-    const std::string refusal = port.LastRefusal();
-    if (!refusal.empty()) app.exitMessages.Set("modem", "COM" + std::to_string(app.config.comPort) + ": " + refusal);
-    throw ModemNotRespondingError{};
-  }
+  if (!port.Open(app.config.comPort, app.config.modemSpeed)) throw ModemNotRespondingError{};
+  app.dial.portFailure.clear();
 }
 
 void SendModemLine(App& app, std::string_view text) {
@@ -82,9 +106,15 @@ void CloseModemPort(App& app) { app.platform.serial.Close(); }
 void RunModemSetup(App& app) {
   if (app.options.noModem) {
     app.popups.CloseAll();
-  } else {
-    RunSteps(app, SetupSteps(app.config));
+    return;
   }
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty() || settings.route != DialRoute::Modem) {
+    // Another route has no modem to set up; a faulty setting is told at the first dial or H.
+    app.popups.CloseAll();
+    return;
+  }
+  RunSteps(app, SetupSteps(app.config));
 }
 
 void ForceHangup(App& app) {
@@ -92,9 +122,18 @@ void ForceHangup(App& app) {
     app.popups.CloseAll();
     return;
   }
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty()) {
+    ShowDialProblem(app, settings.problem);
+    return;
+  }
+  if (settings.route != DialRoute::Modem) {
+    HangUpWithoutModem(app, settings);
+    return;
+  }
   app.dial.forceHangup = true;
   try {
-    RunSteps(app, ForceHangupSteps(app.config));
+    RunSteps(app, ForceHangupSteps(app.config, settings.hayesMode));
   } catch (const ModemNotRespondingError&) {
     app.dial.forceHangup = false;
     throw;
@@ -102,32 +141,40 @@ void ForceHangup(App& app) {
   app.dial.forceHangup = false;
 }
 
-void HangUpModem(App& app) {
+void ShowHangingUp(App& app) {
   WindowLayer& win = app.win;
   win.WinClear(kPopupWindow);
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   win.WinPrintAt(kPopupWindow, 8, 12, "Hanging Up Modem!");
   app.Redraw();
+}
+
+void HangUpModem(App& app, HayesMode mode) {
+  ShowHangingUp(app);
   // Closing the port is what hangs up, so a modem that no longer takes the escape line must not
   // keep the line off-hook.
-  std::string line(kEscapeLine);
-  line += '\r';
-  app.platform.serial.Write(line);
-  app.Delay(CommandPause(app.config.commandDelay, 30));
+  for (const std::string& hangup : HangupLines(mode)) {
+    app.platform.serial.Write(hangup + '\r');
+    app.Delay(CommandPause(app.config.commandDelay, 30));
+  }
   CloseModemPort(app);
   app.Delay(CommandPause(app.config.commandDelay, 45));
 }
 
 void ResetModemAtExit(App& app) {
   if (app.options.noModem) return;
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty() || settings.route != DialRoute::Modem) return;
   try {
-    RunSteps(app, ExitResetSteps(app.config));
+    RunSteps(app, ExitResetSteps(app.config, settings.hayesMode));
   } catch (const ModemNotRespondingError&) {
+    NotePortFailure(app);
     CloseModemPort(app);  // the exit goes on regardless
   }
 }
 
 void ModemNotResponding(App& app) {
+  NotePortFailure(app);
   // A port that failed is of no further use; closing it also releases its lock for the next try.
   CloseModemPort(app);
   app.popups.Open({.column = 4, .row = 8, .width = 72, .height = 1, .frameColor = kLightRed,

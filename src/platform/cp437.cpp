@@ -158,3 +158,43 @@ void AppendUtf8(std::string& out, char32_t u) {
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
 }
+
+namespace {
+
+struct CasePair {
+  std::uint8_t capital, small;
+};
+constexpr CasePair kCasePairs[] = {
+    {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0x8E, 0x84}, {0x8F, 0x86},
+    {0x92, 0x91}, {0x99, 0x94}, {0xA5, 0xA4}, {0xE4, 0xE5}, {0xE8, 0xED},
+};
+
+}  // namespace
+
+std::uint8_t Cp437Upper(std::uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<std::uint8_t>(code - 'a' + 'A');
+  for (const CasePair& p : kCasePairs)
+    if (p.small == code) return p.capital;
+  return code;
+}
+
+std::uint8_t Cp437Lower(std::uint8_t code) {
+  if (code >= 'A' && code <= 'Z') return static_cast<std::uint8_t>(code - 'A' + 'a');
+  for (const CasePair& p : kCasePairs)
+    if (p.capital == code) return p.small;
+  return code;
+}
+
+char Cp437BaseLetter(std::uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<char>(code - 'a' + 'A');
+  if (code >= 'A' && code <= 'Z') return static_cast<char>(code);
+  // The Latin letters of 0x80-0xA7 (ƒ, the ordinals ª and º among them), then ß and the micro
+  // sign, which transliterates to u.
+  static constexpr char kBase[] = "CUEAAAACEEEIIIAAEAAOOOUUYOU....F";  // 0x80-0x9F
+  static constexpr char kBaseA0[] = "AIOUNNAO";                        // 0xA0-0xA7
+  if (code >= 0x80 && code <= 0x9F) return kBase[code - 0x80] == '.' ? '\0' : kBase[code - 0x80];
+  if (code >= 0xA0 && code <= 0xA7) return kBaseA0[code - 0xA0];
+  if (code == 0xE1) return 'S';
+  if (code == 0xE6) return 'U';
+  return 0;
+}

@@ -21,6 +21,15 @@ Cp437Fallback Cp437ToFallback(std::uint8_t code);
 // itself; the control-range glyphs map back to their codes 1-31 and 127.
 int UnicodeToCp437(char32_t u);
 
+// Letter case in code page 437: a-z and the pairs the code page holds both letters of (ç Ç, ü Ü,
+// é É, ä Ä, å Å, æ Æ, ö Ö, ñ Ñ, σ Σ, φ Φ); every other code is its own upper and lower case.
+std::uint8_t Cp437Upper(std::uint8_t code);
+std::uint8_t Cp437Lower(std::uint8_t code);
+
+// The capital A-Z that a Latin letter of code page 437 is written with (é and É: E, ñ: N, ß: S,
+// æ: A), 0 for any other code.
+char Cp437BaseLetter(std::uint8_t code);
+
 // The whole text as UTF-8, every byte through the table.
 std::string Cp437ToUtf8(std::string_view cp437);
 

@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr int kCells = kTermRows * kTermCols;
-constexpr int kLastRow = kTermRows - 1, kLastCol = kTermCols - 1;
+constexpr int kLastCol = kTermCols - 1;
 // How bright each base colour looks on a monochrome screen.
 constexpr int kBrightness[8] = {0, 1, 3, 6, 2, 4, 5, 7};
 // Unchanged cells between two changes that may be sent again instead of moving over them.
@@ -104,15 +103,16 @@ void FrameWriter::MarkErased(int from, int to, std::int8_t bg) {
 void FrameWriter::Update(const Cell* image, CursorLook look, int cursorRow, int cursorCol,
                          std::string& out) {
   out_ = &out;
-  for (int i = 0; i < kCells; ++i) want_[static_cast<std::size_t>(i)] = LookOf(image[i]);
+  const int cells = rows_ * kTermCols;
+  for (int i = 0; i < cells; ++i) want_[static_cast<std::size_t>(i)] = LookOf(image[i]);
   // A cursor that is to go is hidden first, so that it does not wander over the update.
   if (look == CursorLook::Hidden) SetCursorLook(look);
   if (!screenKnown_) {
     PaintRows(true);
   } else {
     int changed = 0;
-    for (int i = 0; i < kCells; ++i) changed += Matches(i) ? 0 : 1;
-    if (changed * 2 > kCells && !caps_.clearScreen.empty()) {
+    for (int i = 0; i < cells; ++i) changed += Matches(i) ? 0 : 1;
+    if (changed * 2 > cells && !caps_.clearScreen.empty()) {
       // Most of the screen changes: clearing it first may be cheaper. Try both.
       trial_ = s_;
       std::string viaDiff;
@@ -134,7 +134,7 @@ void FrameWriter::Update(const Cell* image, CursorLook look, int cursorRow, int 
     }
   }
   screenKnown_ = true;
-  if (look != CursorLook::Hidden && cursorRow >= 1 && cursorRow <= kTermRows && cursorCol >= 1 &&
+  if (look != CursorLook::Hidden && cursorRow >= 1 && cursorRow <= rows_ && cursorCol >= 1 &&
       cursorCol <= kTermCols) {
     MoveTo(cursorRow - 1, cursorCol - 1, true);
     SetCursorLook(look);
@@ -164,11 +164,11 @@ void FrameWriter::PaintRows(bool clearFirst) {
         ResetAttrs(s_.ink, *out_);
       }
       out_->append(caps_.clearScreen);
-      MarkErased(0, kCells, bg);
+      MarkErased(0, rows_ * kTermCols, bg);
       s_.row = s_.col = 0;
     }
   }
-  for (int r = 0; r < kTermRows; ++r) PaintRow(r);
+  for (int r = 0; r < rows_; ++r) PaintRow(r);
 }
 
 void FrameWriter::PaintRow(int row) {
@@ -243,7 +243,7 @@ void FrameWriter::PutCell(int row, int col) {
   const int at = row * kTermCols + col;
   const Look& w = want_[static_cast<std::size_t>(at)];
   s_.cells[static_cast<std::size_t>(at)] = Drawn{w, Known::Yes};
-  if (row == kLastRow && col == kLastCol && caps_.autoMargin && !caps_.wrapGlitch) {
+  if (row == rows_ - 1 && col == kLastCol && caps_.autoMargin && !caps_.wrapGlitch) {
     // The last cell would scroll the screen: only with the margin switched off, else left alone.
     if (caps_.autoMarginOff.empty() || caps_.autoMarginOn.empty()) return;
     out_->append(caps_.autoMarginOff);
@@ -389,6 +389,13 @@ void FrameWriter::SetCursorLook(CursorLook look) {
   s_.cursorLook = static_cast<int>(look);
 }
 
+void FrameWriter::SetRows(int rows) {
+  rows = rows < kTermRows ? kTermRows - 1 : kTermRows;
+  if (rows == rows_) return;
+  rows_ = rows;
+  Forget();
+}
+
 void FrameWriter::Forget() {
   s_ = State{};
   screenKnown_ = false;
@@ -399,15 +406,17 @@ void FrameWriter::Leave(std::string& out) {
   out += caps_.attrsOff;
   if (palette_ != Palette::Mono) out += caps_.defaultColours;
   out += caps_.cursorNormal;
-  out += caps_.cursorAddress(kLastRow, 0);
+  out += caps_.cursorAddress(rows_ - 1, 0);
   Forget();
 }
 
-void FrameWriter::Note(std::string_view ascii, std::string& out) {
+void FrameWriter::Note(const std::vector<std::string>& lines, std::string& out) {
   Ink ink;
   ResetAttrs(ink, out);
   out += caps_.clearScreen;
-  out += caps_.cursorAddress(0, 0);
-  out.append(ascii);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += caps_.cursorAddress(static_cast<int>(i), 0);
+    out += lines[i];
+  }
   Forget();
 }

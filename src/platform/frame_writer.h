@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal.h"
 
@@ -57,7 +58,11 @@ class FrameWriter {
 
   bool Monochrome() const { return palette_ == Palette::Mono; }
 
-  // Appends to `out` what turns the terminal into `image` (25 rows of 80 cells) with the cursor.
+  // The terminal shows 25 rows, or 24 (one short): Update reads and paints that many rows of its
+  // image. A change forgets what the terminal shows.
+  void SetRows(int rows);
+
+  // Appends to `out` what turns the terminal into `image` (its rows of 80 cells) with the cursor.
   void Update(const Cell* image, CursorLook look, int cursorRow, int cursorCol, std::string& out);
 
   // The terminal's contents are unknown (resized, or another program had it): the next Update
@@ -68,8 +73,8 @@ class FrameWriter {
   // program expects to find it. Forgets the contents.
   void Leave(std::string& out);
 
-  // A plain one-line note on a cleared screen (a terminal too small to draw on). Forgets.
-  void Note(std::string_view ascii, std::string& out);
+  // Plain lines of ASCII on a cleared screen (a terminal too small to draw on). Forgets.
+  void Note(const std::vector<std::string>& lines, std::string& out);
 
   // The cells the program's images map to, as drawn: a glyph index and a pen.
   struct Pen {
@@ -132,6 +137,7 @@ class FrameWriter {
   std::array<bool, 256> blankAttr_{};   // the colour hides the character: drawn as a blank
   std::uint8_t blank_ = ' ';
   Palette palette_;
+  int rows_ = kTermRows;
   std::array<Look, kTermRows * kTermCols> want_{};
   State s_;
   State trial_;  // the other way of painting, while both are tried

@@ -1,6 +1,7 @@
 #pragma once
-// One key press as the program sees it: nothing, a code page 437 character, or an extended key
-// named by its PC scan code (the function, cursor and editing keys).
+// One key press as the program sees it: nothing, a code page 437 character, an extended key named
+// by its PC scan code (the function, cursor and editing keys), or a typed character beyond ASCII
+// by its Unicode code point, which only text fields take (through the code page 437 converter).
 #include <cstdint>
 
 class Key {
@@ -10,13 +11,18 @@ class Key {
   static constexpr Key Extended(int scanCode) {
     return Key(Kind::Extended, static_cast<std::uint8_t>(scanCode));
   }
+  static constexpr Key Unicode(char32_t codePoint) {
+    return Key(Kind::Unicode, static_cast<std::uint32_t>(codePoint));
+  }
 
   constexpr bool IsNone() const { return kind_ == Kind::None; }
   constexpr bool IsChar() const { return kind_ == Kind::Character; }
   constexpr bool IsExtended() const { return kind_ == Kind::Extended; }
+  constexpr bool IsUnicode() const { return kind_ == Kind::Unicode; }
   // The character (IsChar) or the scan code (IsExtended); 0 for no key.
   constexpr char Character() const { return IsChar() ? static_cast<char>(code_) : '\0'; }
-  constexpr int ScanCode() const { return IsExtended() ? code_ : 0; }
+  constexpr int ScanCode() const { return IsExtended() ? static_cast<int>(code_) : 0; }
+  constexpr char32_t CodePoint() const { return IsUnicode() ? static_cast<char32_t>(code_) : 0; }
   // The character with a-z upper-cased: the program compares letters in upper case.
   constexpr char Upper() const {
     const char c = Character();
@@ -25,10 +31,10 @@ class Key {
   constexpr bool operator==(const Key&) const = default;
 
  private:
-  enum class Kind : std::uint8_t { None, Character, Extended };
-  constexpr Key(Kind kind, std::uint8_t code) : kind_(kind), code_(code) {}
+  enum class Kind : std::uint8_t { None, Character, Extended, Unicode };
+  constexpr Key(Kind kind, std::uint32_t code) : kind_(kind), code_(code) {}
   Kind kind_ = Kind::None;
-  std::uint8_t code_ = 0;
+  std::uint32_t code_ = 0;
 };
 
 namespace keys {

@@ -1,8 +1,8 @@
 #include "platform/key_decoder.h"
 
-#include "platform/terminfo_headers.h"
+#include <string>
 
-#include "platform/cp437.h"
+#include "platform/terminfo_headers.h"
 
 namespace {
 
@@ -50,10 +50,11 @@ Key DecodeTerminalKey(TermInput in) {
       break;
   }
   if (c < 0x80) return Key::Char(static_cast<char>(c));
-  const int code = UnicodeToCp437(static_cast<char32_t>(c));
-  // Only the upper half: a typed glyph of the control range must not turn into a control key.
-  if (code < 0x80) return {};
-  return Key::Char(static_cast<char>(code));
+  // C1 controls and what is no character at all type nothing. The rest is given as typed: the
+  // text fields turn it into code page 437 (a typed glyph of the control range must not become a
+  // control key, a letter with no glyph must not become a command).
+  if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  return Key::Unicode(static_cast<char32_t>(c));
 }
 
 EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {
@@ -66,14 +67,16 @@ EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {
   };
   if (first.value == 'O') {  // SS3: cursor keys in application mode, F1-F4
     const std::uint32_t c = charAt(1);
-    if (c == 0) return {1, {}};
+    if (c == 0) return {};  // Esc, then the letter O
     static constexpr const char* kSs3 = "ABCDHFPQRS";
     static constexpr int kSs3Codes[] = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
     for (int i = 0; kSs3[i] != '\0'; ++i)
       if (c == static_cast<std::uint32_t>(kSs3[i])) return {2, Extended(kSs3Codes[i])};
     return {2, {}};
   }
-  if (first.value != '[') return {1, {}};  // Alt+character
+  // The program has no Alt keys: Esc with a character right behind it (a paste, a script, a fast
+  // typist) is Esc and then that character.
+  if (first.value != '[') return {};
   // The Linux console's F1-F5: ESC [ [ A..E.
   if (charAt(1) == '[') {
     const std::uint32_t c = charAt(2);

@@ -1,6 +1,6 @@
 #pragma once
-// Terminal keys to the program's keys: none (nothing the program knows), a code page 437
-// character, or an extended key by its PC scan code. Pure: ncurses key codes and characters in,
+// Terminal keys to the program's keys: none (nothing the program knows), an ASCII character, an
+// extended key by its PC scan code, or a character beyond ASCII by its code point. Pure: ncurses key codes and characters in,
 // keys out, so the whole mapping can be checked without a terminal.
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +18,14 @@ struct TermInput {
 
 Key DecodeTerminalKey(TermInput input);
 
-// An Escape arrived together with more input (`following`, what was already waiting after it):
-// the start of a sequence that the terminal description did not name. The cursor and function
-// keys of the common terminals are still recognised in either cursor-key mode (a terminal that
-// ignores the keypad switch, or a TERM that does not match); anything else (Ctrl+Up, Alt+X, a
-// mouse report) is dropped whole, so it neither exits nor types. `length` inputs of `following`
-// belong to the sequence (0: a plain Esc key); `key` is its key, none when dropped.
+// An Escape arrived together with more input (`following`, what was already waiting after it).
+// ESC [ and ESC O start a sequence that the terminal description did not name: the cursor and
+// function keys of the common terminals are still recognised in either cursor-key mode (a
+// terminal that ignores the keypad switch, or a TERM that does not match); any other sequence
+// (Ctrl+Up, a mouse report) is dropped whole, and so is Esc before a key the terminal named
+// (Alt+Up). Esc before any other character is a plain Esc, the character following as a key of
+// its own. `length` inputs of `following` belong to the sequence (0: a plain Esc key); `key` is
+// its key, none when dropped.
 struct EscapeSequence {
   std::size_t length = 0;
   Key key;

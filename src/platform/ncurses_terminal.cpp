@@ -159,6 +159,29 @@ std::string Printable(const char* text) {
   return out;
 }
 
+// The text in lines of at most `width` characters, broken between words; a word longer than a
+// line is cut where the line ends.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> wrapped;
+  if (width <= 0) return wrapped;
+  const auto w = static_cast<std::size_t>(width);
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > w) {
+      wrapped.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) wrapped.push_back(line.substr(0, w));
+  for (std::string& l : wrapped) l.resize(std::min(l.size(), w));
+  return wrapped;
+}
+
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -210,12 +233,14 @@ KeyReader::KeyTable TerminalKeys() {
 // guards the recorded frame, the writer and the output.
 class TerminfoTerminal final : public Terminal {
  public:
-  TerminfoTerminal() : reader_(KeyReader::KeyTable{}) {}
+  explicit TerminfoTerminal(bool colourAsked)
+      : colourAsked_(colourAsked), reader_(KeyReader::KeyTable{}) {}
   ~TerminfoTerminal() override;
   bool Open(std::string& error);
 
   void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
             int cellHeight) override;
+  void SetSpareRow(int row) override;
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
   void Flush() override;
@@ -244,6 +269,11 @@ class TerminfoTerminal final : public Terminal {
   void LoseTerminal();
   static void WaitOn(int fd, int timeoutMs);
 
+  bool TooSmallLocked() const { return rows_ < kTermMinRows || cols_ < kTermCols; }
+  // The terminal row (0-based) that shows image row `row` (0-based), -1 when it is left out.
+  int ScreenRowOfLocked(int row) const;
+
+  const bool colourAsked_;
   TERMINAL* description_ = nullptr;
   bool open_ = false;
   bool mono_ = false;
@@ -257,6 +287,8 @@ class TerminfoTerminal final : public Terminal {
   bool suspended_ = false;
   bool tooSmall_ = false;
   int rows_ = 0, cols_ = 0;
+  int spareRow_ = kTermMinRows;  // the image row (1-based) left out on a terminal one row short
+  int shownSpare_ = 0;           // the row left out in what the terminal shows; 0: none
   bool pending_ = false;
   bool bell_ = false;
   std::array<Cell, kCells> image_{};
@@ -344,7 +376,8 @@ bool TerminfoTerminal::Open(std::string& error) {
   const char* noColor = std::getenv("NO_COLOR");
   const char* codeset = nl_langinfo(CODESET);
   const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  writer_.emplace(LoadTerminalCaps(), LoadGlyphs(utf8), noColor != nullptr && *noColor != '\0');
+  writer_.emplace(LoadTerminalCaps(), LoadGlyphs(utf8),
+                  !colourAsked_ && noColor != nullptr && *noColor != '\0');
   mono_ = writer_->Monochrome();
   bellBytes_ = Capability("bel");
   if (bellBytes_.empty()) bellBytes_ = Capability("flash");
@@ -446,28 +479,44 @@ void TerminfoTerminal::SendLocked() {
     timerfd_settime(timerFd_, 0, &off, nullptr);
   }
   out_.clear();
-  if (rows_ < kTermRows || cols_ < kTermCols) {
+  if (TooSmallLocked()) {
     if (!tooSmall_) {
       tooSmall_ = true;
-      const std::string note = "Dolvane needs a terminal of at least 80x25 (now " +
-                               std::to_string(cols_) + "x" + std::to_string(rows_) + ").";
-      writer_->Note(note.substr(0, cols_ > 0 ? static_cast<std::size_t>(cols_) : 0), out_);
+      const std::string message =
+          "Dolvane needs a terminal of at least " + std::to_string(kTermCols) + "x" +
+          std::to_string(kTermMinRows) + " (now " + std::to_string(cols_) + "x" +
+          std::to_string(rows_) + "). Make the window larger, or press Esc, q or Ctrl-C to quit.";
+      std::vector<std::string> lines = WrapWords(message, cols_);
+      if (static_cast<int>(lines.size()) > rows_) lines.resize(static_cast<std::size_t>(std::max(rows_, 0)));
+      writer_->Note(lines, out_);
     }
   } else {
     tooSmall_ = false;
-    frame_ = image_;
-    for (std::size_t i = 0; i < kCells; ++i)
-      if (overlaid_[i]) frame_[i] = overlay_[i];
+    // One row short: the spare row is left out and the rows below it move up one.
+    const int spare = rows_ < kTermRows ? spareRow_ : 0;
+    if (spare != shownSpare_) {
+      shownSpare_ = spare;
+      writer_->Forget();  // every row may now stand somewhere else
+    }
+    writer_->SetRows(spare != 0 ? kTermMinRows : kTermRows);
+    for (int r = 0; r < kTermRows; ++r) {
+      const int to = ScreenRowOfLocked(r);
+      if (to < 0) continue;
+      for (int c = 0; c < kTermCols; ++c) {
+        const auto from = static_cast<std::size_t>(r * kTermCols + c);
+        frame_[static_cast<std::size_t>(to * kTermCols + c)] = overlaid_[from] ? overlay_[from] : image_[from];
+      }
+    }
     CursorLook look = CursorLook::Hidden;
-    if (cursorSize_ > 0 && cursorRow_ >= 1 && cursorRow_ <= kTermRows && cursorCol_ >= 1 &&
-        cursorCol_ <= kTermCols) {
+    const int cursorRow = cursorRow_ >= 1 && cursorRow_ <= kTermRows ? ScreenRowOfLocked(cursorRow_ - 1) + 1 : 0;
+    if (cursorSize_ > 0 && cursorRow >= 1 && cursorCol_ >= 1 && cursorCol_ <= kTermCols) {
       // The size counts scan lines up from the bottom of the cell. A terminal has two shapes only:
       // the field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines
       // as the normal one.
       look = cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? CursorLook::Block
                                                                 : CursorLook::Normal;
     }
-    writer_->Update(frame_.data(), look, cursorRow_, cursorCol_, out_);
+    writer_->Update(frame_.data(), look, cursorRow, cursorCol_, out_);
   }
   if (bell_) {
     bell_ = false;
@@ -493,6 +542,18 @@ void TerminfoTerminal::Show(const Cell* image, int cols, int cursorRow, int curs
   cursorSize_ = cursorSize;
   cellHeight_ = cellHeight > 0 ? cellHeight : 16;
   HoldLocked();
+}
+
+void TerminfoTerminal::SetSpareRow(int row) {
+  std::lock_guard<std::mutex> lock(mu_);
+  spareRow_ = row >= 1 && row <= kTermRows ? row : kTermMinRows;
+}
+
+int TerminfoTerminal::ScreenRowOfLocked(int row) const {
+  if (shownSpare_ == 0) return row;
+  const int spare = shownSpare_ - 1;
+  if (row == spare) return -1;
+  return row < spare ? row : row - 1;
 }
 
 void TerminfoTerminal::WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) {
@@ -680,13 +741,25 @@ Key TerminfoTerminal::ReadKey(int timeoutMs, int wakeFd) {
       if (!in) return {};
     }
   }
-  return Decode(*in);
+  const Key key = Decode(*in);
+  bool tooSmall = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    tooSmall = TooSmallLocked();
+  }
+  if (tooSmall) {
+    // The screen cannot be seen: no key may act on it, but the user can still leave.
+    if (key == keys::Esc || key == Key::Char('q') || key == Key::Char('Q') || key == Key::Char('\x03'))
+      RequestTerminate();
+    return {};
+  }
+  return key;
 }
 
 }  // namespace
 
-std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error) {
-  auto terminal = std::make_unique<TerminfoTerminal>();
+std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error, bool colourAsked) {
+  auto terminal = std::make_unique<TerminfoTerminal>(colourAsked);
   if (!terminal->Open(error)) return nullptr;
   return terminal;
 }

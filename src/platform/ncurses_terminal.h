@@ -6,5 +6,6 @@
 
 // The terminal in raw mode, drawn and read through its terminfo description (ncurses' terminfo
 // library). Returns null with a message in `error` when the terminal cannot be used (unknown
-// type, not a terminal).
-std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error);
+// type, not a terminal). NO_COLOR makes it monochrome unless `colourAsked` (the user asked for
+// colour on the command line).
+std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error, bool colourAsked = false);

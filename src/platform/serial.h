@@ -15,7 +15,7 @@ class SerialPort {
   virtual void Close() = 0;           // drops DTR: the hang-up; closing a closed port does nothing
   virtual bool IsOpen() const = 0;
   virtual int WaitFd() const { return -1; }  // readable when a character arrives, -1 if none
-  // Why the last Open turned a device down on purpose (it is this program's own terminal), for the
-  // messages at exit; "" after an ordinary failure or a success.
-  virtual std::string LastRefusal() const { return ""; }
+  // Why the last Open or Write failed, for the user: the device and the reason (the process that
+  // holds the port, the system's error); empty when it has not failed since the last Open.
+  virtual std::string Failure() const { return {}; }
 };

@@ -15,6 +15,8 @@ struct Cell {
 
 constexpr int kTermRows = 25;
 constexpr int kTermCols = 80;
+// A terminal one row short still shows the image, less its spare row (see SetSpareRow).
+constexpr int kTermMinRows = kTermRows - 1;
 
 class Terminal {
  public:
@@ -27,6 +29,10 @@ class Terminal {
   virtual void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
                     int cellHeight) = 0;
 
+  // The image row (1-based) that a terminal of kTermMinRows rows leaves out, the one that holds
+  // least just now; it takes effect at the next Show.
+  virtual void SetSpareRow(int /*row*/) {}
+
   // The clock line is written straight to the display, outside the composed image. It stays over
   // the image (also across later Show calls) until ClearDirect; row/col are 1-based.
   virtual void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) = 0;
@@ -37,7 +43,9 @@ class Terminal {
   virtual void Flush() = 0;
 
   // Waits at most timeoutMs for a key; returns no key when none came. When wakeFd is not -1, readable
-  // input on it also ends the wait early (with no key).
+  // input on it also ends the wait early (with no key). While the display is too small to show the
+  // image no key is given to the program: Esc, q and Ctrl-C ask it to end (as SIGTERM does), the
+  // others are dropped.
   virtual Key ReadKey(int timeoutMs, int wakeFd = -1) = 0;
 
   virtual void Bell() = 0;
@@ -49,6 +57,6 @@ class Terminal {
   // Plain console output while suspended (the shell's banner); `clear` clears the screen first.
   virtual void WritePlain(std::string_view utf8, bool clear) = 0;
 
-  // True when colours cannot be shown (no colour support, or NO_COLOR).
+  // True when colours are not shown (no colour support, or NO_COLOR unless colour was asked for).
   virtual bool Monochrome() const = 0;
 };

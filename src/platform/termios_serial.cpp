@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -93,6 +94,22 @@ long ReadLockPid(const std::string& path) {
   return pid;
 }
 
+// The command name of a process (from /proc), printable, or "" when it cannot be read.
+std::string ProcessName(long pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/comm";
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  char buf[64] = {};
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  std::string name;
+  for (ssize_t i = 0; i < n && buf[i] != '\n'; ++i)
+    name += (buf[i] > 0x20 && buf[i] < 0x7F) ? buf[i] : '?';
+  return name;
+}
+
+std::string SystemError(int error) { return std::strerror(error); }
+
 bool ProcessAlive(long pid) {
   if (pid <= 0) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -136,6 +153,25 @@ std::string TermiosSerialPort::DevicePath(int port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
+std::vector<std::string> TermiosSerialPort::LockNames(const std::string& devicePath) {
+  std::vector<std::string> names;
+  // Other serial programs take the last part of the name they were given, link or not.
+  const size_t slash = devicePath.find_last_of('/');
+  const std::string given = slash == std::string::npos ? devicePath : devicePath.substr(slash + 1);
+  if (!given.empty()) names.push_back("LCK.." + given);
+  std::string resolved = LockName(devicePath);
+  if (names.empty() || names.front() != resolved) names.push_back(std::move(resolved));
+  return names;
+}
+
+bool TermiosSerialPort::Fail(std::string reason) {
+  failure_ = device_ + ": " + std::move(reason);
+  // The device's name comes from the environment: nothing in it may act on a terminal.
+  for (char& c : failure_)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return false;
+}
+
 std::string TermiosSerialPort::LockName(const std::string& devicePath) {
   // Resolve links so that two names for one device share one lock.
   std::string path = devicePath;
@@ -157,42 +193,48 @@ std::string TermiosSerialPort::LockName(const std::string& devicePath) {
 
 bool TermiosSerialPort::Open(int port, long speed) {
   Close();
-  refusal_.clear();
   const std::string path = DevicePath(port);
-  if (path.empty()) return false;
+  if (path.empty()) {
+    failure_ = "COM" + std::to_string(port) + ": no such port (COM1 to COM4)";
+    return false;
+  }
   return OpenDevice(path, speed);
 }
 
 bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   Close();
-  refusal_.clear();
+  device_ = path;
+  failure_.clear();
   const speed_t baud = BaudFor(speed);
-  if (baud == B0) return false;
+  if (baud == B0) return Fail(std::to_string(speed) + " bps is not a speed a serial port has");
 
   // Non-blocking so that the open does not wait for carrier.
   const int fd = OpenRetrying(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(SystemError(errno));
   if (IsOwnTerminal(fd)) {
     ::close(fd);
-    refusal_ = path + " is the terminal this program runs on; it is not used as a modem";
-    return false;
+    return Fail("the terminal this program runs on, which is not used as a modem");
   }
   bool exclusive = false;
-  auto fail = [&] {
+  auto fail = [&](std::string reason) {
     if (exclusive) ::ioctl(fd, TIOCNXCL);  // others may still hold the device: leave it shareable
     ::close(fd);
-    DropLockFile();
+    DropLockFiles();
+    if (!reason.empty()) Fail(std::move(reason));
     return false;
   };
 
   termios t{};
-  if (::tcgetattr(fd, &t) != 0) return fail();  // not a terminal device
+  if (::tcgetattr(fd, &t) != 0) return fail("not a serial device (" + SystemError(errno) + ")");
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return fail();
-  if (!TakeLockFile(path)) return fail();
+  if (rc != 0) {
+    return fail(errno == EWOULDBLOCK ? "in use by another program, which holds the device locked"
+                                     : "cannot lock the device (" + SystemError(errno) + ")");
+  }
+  if (!TakeLockFiles(path)) return fail("");  // the reason is noted already
   exclusive = ::ioctl(fd, TIOCEXCL) == 0;
 
   ::cfmakeraw(&t);
@@ -201,13 +243,15 @@ bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (::cfsetispeed(&t, baud) != 0 || ::cfsetospeed(&t, baud) != 0) return fail();
+  const std::string cannotSet = "cannot set the line to " + std::to_string(speed) + " bps 8N1";
+  if (::cfsetispeed(&t, baud) != 0 || ::cfsetospeed(&t, baud) != 0) return fail(cannotSet);
   do {
     rc = ::tcsetattr(fd, TCSANOW, &t);
   } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return fail(cannotSet + " (" + SystemError(errno) + ")");
   // tcsetattr succeeds when any part applied; make sure the speed did.
   termios now{};
-  if (rc != 0 || ::tcgetattr(fd, &now) != 0 || ::cfgetospeed(&now) != baud) return fail();
+  if (::tcgetattr(fd, &now) != 0 || ::cfgetospeed(&now) != baud) return fail(cannotSet);
 
   // Replies left over from an earlier session are not this one's. Output is left alone: on a pty
   // flushing it would take back what the last session sent and the far side has not read yet.
@@ -221,17 +265,28 @@ bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   return true;
 }
 
-bool TermiosSerialPort::TakeLockFile(const std::string& devicePath) {
-  lockPath_.clear();
-  const std::string lockPath = options_.lockDir + "/" + LockName(devicePath);
+bool TermiosSerialPort::TakeLockFiles(const std::string& devicePath) {
+  lockPaths_.clear();
+  for (const std::string& name : LockNames(devicePath))
+    if (!TakeLockFile(name)) return false;  // the caller drops those already taken
+  return true;
+}
+
+bool TermiosSerialPort::TakeLockFile(const std::string& lockName) {
+  const std::string lockPath = options_.lockDir + "/" + lockName;
   const long myPid = static_cast<long>(::getpid());
   char content[16];
   std::snprintf(content, sizeof content, "%10ld\n", myPid);
   // Without a lock file of our own (no writable lock directory, a full disk) a live lock of
   // another program is still honoured; the device locks guard the rest.
+  auto heldByOther = [&](long holder) {
+    const std::string name = ProcessName(holder);
+    return Fail("in use by process " + std::to_string(holder) + (name.empty() ? "" : " (" + name + ")") +
+                ", which holds the lock " + lockPath);
+  };
   auto withoutOwnLock = [&] {
     const long holder = ReadLockPid(lockPath);
-    return !(holder != myPid && ProcessAlive(holder));
+    return holder != myPid && ProcessAlive(holder) ? heldByOther(holder) : true;
   };
 
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -253,7 +308,7 @@ bool TermiosSerialPort::TakeLockFile(const std::string& devicePath) {
     ::unlink(tmp.c_str());
     if (!written) return withoutOwnLock();
     if (linked == 0) {
-      lockPath_ = lockPath;
+      lockPaths_.push_back(lockPath);
       return true;
     }
     if (linkErrno != EEXIST) {
@@ -267,7 +322,7 @@ bool TermiosSerialPort::TakeLockFile(const std::string& devicePath) {
           ::unlink(lockPath.c_str());
           return withoutOwnLock();
         }
-        lockPath_ = lockPath;
+        lockPaths_.push_back(lockPath);
         return true;
       }
       if (errno != EEXIST) return withoutOwnLock();
@@ -275,16 +330,16 @@ bool TermiosSerialPort::TakeLockFile(const std::string& devicePath) {
     const long holder = ReadLockPid(lockPath);
     // Our own PID can only be a leftover: this process already holds the device's flock, so no
     // other port object of ours has it.
-    if (holder != myPid && ProcessAlive(holder)) return false;
+    if (holder != myPid && ProcessAlive(holder)) return heldByOther(holder);
     ::unlink(lockPath.c_str());  // stale: its process is gone
   }
-  return false;
+  return Fail("cannot take the lock " + lockPath + ": it keeps coming back");
 }
 
-void TermiosSerialPort::DropLockFile() {
-  if (lockPath_.empty()) return;
-  if (ReadLockPid(lockPath_) == static_cast<long>(::getpid())) ::unlink(lockPath_.c_str());
-  lockPath_.clear();
+void TermiosSerialPort::DropLockFiles() {
+  for (const std::string& path : lockPaths_)
+    if (ReadLockPid(path) == static_cast<long>(::getpid())) ::unlink(path.c_str());
+  lockPaths_.clear();
 }
 
 bool TermiosSerialPort::WaitForCts() {
@@ -293,13 +348,15 @@ bool TermiosSerialPort::WaitForCts() {
     const Cts cts = options_.queryCts(fd_);
     if (cts != Cts::Down) return true;  // up, or no modem lines to ask
     const int left = MsLeft(deadline);
-    if (left == 0) return false;
+    if (left == 0)
+      return Fail("the modem did not raise Clear To Send within " +
+                  std::to_string(options_.ctsWaitMs) + " ms");
     Nap(left < 10 ? left : 10);
   }
 }
 
 bool TermiosSerialPort::Write(std::string_view bytes) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return Fail("the port is not open");
   if (bytes.empty()) return true;
   if (!WaitForCts()) return false;
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(options_.writeTimeoutMs);
@@ -311,15 +368,17 @@ bool TermiosSerialPort::Write(std::string_view bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(SystemError(errno));
+    const std::string stuck =
+        "the device took nothing for " + std::to_string(options_.writeTimeoutMs) + " ms";
     const int left = MsLeft(deadline);
-    if (left == 0) return false;
+    if (left == 0) return Fail(stuck);
     pollfd p{fd_, POLLOUT, 0};
     const int r = ::poll(&p, 1, left);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) return false;  // the device took nothing within the limit
-    if ((p.revents & POLLOUT) == 0) return false;  // hung up or failed
+    if (r < 0) return Fail(SystemError(errno));
+    if (r == 0) return Fail(stuck);  // the device took nothing within the limit
+    if ((p.revents & POLLOUT) == 0) return Fail("the device hung up");
   }
   return true;
 }
@@ -377,7 +436,7 @@ void TermiosSerialPort::Close() {
   fd_ = -1;
   pending_ = -1;
   lineDown_ = false;
-  DropLockFile();
+  DropLockFiles();
 }
 
 bool TermiosSerialPort::IsOpen() const { return fd_ >= 0; }

@@ -9,6 +9,7 @@ struct DialState {
   std::string typedNumber;
   bool ignorePrefix = false;
   std::string dialNumber;
+  std::string dialName;  // UTF-8, for the placeholders of a hang-up command
   std::string commandWord;
   std::string callStartTime = "00:00:00";
   double callStartInstant = 0;
@@ -16,6 +17,8 @@ struct DialState {
   bool callTimerShown = false;
   int nameColumn = 0;
   bool forceHangup = false;
+  // Why the modem's port failed last ("COM2: /dev/ttyS1: ..."); empty once it opens again.
+  std::string portFailure;
 };
 
 // The call log's line in progress.

@@ -25,6 +25,7 @@ Key App::ReadKey() {
   const double intoSecond = now - static_cast<double>(static_cast<long>(now));
   int timeout = static_cast<int>((1.0 - intoSecond) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
+  if (keyWaitLimitMs >= 0 && keyWaitLimitMs < timeout) timeout = keyWaitLimitMs;
   const Key k = platform.terminal.ReadKey(timeout, wakeFd);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();

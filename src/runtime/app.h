@@ -15,6 +15,7 @@
 #include "platform/printer.h"
 #include "platform/process.h"
 #include "platform/serial.h"
+#include "platform/tcp_connection.h"
 #include "platform/terminal.h"
 #include "records/app_config.h"
 #include "records/calculator_tape.h"
@@ -40,6 +41,7 @@ struct Platform {
   Files& files;
   std::function<double()> random;                        // uniform in [0, 1)
   std::function<std::string(const std::string&)> env;   // environment lookup, "" when unset
+  Network* network = nullptr;                            // none: nothing can be reached by TCP
 };
 
 // How this run was started.
@@ -79,6 +81,7 @@ class App : public KeySource {
   // calculator): stuffed keys first, then the terminal after a short wait; runs the timer event.
   Key ReadKey() override;
   bool& InsertLock() override { return insertLock_; }
+  void Bell() override { platform.terminal.Bell(); }
   // The shared key reader: as ReadKey, and F10 takes the call timer off the clock line.
   Key PollKey();
   // F1 and the drag keys of a pop-up's loop; true when the key was served here.
@@ -100,6 +103,9 @@ class App : public KeySource {
 
   // While set, a character arriving on this descriptor also ends the wait for a key.
   int wakeFd = -1;
+  // While not negative, the wait for a key ends after at most this many milliseconds instead of at
+  // the next second (the Dialing screen's hang-up is due sooner).
+  int keyWaitLimitMs = -1;
 
   // Runs after F10 has taken the call timer off the clock line: the program completes the
   // call's log line there.

@@ -67,6 +67,21 @@ LineEditResult EditLine(WindowLayer& win, KeySource& keys, std::string text,
     f.Place(position);
   };
   const std::string_view allowed = options.allowed;
+  auto isAllowed = [&](char ch) {
+    return allowed.empty() ? static_cast<unsigned char>(ch) >= 32
+                           : allowed.find(ch) != std::string_view::npos;
+  };
+  // A full field and a character outside the set take nothing, without a sound.
+  auto type = [&](char ch) {
+    if (static_cast<int>(text.size()) >= limit || !isAllowed(ch)) return;
+    if (insert || position >= static_cast<int>(text.size()))
+      text.insert(static_cast<size_t>(position), 1, ch);
+    else
+      text[static_cast<size_t>(position)] = ch;
+    f.Show(text, false);
+    ++position;
+    f.Place(position);
+  };
 
   for (;;) {
     const Key key = keys.ReadKey();
@@ -75,7 +90,17 @@ LineEditResult EditLine(WindowLayer& win, KeySource& keys, std::string text,
       exitKey = key;
       break;
     }
-    if (key.IsExtended()) {
+    if (key.IsUnicode()) {
+      // A character beyond ASCII goes in as its code page 437 byte or stand-in; one that cannot,
+      // rings the bell rather than vanish.
+      const TypedText typed = TextOfKey(key);
+      bool refused = typed.refused;
+      for (const char ch : typed.bytes) {
+        if (!isAllowed(ch)) refused = true;
+        type(ch);
+      }
+      if (refused) keys.Bell();
+    } else if (key.IsExtended()) {
       if (std::find(options.exitKeys.begin(), options.exitKeys.end(), key) != options.exitKeys.end()) {
         exitKey = key;
         break;
@@ -113,15 +138,8 @@ LineEditResult EditLine(WindowLayer& win, KeySource& keys, std::string text,
           case 22: insert = !insert; f.Place(position); break;              // Ctrl-V: insert
           default: break;
         }
-      } else if (static_cast<int>(text.size()) < limit &&
-                 (allowed.empty() || allowed.find(ch) != std::string_view::npos)) {
-        if (insert || position >= static_cast<int>(text.size()))
-          text.insert(static_cast<size_t>(position), 1, ch);
-        else
-          text[static_cast<size_t>(position)] = ch;
-        f.Show(text, false);
-        ++position;
-        f.Place(position);
+      } else {
+        type(ch);
       }
     }
     win.WinRefresh();

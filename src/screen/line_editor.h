@@ -1,5 +1,6 @@
 #pragma once
 // The one-line field editor used for every typed text field.
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,11 +15,23 @@ class KeySource {
   virtual ~KeySource() = default;
   virtual Key ReadKey() = 0;  // no key when none came within a short wait
   virtual bool& InsertLock() = 0;
+  virtual void Bell() = 0;  // a typed character refused
 };
 
 // The 94 characters a user may type into text fields: printable ASCII but the double quote.
 inline constexpr std::string_view kTypeableChars =
     " ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890`~!@#$%^&*()-=_+[]{}:;'<>?,./\\|";
+
+// Those and the upper half of code page 437 (é, ñ, ß, £, ½, box lines ...): what the text fields
+// of the directory and the setup menu take. The double quote stays out.
+inline constexpr std::array<char, kTypeableChars.size() + 128> kTypeableTextBytes = [] {
+  std::array<char, kTypeableChars.size() + 128> bytes{};
+  std::size_t n = 0;
+  for (const char c : kTypeableChars) bytes[n++] = c;
+  for (int c = 0x80; c <= 0xFF; ++c) bytes[n++] = static_cast<char>(c);
+  return bytes;
+}();
+inline constexpr std::string_view kTypeableText(kTypeableTextBytes.data(), kTypeableTextBytes.size());
 
 struct LineEditOptions {
   int window = kFieldWindow;  // edited from its cursor position

@@ -1,5 +1,7 @@
 #include "screen/text.h"
 
+#include "platform/text_codec.h"
+
 std::string UpperAscii(std::string_view s) {
   std::string r(s);
   for (char& c : r)
@@ -12,6 +14,16 @@ std::string VisibleText(std::string_view s) {
   for (char& c : out)
     if (c >= 7 && c <= 13) c = ' ';
   return out;
+}
+
+TypedText TextOfKey(Key key) {
+  if (key.IsChar()) return {std::string(1, key.Character()), false};
+  if (!key.IsUnicode()) return {};
+  Cp437Character c = ConvertToCp437(key.CodePoint());
+  if (c.fate == Cp437Fate::kRefused) return {{}, true};
+  for (const char b : c.bytes)
+    if (static_cast<unsigned char>(b) < 0x20 || b == 0x7F) return {{}, true};
+  return {std::move(c.bytes), false};
 }
 
 std::string Repeat(std::string_view unit, int times) {

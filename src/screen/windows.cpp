@@ -325,10 +325,24 @@ void WindowLayer::Compose() {
   }
 }
 
+int WindowLayer::SpareRow() const {
+  constexpr int kKeyHelpRow = kTermMinRows - 1;  // 0-based
+  for (int n : stack_) {
+    const Window& w = windows_[static_cast<size_t>(n)];
+    if (n == kDirectoryWindow || !w.used || w.hidden) continue;
+    const int frame = w.frameStyle != 0 ? 1 : 0;
+    const int top = w.screenRow - frame, bottom = w.screenRow + w.viewRows - 1 + frame;
+    const int left = w.screenCol - frame, right = w.screenCol + w.viewCols - 1 + frame;
+    if (top <= kKeyHelpRow && bottom >= kKeyHelpRow && left < cols_ && right >= 0) return 1;
+  }
+  return kKeyHelpRow + 1;
+}
+
 void WindowLayer::WinRefresh() {
   if (image_.empty()) return;
   Compose();
   if (!terminal_) return;
+  terminal_->SetSpareRow(SpareRow());
   const Window* top = Get(0);
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     const Window& w = windows_[static_cast<size_t>(*it)];

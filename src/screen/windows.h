@@ -80,6 +80,10 @@ class WindowLayer {
   bool Mono() const { return !color_; }
   std::uint8_t MapAttr(std::uint8_t attr) const;
   void Compose();  // composes the image without showing it
+  // The screen row a terminal one row short leaves out: 24, the last row of the directory
+  // screen's key help, unless a pop-up (its text or frame) reaches down to it; then row 1, which
+  // holds only frame lines and the title, as no pop-up's text is ever dragged that high.
+  int SpareRow() const;
 
  private:
   struct Window {

@@ -61,9 +61,10 @@ e2e_pick_term() {
   e2e_fail "none of the terminal types '$*' is installed"
 }
 
-# e2e_start [NAME=VALUE ...] [-- ARGS...]: starts dlv13 in an 80x25 pane, in $E2E_DATA. The
-# assignments become the program's environment (TERM defaults to tmux-256color); $E2E_PRELUDE, when
-# set, holds shell lines run just before the program (inside the recorded terminal modes). When the program
+# e2e_start [NAME=VALUE ...] [-- ARGS...]: starts dlv13 in an 80x25 pane (E2E_SIZE=COLSxROWS for
+# another size), in $E2E_DATA. The assignments become the program's environment (TERM defaults to
+# tmux-256color); $E2E_PRELUDE, when set, holds shell lines run just before the program (inside
+# the recorded terminal modes). When the program
 # ends, its exit status goes to $E2E_WORK/status, the terminal modes before and after to
 # stty.before / stty.after, its standard error to stderr (and the pane), and the pane shows a
 # prompt.
@@ -101,11 +102,12 @@ e2e_start() {
   if [[ -n "$E2E_SOCKET" ]]; then e2e_tmux kill-server 2>/dev/null || true; fi
   E2E_STARTS=$((E2E_STARTS + 1))
   E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_STARTS"
-  LANG=C.UTF-8 e2e_tmux -u -f "$E2E_WORK/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
-    "$E2E_WORK/run.sh" || e2e_fail "tmux could not start"
+  local want="${E2E_SIZE:-80x25}"
+  LANG=C.UTF-8 e2e_tmux -u -f "$E2E_WORK/tmux.conf" new-session -d -s e2e -x "${want%x*}" \
+    -y "${want#*x}" "$E2E_WORK/run.sh" || e2e_fail "tmux could not start"
   local size
   size="$(e2e_tmux display -p -t e2e '#{pane_width}x#{pane_height}')"
-  [[ "$size" == "80x25" ]] || e2e_fail "pane is $size, not 80x25"
+  [[ "$size" == "$want" ]] || e2e_fail "pane is $size, not $want"
 }
 
 # e2e_pid: the process id of the running program.
@@ -266,4 +268,23 @@ e2e_modem_sim() {
   for _ in $(seq 100); do [[ -s "$E2E_WORK/modem.path" ]] && break; sleep 0.05; done
   [[ -s "$E2E_WORK/modem.path" ]] || e2e_fail "the modem simulator did not start: $(cat "$E2E_WORK/modem.out")"
   E2E_MODEM="$(cat "$E2E_WORK/modem.path")"
+}
+
+# e2e_confdat LOG WAIT DELAY: confdat.dat in the data directory: COM2, calls logged (LOG 1) or not
+# (2), tone, WAIT seconds before the automatic hang-up, no prefix, no set-up line, command delay
+# DELAY, speaker off, 9600 bps.
+e2e_confdat() {
+  {
+    for v in 14 0 15 1 15 0 11 0 2 "$1" 1 "$2"; do printf '%-14s' " $v "; done
+    printf 'none\r%14snone\r%14s' "" ""
+    for v in "$3" 0; do printf '%-14s' " $v "; done
+    printf ' 9600 \r\n'
+  } >"$E2E_DATA/confdat.dat"
+}
+
+# e2e_dialer_row TEXT: the screen row (1-based) that holds TEXT first, empty when none does.
+e2e_dialer_row() {
+  local screen
+  screen="$(e2e_screen)"
+  grep -n -m1 -F -- "$1" <<<"$screen" | cut -d: -f1
 }

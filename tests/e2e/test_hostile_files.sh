@@ -59,7 +59,7 @@ e2e_check_restored
 [[ "$(head -c 6 "$E2E_DATA/phonelis" | od -An -c | tr -d ' ')" == '1000\r\n' ]] ||
   e2e_fail "the saved file does not hold 1000 entries"
 [[ "$(stat -c %s "$E2E_DATA/phonelis")" == "$((6 + 91 * 1000))" ]] || e2e_fail "the saved file has the wrong size"
-said "dlv13: COM2: /dev/tty is the terminal this program runs on; it is not used as a modem"
+said "dlv13: the modem could not be used: COM2: /dev/tty: the terminal this program runs on, which is not used as a modem"
 rm -f "$E2E_DATA/phonelis"
 
 # ---- another user's links in a sticky directory writable by all ----

@@ -74,7 +74,7 @@ row5b="$(e2e_screen_colours | sed -n 5p | grep -o $'\e\\[[0-9;]*m' | sort -u | t
 # 1-24: the clock on row 25 moves on meanwhile).
 before="$(e2e_screen | sed -n 1,24p)"
 e2e_tmux resize-window -t e2e -x 60 -y 20
-e2e_wait_text "Dolvane needs a terminal of at least 80x25 (now 60x20)."
+e2e_wait_text "Dolvane needs a terminal of at least 80x24 (now 60x20)."
 e2e_tmux resize-window -t e2e -x 80 -y 25
 e2e_wait_gone "Dolvane needs a terminal"
 e2e_settle

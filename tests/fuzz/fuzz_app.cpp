@@ -13,10 +13,16 @@ namespace {
 constexpr int kExtended[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
 constexpr char kCommandKeys[] = "\r\x1b\t\bACDEFGHMNPQSTVXZYU+-<>=.,0123456789";
 
-std::string KeyFor(std::uint8_t b, std::uint8_t next) {
-  if (b < 40) return std::string(1, '\0') + static_cast<char>(kExtended[next % std::size(kExtended)]);
-  if (b < 80) return std::string(1, kCommandKeys[next % (sizeof kCommandKeys - 1)]);
-  return std::string(1, static_cast<char>(b < 128 ? b : (b & 0x7F) | 0x20));
+// Characters beyond ASCII as a UTF-8 terminal gives them: own glyphs, transliterations, several
+// bytes, refusals and glyphs of the control range.
+constexpr char32_t kTyped[] = {U'é', U'Ñ', U'ß', U'½', U'│', U'Ł', U'ő', U'€', U'“', U'И',
+                               U'中', U'😀', U'♪', U'☺', U'⌂', U'\u00A0'};
+
+Key KeyFor(std::uint8_t b, std::uint8_t next) {
+  if (b < 40) return Key::Extended(kExtended[next % std::size(kExtended)]);
+  if (b < 80) return Key::Char(kCommandKeys[next % (sizeof kCommandKeys - 1)]);
+  if (b >= 200 && b < 216) return Key::Unicode(kTyped[b - 200]);
+  return Key::Char(static_cast<char>(b < 128 ? b : (b & 0x7F) | 0x20));
 }
 
 }  // namespace
@@ -32,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     // Never leave through Esc on the directory screen before the input is used up: the key stream
     // decides, Esc included, and a run simply ends where the keys do.
-    s.term.Type(KeyFor(data[i], data[i + 1]));
+    s.term.Press(KeyFor(data[i], data[i + 1]));
     if (data[i] == 255) s.term.Wait(1000 + data[i + 1] * 40.0);
   }
   s.Run("");

@@ -203,6 +203,39 @@ TEST(ModemFailure, MessageThenSetupMenu) {
   }
 }
 
+// The notice keeps its text; the port's own reason follows on the setup menu and, while the port
+// still fails, on standard error at the exit.
+TEST(ModemFailure, TheReasonShowsOnTheSetupMenuAndAtTheExit) {
+  const std::string reason = "/dev/ttyIAX0: in use by process 4711 (minicom), which holds the lock";
+  for (const bool fixedOnTheWay : {false, true}) {
+    SCOPED_TRACE(fixedOnTheWay ? "the port works again" : "the port stays busy");
+    Scenario s;
+    s.Directory({Entry("Ann", "555-1234")});
+    s.serial.failOpen = true;
+    s.serial.failure = reason;
+    s.PassTitle().Then([&] {
+      ASSERT_TRUE(s.term.Contains(" SETUP MENU "));
+      // Row 9 of the menu (screen row 12), cut to the window.
+      EXPECT_EQ(s.term.Text(12, 16, 49), ("COM2: " + reason).substr(0, 49));
+      EXPECT_EQ(s.term.Attr(12, 16), MakeAttr(kLightRed, kBlack));
+    });
+    if (fixedOnTheWay) {
+      s.term.Then([&] { s.serial.failOpen = false; }).Type("u").Type("x").Then([&] {
+        ASSERT_TRUE(s.term.Contains(" SETUP MENU "));
+        EXPECT_EQ(s.term.Text(12, 16, 49), std::string(49, ' '));
+      });
+    }
+    s.term.Press(keys::Esc).Press(keys::Esc);
+    EXPECT_EQ(s.Run(""), 0);
+    EXPECT_TRUE(s.term.ScriptEmpty());
+    if (fixedOnTheWay)
+      EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+    else
+      EXPECT_EQ(s.app->exitMessages.Lines(),
+                std::vector<std::string>{"the modem could not be used: COM2: " + reason});
+  }
+}
+
 TEST(ModemFailure, RepeatedFailuresDoNotNest) {
   Scenario s;
   s.Directory({Entry("Ann", "555-1234")});

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -62,6 +63,15 @@ FakeTerminal& FakeTerminal::Press(::Key key) {
 
 FakeTerminal& FakeTerminal::Type(const std::string& text) {
   for (char c : text) Press(::Key::Char(c));
+  return *this;
+}
+
+FakeTerminal& FakeTerminal::TypeUtf8(const std::string& utf8) {
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const char32_t u = NextUtf8(utf8, pos);
+    Press(u < 0x80 ? ::Key::Char(static_cast<char>(u)) : ::Key::Unicode(u));
+  }
   return *this;
 }
 
@@ -227,6 +237,45 @@ int FakeProcessRunner::Run(const std::vector<std::string>& argv) {
 std::string FakeProcessRunner::Find(const std::string& program) {
   if (!installed.count(program)) return "";
   return program.find('/') != std::string::npos ? program : "/usr/bin/" + program;
+}
+
+std::unique_ptr<BackgroundProcess> FakeProcessRunner::Start(const std::vector<std::string>& argv,
+                                                            std::string& error) {
+  starts.push_back(argv);
+  if (background.empty()) {
+    error = startError;
+    return nullptr;
+  }
+  std::unique_ptr<BackgroundProcess> p = std::move(background.front());
+  background.pop_front();
+  return p;
+}
+
+bool FakeBackgroundProcess::WaitExit(int ms) {
+  if (ExitStatus()) return true;
+  clock_.Advance(ms);
+  return ExitStatus().has_value();
+}
+
+std::string FakeBackgroundProcess::ReadOutput() {
+  std::string out;
+  while (!output_.empty() && output_.front().first <= Elapsed()) {
+    out += output_.front().second;
+    output_.pop_front();
+  }
+  return out;
+}
+
+std::optional<int> FakeBackgroundProcess::ExitStatus() {
+  if (killed_) return 128 + 15;
+  if (endsAtMs_ >= 0 && Elapsed() >= endsAtMs_) return status_;
+  return std::nullopt;
+}
+
+void FakeBackgroundProcess::Stop() {
+  if (ExitStatus()) return;
+  killed_ = true;
+  if (stopped) *stopped = true;
 }
 
 std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {

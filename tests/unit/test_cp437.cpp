@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <locale.h>
 
+#include <cctype>
+#include <cwctype>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -99,6 +103,66 @@ TEST(Cp437, UnicodeBackToCodes) {
       {0x110000, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(UnicodeToCp437(c.u), c.code) << static_cast<unsigned>(c.u);
+}
+
+namespace {
+
+// The system's own view of a character, under C.UTF-8 whatever the test runs in.
+class Utf8Ctype {
+ public:
+  Utf8Ctype() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+    if (locale_ != nullptr) previous_ = uselocale(locale_);
+  }
+  ~Utf8Ctype() {
+    if (previous_ != nullptr) uselocale(previous_);
+    if (locale_ != nullptr) freelocale(locale_);
+  }
+  bool ok() const { return locale_ != nullptr; }
+
+ private:
+  locale_t locale_ = nullptr;
+  locale_t previous_ = nullptr;
+};
+
+// What iconv's transliteration to ASCII makes of a code page 437 character ("e" for é).
+std::string AsciiTransliteration(std::uint8_t code) {
+  std::string in = Cp437ToUtf8(std::string(1, static_cast<char>(code)));
+  const iconv_t cd = iconv_open("ASCII//TRANSLIT", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "?";
+  char out[16] = {};
+  char* ip = in.data();
+  char* op = out;
+  size_t inLeft = in.size(), outLeft = sizeof out - 1;
+  const size_t r = iconv(cd, &ip, &inLeft, &op, &outLeft);
+  iconv_close(cd);
+  return r == static_cast<size_t>(-1) ? "?" : std::string(out, static_cast<size_t>(op - out));
+}
+
+}  // namespace
+
+// The case pairs and base letters are tables; the system's character data checks every code.
+TEST(Cp437Letters, CaseAndBaseLettersAgreeWithTheSystem) {
+  Utf8Ctype ctype;
+  ASSERT_TRUE(ctype.ok()) << "no C.UTF-8 locale";
+  for (int c = 0x20; c < 0x100; ++c) {
+    const auto code = static_cast<std::uint8_t>(c);
+    const char32_t u = Cp437ToUnicode(code);
+    SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << c);
+    // The other case when the code page has it, else the code itself.
+    auto other = [&](wint_t w) {
+      const int found = UnicodeToCp437(static_cast<char32_t>(w));
+      return w == static_cast<wint_t>(u) || found <= 0 ? c : found;
+    };
+    EXPECT_EQ(Cp437Upper(code), other(towupper(static_cast<wint_t>(u))));
+    EXPECT_EQ(Cp437Lower(code), other(towlower(static_cast<wint_t>(u))));
+    // A Latin letter's base is the first letter of its transliteration (é: e, æ: ae, ß: ss);
+    // Greek letters and everything else have none.
+    const std::string ascii = AsciiTransliteration(code);
+    const bool latin = u < 0x250 && iswalpha(static_cast<wint_t>(u)) && !ascii.empty() &&
+                       std::isalpha(static_cast<unsigned char>(ascii[0]));
+    const char base = latin ? static_cast<char>(std::toupper(static_cast<unsigned char>(ascii[0]))) : 0;
+    EXPECT_EQ(Cp437BaseLetter(code), base) << "transliterated: " << ascii;
+  }
 }
 
 // Golden rows are written in UTF-8 and compared through these two, so both must keep every byte.

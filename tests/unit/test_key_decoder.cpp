@@ -24,9 +24,14 @@ namespace {
 
 std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
 // A key written as a short text, so that the tables below read as keys do: "" for no key, the
-// character, or character 0 and the scan code.
+// character, character 0 and the scan code, or U+ and the code point of a character beyond ASCII.
 std::string KeyText(Key k) {
   if (k.IsChar()) return std::string(1, k.Character());
+  if (k.IsUnicode()) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(k.CodePoint()));
+    return buf;
+  }
   return k.IsExtended() ? Ext(k.ScanCode()) : "";
 }
 TermInput KeyCode(int code) { return {true, static_cast<std::uint32_t>(code)}; }
@@ -59,13 +64,16 @@ TEST(KeyDecoder, TerminalKeysToKeyTexts) {
       {Char(7), "\x07"},               {Char(3), "\x03"},
       {Char('a'), "a"},                {Char('Z'), "Z"},
       {Char(' '), " "},                {Char('~'), "~"},
-      {Char(0xE9), "\x82"},            // e acute
-      {Char(0xF1), "\xA4"},            // n tilde
-      {Char(0x2502), "\xB3"},          // a typed box line
-      {Char(0x263A), ""},              // glyph of code 1: not Ctrl-A
-      {Char(0x2190), ""},              // glyph of code 27: not Esc
-      {Char(0x20AC), ""},              // no code for the euro sign
+      // Beyond ASCII, the character as typed: the text fields put it into code page 437.
+      {Char(0xE9), "U+00E9"},          // e acute
+      {Char(0xF1), "U+00F1"},          // n tilde
+      {Char(0x2502), "U+2502"},        // a typed box line
+      {Char(0x263A), "U+263A"},        // glyph of code 1: not Ctrl-A
+      {Char(0x2190), "U+2190"},        // glyph of code 27: not Esc
+      {Char(0x20AC), "U+20AC"},        // the euro sign, which has no code
+      {Char(0x0418), "U+0418"},        // Cyrillic
       {Char(0x9B), ""},                // C1 control
+      {Char(0xD800), ""},              // a surrogate is no character
       {Char(0x110000), ""},
   };
   for (const Case& c : cases) {
@@ -88,8 +96,9 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {{}, 0, ""},                          // Esc alone
       {chars("\x1b"), 0, ""},               // Esc twice: the first is a key
       {chars("\x1bx"), 0, ""},
-      {chars("x"), 1, ""},                  // Alt+X is dropped, not Esc then X
-      {chars("xy"), 1, ""},                 // ... and y stays
+      {chars("x"), 0, ""},                  // Esc then x: the program has no Alt keys
+      {chars("qy"), 0, ""},                 // ... both letters stay for the next reads
+      {chars("\r"), 0, ""},                 // Esc then Enter
       {chars("[B"), 2, Ext(80)},            // cursor keys in normal mode
       {chars("[A"), 2, Ext(72)},
       {chars("[D"), 2, Ext(75)},
@@ -106,7 +115,7 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {chars("OP"), 2, Ext(59)},            // F1 as SS3
       {chars("OS"), 2, Ext(62)},
       {chars("Oz"), 2, ""},
-      {chars("O"), 1, ""},                  // Alt+O
+      {chars("O"), 0, ""},                  // Esc then O: no sequence follows
       {chars("[[A"), 3, Ext(59)},           // the Linux console's F1
       {chars("[[E"), 3, Ext(63)},
       {chars("[1;5A"), 5, ""},              // Ctrl+Up: not Up
@@ -115,8 +124,8 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {chars("[200~"), 5, ""},              // bracketed paste start
       {chars("[<0;12;3M"), 9, ""},          // mouse report
       {chars("[1;5"), 4, ""},               // cut short: what came is dropped
-      {chars("["), 1, ""},                  // Alt+[
-      {{KeyCode(KEY_UP)}, 1, ""},           // Alt+Up, decoded by ncurses
+      {chars("["), 1, ""},                  // a sequence cut short
+      {{KeyCode(KEY_UP)}, 1, ""},           // Alt+Up, decoded by ncurses: dropped whole
       {{Char('['), KeyCode(KEY_UP)}, 1, ""},
   };
   for (const Case& c : cases) {
@@ -168,7 +177,7 @@ std::string Hex(const std::string& s) {
     }
     return std::string();
   };
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 8; ++i) {
     say("key " + Hex(next()));
   }
   // No key: the wait lasts its time, costs no CPU and gives "".
@@ -213,7 +222,9 @@ TEST(TerminalKeys, ThroughTheTerminalOnAPseudoTerminal) {
       {"\x1b[B", "0050"},           // ... and as a terminal that ignores the keypad switch sends it
       {"\x1b", "1b"},               // Esc alone, after the short escape wait
       {"\x1b[1;5Ax", "78"},         // Ctrl+Up dropped whole; the x after it arrives
-      {"\xc3\xa9", "82"},           // e acute in UTF-8 becomes its code page 437 code
+      {"\x1bq", "1b"},              // Esc and a letter in one write: Esc, ...
+      {"", "71"},                   // ... then the letter
+      {"\xc3\xa9", Hex("U+00E9")},  // e acute in UTF-8 arrives as the character it is
       {"\x1bOP", "003b"},           // F1
   };
   for (const Step& s : steps) {

@@ -19,6 +19,8 @@ class ScriptedKeys : public KeySource {
     return k;
   }
   bool& InsertLock() override { return insert; }
+  void Bell() override { ++bells; }
+  int bells = 0;
   void Type(const std::string& s) {
     for (char c : s) keys.push_back(Key::Char(c));
   }
@@ -126,6 +128,48 @@ TEST_F(LineEditorTest, ControlCodesInTheTextShowAsBlanksAndStay) {
   EXPECT_EQ(shown, "a b c dx ");
   EXPECT_EQ(win.BufferCell(w, 2, 1).ch, 'b');  // no form feed cleared the window
   EXPECT_EQ(term.bellCount, 0);
+}
+
+// Letters beyond ASCII go in as code page 437: their own byte, a transliteration, or the bell;
+// the rest of a pasted text keeps its order.
+TEST_F(LineEditorTest, TypedCharactersBeyondAsciiBecomeCodePage437) {
+  auto u = [](char32_t c) { return Key::Unicode(c); };
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::string result;
+    int bells;
+  } cases[] = {
+      {"own glyphs", {u(U'é'), u(U'ü'), u(U'ñ'), u(U'ß'), u(U'£'), u(U'½')}, "\x82\x81\xA4\xE1\x9C\xAB", 0},
+      {"capitals and box lines", {u(U'É'), u(U'Ñ'), u(U'│')}, "\x90\xA5\xB3", 0},
+      {"transliterated", {u(U'Ł'), u(U'ő'), u(U'’')}, "Lo'", 0},
+      {"several bytes", {C('5'), u(U'€')}, "5EUR", 0},
+      {"refused in a paste", {C('a'), u(U'И'), C('b'), u(U'中'), u(U'😀'), C('c')}, "abc", 3},
+      {"a curly double quote is the refused double quote", {C('x'), u(U'“'), u(U'”')}, "x", 2},
+      {"a glyph of the control range is no control code", {u(U'♪'), u(U'☺'), u(U'⌂')}, "", 3},
+  };
+  for (const Case& c : cases) {
+    keys.keys.assign(c.keys.begin(), c.keys.end());
+    keys.keys.push_back(keys::Enter);
+    keys.bells = 0;
+    keys.insert = true;
+    EXPECT_EQ(Edit("", 1, 10, nullptr, kTypeableText), c.result) << c.what;
+    EXPECT_EQ(keys.bells, c.bells) << c.what;
+  }
+  // A full field takes nothing, in silence as for any key; the field shows the glyph.
+  keys.keys = {keys::End, u(U'é'), u(U'И'), keys::Enter};
+  keys.bells = 0;
+  EXPECT_EQ(Edit("abcde", 1, 5, nullptr, kTypeableText), "abcde");
+  EXPECT_EQ(keys.bells, 1) << "only the character that has no form at all";
+  keys.keys = {u(U'é'), keys::Enter};
+  keys.bells = 0;
+  EXPECT_EQ(Edit("", 1, 5, nullptr, kTypeableText), "\x82");
+  EXPECT_EQ(win.BufferCell(w, 1, 1).ch, 0x82);
+  // The ASCII set alone (no upper half) refuses the byte with the bell.
+  keys.keys = {u(U'é'), keys::Enter};
+  keys.bells = 0;
+  EXPECT_EQ(Edit("", 1, 5, nullptr, kTypeableChars), "");
+  EXPECT_EQ(keys.bells, 1);
 }
 
 }  // namespace

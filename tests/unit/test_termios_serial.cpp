@@ -180,6 +180,84 @@ TEST(SerialPortPaths, LockNamesFollowLinksAndKeepDeviceSubfolders) {
   fs::remove_all(tmpl);
 }
 
+TEST(SerialPortPaths, ALinkIsLockedUnderTheNameGivenAndTheDeviceItResolvesTo) {
+  ModemPeer peer;
+  ASSERT_TRUE(peer.Ok());
+  const std::string pts = peer.SlavePath();
+  const std::string number = pts.substr(pts.rfind('/') + 1);
+  char tmpl[] = "/tmp/dlv-link-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path link = fs::path(tmpl) / "ttyIAX0";
+  fs::create_symlink(pts, link);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(TermiosSerialPort::LockNames("/dev/ttyS0"), Names{"LCK..ttyS0"});
+  EXPECT_EQ(TermiosSerialPort::LockNames(link.string()), (Names{"LCK..ttyIAX0", "LCK..pts_" + number}));
+  // Another program given /dev/pts/N names its lock LCK..N.
+  EXPECT_EQ(TermiosSerialPort::LockNames(pts), (Names{"LCK.." + number, "LCK..pts_" + number}));
+  fs::remove_all(tmpl);
+}
+
+// The iaxmodem case: a terminal program holds the link's name, this program is given the same
+// link, or the device behind it under the other name; each way the second user is refused and
+// told who holds the port.
+TEST_F(SerialPortTest, ALockUnderEitherNameRefusesTheOpenAndSaysWhoHoldsIt) {
+  const fs::path link = lockDir_ / "ttyIAX0";
+  fs::create_symlink(peer_.SlavePath(), link);
+  const fs::path byGivenName = lockDir_ / "LCK..ttyIAX0";
+  const fs::path byDevice = LockFile();
+
+  TermiosSerialPort port(Opts());
+  ASSERT_TRUE(port.OpenDevice(link.string(), 2400));
+  EXPECT_EQ(ReadFileBytes(byGivenName), PidLine(getpid()));
+  EXPECT_EQ(ReadFileBytes(byDevice), PidLine(getpid()));
+  EXPECT_EQ(port.Failure(), "");
+  port.Close();
+  EXPECT_FALSE(fs::exists(byGivenName));
+  EXPECT_FALSE(fs::exists(byDevice));
+
+  for (const fs::path& held : {byGivenName, byDevice}) {
+    SCOPED_TRACE(held.filename().string());
+    Holder other;  // a terminal program that locks by name only
+    ASSERT_TRUE(other.ok());
+    WriteFileBytes(held, PidLine(other.pid()));
+    EXPECT_FALSE(port.OpenDevice(link.string(), 2400));
+    EXPECT_EQ(port.Failure(), link.string() + ": in use by process " + std::to_string(other.pid()) +
+                                  " (dolvane_tests), which holds the lock " + held.string());
+    EXPECT_EQ(ReadFileBytes(held), PidLine(other.pid())) << "the holder's lock was touched";
+    // Whichever lock was taken before the refusal is given back.
+    EXPECT_EQ(std::distance(fs::directory_iterator(lockDir_), fs::directory_iterator()), 2);
+    fs::remove(held);
+  }
+}
+
+TEST_F(SerialPortTest, FailuresNameTheDeviceAndTheReason) {
+  const fs::path plain = lockDir_ / "not-a-tty";
+  WriteFileBytes(plain, "AT\r");
+  const std::string missing = (lockDir_ / "missing").string();
+  EnvGuard env("DOLVANE_COM4", missing.c_str());
+  TermiosSerialPort::Options o = Opts();
+  o.queryCts = [](int) { return TermiosSerialPort::Cts::Down; };
+  TermiosSerialPort port(o);
+  EXPECT_FALSE(port.Open(4, 2400));
+  EXPECT_EQ(port.Failure(), missing + ": No such file or directory");
+  EXPECT_FALSE(port.Open(5, 2400));
+  EXPECT_EQ(port.Failure(), "COM5: no such port (COM1 to COM4)");
+  EXPECT_FALSE(port.OpenDevice(plain.string(), 2400));
+  EXPECT_EQ(port.Failure().rfind(plain.string() + ": not a serial device (", 0), 0u) << port.Failure();
+  {
+    Holder other(peer_.SlavePath());
+    ASSERT_TRUE(other.ok());
+    EXPECT_FALSE(port.OpenDevice(peer_.SlavePath(), 2400));
+    EXPECT_EQ(port.Failure(),
+              peer_.SlavePath() + ": in use by another program, which holds the device locked");
+  }
+  ASSERT_TRUE(port.OpenDevice(peer_.SlavePath(), 2400));
+  EXPECT_EQ(port.Failure(), "") << "a good open forgets the last failure";
+  EXPECT_FALSE(port.Write("ATZ\r"));
+  EXPECT_EQ(port.Failure(),
+            peer_.SlavePath() + ": the modem did not raise Clear To Send within 1000 ms");
+}
+
 TEST_F(SerialPortTest, TalksToTheModemThroughTheComPortsDevice) {
   EnvGuard env("DOLVANE_COM2", peer_.SlavePath().c_str());
   TermiosSerialPort port(Opts());
@@ -268,7 +346,7 @@ TEST_F(SerialPortTest, TheProgramsOwnTerminalIsRefused) {
   int master = -1, slave = -1;
   char name[256] = {};
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  const std::string refusal = std::string(name) + " is the terminal this program runs on; it is not used as a modem";
+  const std::string refusal = std::string(name) + ": the terminal this program runs on, which is not used as a modem";
   const std::string lockDir = lockDir_.string();
   // Runs `check` in a child process; its exit status is the result.
   auto inChild = [&](auto check) {
@@ -286,21 +364,21 @@ TEST_F(SerialPortTest, TheProgramsOwnTerminalIsRefused) {
   // A session of its own with the pseudo-terminal as its controlling terminal.
   EXPECT_EQ(inChild([&](TermiosSerialPort& port) {
               if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) return 100;
-              if (port.OpenDevice(name, 2400) || port.LastRefusal() != refusal) return 1;
-              if (port.OpenDevice("/dev/tty", 2400) || port.LastRefusal().empty()) return 2;
+              if (port.OpenDevice(name, 2400) || port.Failure() != refusal) return 1;
+              if (port.OpenDevice("/dev/tty", 2400) || port.Failure().empty()) return 2;
               return 0;
             }),
             0);
   // Shown on standard output without being the controlling terminal.
   EXPECT_EQ(inChild([&](TermiosSerialPort& port) {
               if (dup2(slave, STDOUT_FILENO) < 0) return 100;
-              return port.OpenDevice(name, 2400) || port.LastRefusal() != refusal ? 1 : 0;
+              return port.OpenDevice(name, 2400) || port.Failure() != refusal ? 1 : 0;
             }),
             0);
   // Any other terminal device is still a modem port.
   TermiosSerialPort port(Opts());
   EXPECT_TRUE(port.OpenDevice(name, 2400));
-  EXPECT_EQ(port.LastRefusal(), "");
+  EXPECT_EQ(port.Failure(), "");
   port.Close();
   close(master);
   close(slave);

@@ -262,3 +262,32 @@ TEST_F(WindowsTest, HardwareCursorFollowsTopmostWindow) {
 }
 
 }  // namespace
+
+// What a terminal one row short leaves out: the directory screen's last key-help row, unless a
+// pop-up's text or frame reaches it (then the top row, which only ever holds frames and titles).
+TEST_F(WindowsTest, TheSpareRowIsTheOneAPopUpDoesNotNeed) {
+  Create(25, 80, 1, 1, 24, 79);  // window 1, the pop-up
+  struct Case {
+    const char* what;
+    int row, height, frame, shadow;
+    bool hidden;
+    int spare;
+  } cases[] = {
+      {"the directory screen alone", 2, 23, 0, 0, true, 24},
+      {"a full-height accessory, rows 2-24", 2, 23, 0, 0, false, 1},
+      {"its frame alone on row 24", 21, 3, 2, 0, false, 1},
+      {"a dialog at row 8", 8, 1, 2, 1, false, 24},
+      {"a frameless window ending at row 23", 21, 3, 0, 0, false, 24},
+      {"only the shadow on row 24", 21, 2, 2, 1, false, 24},
+      {"parked below the screen", 27, 12, 2, 0, false, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    win.WinSetViewSize(1, c.height, 40);
+    win.WinMove(1, c.row, 10);
+    win.WinSetFrame(1, c.frame, kWhite, kBlack);
+    win.WinSetShadow(1, c.shadow ? "\xFF" : "", kGray, kBlack);
+    if (c.hidden) win.WinHide(1); else win.WinShow(1);
+    EXPECT_EQ(win.SpareRow(), c.spare);
+  }
+}
