@@ -410,13 +410,13 @@ void FrameWriter::Leave(std::string& out) {
   Forget();
 }
 
-void FrameWriter::Note(const std::vector<std::string>& lines, std::string& out) {
+void FrameWriter::Note(const std::vector<std::string>& text, std::string& out) {
   Ink ink;
   ResetAttrs(ink, out);
   out += caps_.clearScreen;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
     out += caps_.cursorAddress(static_cast<int>(i), 0);
-    out += lines[i];
+    out += text[i];
   }
   Forget();
 }

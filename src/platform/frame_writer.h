@@ -74,7 +74,7 @@ class FrameWriter {
   void Leave(std::string& out);
 
   // Plain lines of ASCII on a cleared screen (a terminal too small to draw on). Forgets.
-  void Note(const std::vector<std::string>& lines, std::string& out);
+  void Note(const std::vector<std::string>& text, std::string& out);
 
   // The cells the program's images map to, as drawn: a glyph index and a pen.
   struct Pen {

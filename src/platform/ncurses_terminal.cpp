@@ -290,7 +290,7 @@ class TerminfoTerminal final : public Terminal {
   int spareRow_ = kTermMinRows;  // the image row (1-based) left out on a terminal one row short
   int shownSpare_ = 0;           // the row left out in what the terminal shows; 0: none
   bool pending_ = false;
-  bool bell_ = false;
+  int bells_ = 0;  // rung since the last frame went out, sent after it
   std::array<Cell, kCells> image_{};
   std::array<Cell, kCells> overlay_{};
   std::array<Cell, kCells> frame_{};
@@ -486,9 +486,9 @@ void TerminfoTerminal::SendLocked() {
           "Dolvane needs a terminal of at least " + std::to_string(kTermCols) + "x" +
           std::to_string(kTermMinRows) + " (now " + std::to_string(cols_) + "x" +
           std::to_string(rows_) + "). Make the window larger, or press Esc, q or Ctrl-C to quit.";
-      std::vector<std::string> lines = WrapWords(message, cols_);
-      if (static_cast<int>(lines.size()) > rows_) lines.resize(static_cast<std::size_t>(std::max(rows_, 0)));
-      writer_->Note(lines, out_);
+      std::vector<std::string> note = WrapWords(message, cols_);
+      if (static_cast<int>(note.size()) > rows_) note.resize(static_cast<std::size_t>(std::max(rows_, 0)));
+      writer_->Note(note, out_);
     }
   } else {
     tooSmall_ = false;
@@ -518,10 +518,7 @@ void TerminfoTerminal::SendLocked() {
     }
     writer_->Update(frame_.data(), look, cursorRow, cursorCol_, out_);
   }
-  if (bell_) {
-    bell_ = false;
-    out_ += bellBytes_;
-  }
+  for (; bells_ > 0; --bells_) out_ += bellBytes_;
   WriteAll(STDOUT_FILENO, out_);
 }
 
@@ -600,7 +597,7 @@ void TerminfoTerminal::TakeSignals() {
 void TerminfoTerminal::Bell() {
   std::lock_guard<std::mutex> lock(mu_);
   if (!open_ || suspended_) return;
-  bell_ = true;
+  ++bells_;
   HoldLocked();
 }
 
