@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dlv13: %s\n", error.c_str());
     return kExitDirInUse;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character set comes from the environment: texts, numbers and times are the program's
+  // own (and the other categories' tables would only take memory).
+  std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   // An explicit /C wins over NO_COLOR, which only sets the default.
   const bool colourAsked = cl.monochromeSet && !cl.monochrome;

@@ -1,6 +1,7 @@
 #include "directory/directory_file.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "directory/directory_screen.h"
 #include "runtime/app.h"
@@ -102,10 +103,11 @@ void LoadDirectory(App& app) {
   Files& files = app.platform.files;
   files.RemoveStaleTemporaries(kDirectoryFile);
   if (!files.Exists(kDirectoryFile)) {
-    DirectoryTable first;
-    first.At(1) = SampleEntry();
-    first.SetCount(1);
-    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(first))) {
+    // On the heap: a table on the stack would take its room there at every load.
+    auto first = std::make_unique<DirectoryTable>();
+    first->At(1) = SampleEntry();
+    first->SetCount(1);
+    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(*first))) {
       const FileFailure failure = files.LastFailure();
       // A link that may not be followed, or loops, is kept as it is like an unreadable file.
       if (failure.refusedLink) RefuseFile(app, Why(failure), "could not be created");
