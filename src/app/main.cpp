@@ -14,6 +14,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/files.h"
 #include "platform/ncurses_terminal.h"
+#include "platform/phone_numbers.h"
 #include "platform/printer_channel.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -123,5 +124,6 @@ int main(int argc, char** argv) {
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
+  if (const std::string problem = PhoneNumbersProblem(); !problem.empty()) std::fprintf(stderr, "dlv13: %s\n", problem.c_str());
   return rc;
 }

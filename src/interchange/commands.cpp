@@ -395,7 +395,9 @@ int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std:
   }
   const std::string dir = ChooseDataDir(r.dir, getenv("DOLVANE_HOME"));
   const std::string region = DefaultRegion(getenv);
-  if (r.command == "--export") return Export(r, dir, region, out, err);
-  if (r.command == "--import") return Import(r, dir, region, in, err);
-  return Read(r, dir, region, out, err);
+  const int status = r.command == "--export"   ? Export(r, dir, region, out, err)
+                     : r.command == "--import" ? Import(r, dir, region, in, err)
+                                               : Read(r, dir, region, out, err);
+  if (const std::string problem = PhoneNumbersProblem(); !problem.empty()) err << "dlv13: " << problem << "\n";
+  return status;
 }
