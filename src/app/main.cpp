@@ -4,14 +4,16 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <istream>
+#include <ostream>
 #include <random>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "interchange/commands.h"
 #include "platform/clock.h"
 #include "platform/data_dir_lock.h"
+#include "platform/descriptor_stream.h"
 #include "platform/files.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/phone_numbers.h"
@@ -57,7 +59,13 @@ std::string DataDirBesideBinary() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (IsInterchangeCommand(args)) return RunInterchange(args, std::cout, std::cerr, std::cin, [](const char* name) { return Env(name); });
+  if (IsInterchangeCommand(args)) {
+    DescriptorStreamBuf outBuf(STDOUT_FILENO), errBuf(STDERR_FILENO), inBuf(STDIN_FILENO);
+    std::ostream out(&outBuf), err(&errBuf);
+    std::istream in(&inBuf);
+    err.setf(std::ios::unitbuf);  // each message out at once, as std::cerr's
+    return RunInterchange(args, out, err, in, [](const char* name) { return Env(name); });
+  }
   const CommandLine cl = ParseArguments(args);
   switch (cl.action) {
     case CommandLine::Action::Version:

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <iterator>
 #include <optional>
 
