@@ -329,7 +329,10 @@ TEST(DirectoryFileScenario, FileOfAnySizeLoadsTheEntriesItAnnounces) {
       expected.erase(expected.begin());
     ASSERT_EQ(static_cast<int>(expected.size()), c.saved);
     EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(expected));
-    EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+    // Only the copy of a file beyond what a whole read takes is left out, and that is said.
+    EXPECT_EQ(s.app->exitMessages.Lines(),
+              std::vector<std::string>{"cannot keep the previous phonelis as phonelis~: it is larger than 64 MiB"});
+    EXPECT_FALSE(FileExists("phonelis~"));
   }
 }
 
@@ -369,8 +372,8 @@ TEST(DirectoryFileScenario, AFileThatCouldNotBeReadIsNeverOverwritten) {
     EXPECT_EQ(ReadFileBytes("phonelis"), c.bytes);
     const std::vector<std::string> messages = s.app->exitMessages.Lines();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], std::string("phonelis could not be read (") + c.reason +
-                               "); it was left as it was, and no change made in this run was saved");
+    EXPECT_EQ(messages[0], std::string("cannot read phonelis: ") + c.reason +
+                               "; it was left as it was, and no change made in this run was saved");
   }
 }
 
@@ -385,7 +388,7 @@ TEST(DirectoryFileScenario, ReasonsForDiskErrorsAreSaidAtExit) {
     EXPECT_EQ(s.app->exitMessages.Lines(),
               (std::vector<std::string>{
                   "phonelis: its first line announces 5 entries, but the file holds only 3; those were loaded",
-                  "phonelis was not saved (injected failure); the last change is not in it"}));
+                  "cannot save phonelis: injected failure"}));
     s.files.failWrites = false;
     SaveDirectory(*s.app);
   }).Then([&] {
@@ -458,14 +461,14 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
   } cases[] = {
       {"to a file not there yet", "store/phonelis", ""},
       {"into a missing folder", "missing/phonelis",
-       "phonelis could not be created (the link's target \"./missing/phonelis\" cannot be created there: No "
-       "such file or directory); it was left as it was, and no change made in this run was saved"},
+       "cannot create phonelis: the link's target \"./missing/phonelis\" cannot be created there: No such "
+       "file or directory; it was left as it was, and no change made in this run was saved"},
       {"whose target holds terminal controls", "missing\x1b]2;x\x07\xc2\x9b/phonelis",
-       "phonelis could not be created (the link's target \"./missing?]2;x??\?/phonelis\" cannot be created there: "
-       "No such file or directory); it was left as it was, and no change made in this run was saved"},
+       "cannot create phonelis: the link's target \"./missing?]2;x??\?/phonelis\" cannot be created there: "
+       "No such file or directory; it was left as it was, and no change made in this run was saved"},
       {"a loop", "phonelis",
-       "phonelis could not be created (\"phonelis\" is a symbolic link that loops); it was left as it was, "
-       "and no change made in this run was saved"},
+       "cannot create phonelis: \"phonelis\" is a symbolic link that loops; it was left as it was, and no "
+       "change made in this run was saved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
