@@ -110,35 +110,44 @@ PhonelisSave SavePhonelis(Files& files, Clock& clock, const std::string& path, s
     result.failure = "cannot save " + path + ": " + files.LastFailure().Brief();
     return result;
   }
+  // The old file keeps its bytes under a second name, linked where the folder lets it (no copy,
+  // no room taken on a full disk), else copied with its permissions.
+  std::optional<std::string> previous;
+  const auto copy = [&](const std::string& to, bool newFileOnly) {
+    if (!previous) previous = files.ReadAll(path);
+    if (!previous) return false;
+    const WriteOptions options{.permissions = onDisk->permissions, .newFileOnly = newFileOnly};
+    return newFileOnly ? files.WriteAtomic(to, *previous, options) : files.Rewrite(to, *previous, options);
+  };
+  bool linkedBackup = false;
   if (onDisk) {
-    const bool changed = !known || !onDisk->SameVersionAs(*known);
-    const std::optional<std::string> previous = files.ReadAll(path);
-    if (changed) {
+    if (!known || !onDisk->SameVersionAs(*known)) {
       // Another program's version goes beside the file before anything is written over it.
-      bool kept = false;
-      std::string copy;
-      if (previous) {
-        const std::string base = path + ".changed-" + CopyTime(clock);
-        for (int n = 1; n <= 99 && !kept; ++n) {
-          copy = n == 1 ? base : base + "-" + std::to_string(n);
-          kept = files.WriteAtomic(copy, *previous, {.permissions = onDisk->permissions, .newFileOnly = true});
-          if (!kept && files.LastFailure().error != EEXIST) break;
-        }
+      const std::string base = path + ".changed-" + CopyTime(clock);
+      std::string kept;
+      for (int n = 1; n <= 99 && kept.empty(); ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        if (files.LinkAs(path, name, false) || (files.LastFailure().error != EEXIST && copy(name, true)))
+          kept = name;
+        else if (files.LastFailure().error != EEXIST)
+          break;
       }
-      if (!kept) {
+      if (kept.empty()) {
         result.failure = "cannot save " + path + ": another program changed it since it was read, and that " +
                          "version could not be kept beside it (" + files.LastFailure().Brief() + ")";
         return result;
       }
-      result.keptChanged = path + " was changed by another program since it was read; that version is kept as " + copy;
+      result.keptChanged = path + " was changed by another program since it was read; that version is kept as " + kept;
       result.known = onDisk;
     }
-    // One generation back, with the permissions of the file it copies.
-    if (!previous || !files.Rewrite(path + "~", *previous, {.permissions = onDisk->permissions}))
+    // One generation back.
+    linkedBackup = files.LinkAs(path, path + "~", true);
+    if (!linkedBackup && !copy(path + "~", false))
       result.backupFailure = "cannot keep the previous " + path.substr(path.rfind('/') + 1) + " as " + path +
                              "~: " + files.LastFailure().Brief();
   }
-  if (!files.Rewrite(path, bytes)) {
+  // A file that shares its bytes with phonelis~ is never written in place: that would change both.
+  if (!(linkedBackup ? files.WriteAtomic(path, bytes) : files.Rewrite(path, bytes))) {
     result.failure = "cannot save " + path + ": " + files.LastFailure().Brief();
     result.backupFailure.clear();  // the file itself is still the previous version
     return result;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -353,6 +354,42 @@ bool DiskFiles::WriteInPlace(const std::string& name, std::string_view data) {
   }
   written_ = StampOf(written);
   return true;
+}
+
+bool DiskFiles::LinkAs(const std::string& name, const std::string& alias, bool replace) {
+  failure_ = {};
+  const std::string target = FollowLinksSafely(name, failure_);
+  if (target.empty()) return false;
+  if (!replace) {
+    if (::link(target.c_str(), alias.c_str()) != 0) return FailErrno("");
+  } else {
+    // Already the same file (a save that failed after linking): a rename between two names of
+    // one file does nothing, and would leave the temporary name behind.
+    struct stat targetSt {}, aliasSt {};
+    if (::stat(target.c_str(), &targetSt) == 0 && ::lstat(alias.c_str(), &aliasSt) == 0 &&
+        targetSt.st_dev == aliasSt.st_dev && targetSt.st_ino == aliasSt.st_ino)
+      return true;
+    // Under a temporary name first, renamed over the alias: it is always the old or the new file.
+    // The name is one that a later start clears away when a kill left it.
+    const std::string prefix = (alias.find('/') == std::string::npos ? "" : DirOf(alias) + "/") + "." + BaseOf(alias) + ".";
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string tmp;
+    for (int attempt = 0;; ++attempt) {
+      tmp = prefix;
+      for (size_t i = 0; i < kTempSuffix; ++i) tmp += kLetters[random() % (sizeof kLetters - 1)];
+      if (::link(target.c_str(), tmp.c_str()) == 0) break;
+      if (errno != EEXIST || attempt >= 100) return FailErrno("");
+    }
+    if (::rename(tmp.c_str(), alias.c_str()) != 0) {
+      FailErrno("");
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  }
+  bool synced = true;
+  SyncDirectory(DirOf(alias), synced);
+  return synced || Fail("cannot flush the directory to disk", false, EIO);
 }
 
 std::optional<FileStamp> DiskFiles::Stamp(const std::string& name) {

@@ -34,7 +34,7 @@ struct FileStamp {
 
 struct WriteOptions {
   // The file's permissions; unset: the old file's, or 0644 less the umask for a new one.
-  std::optional<unsigned> permissions;
+  std::optional<unsigned> permissions = std::nullopt;
   // Never replaces a file: fails with EEXIST when `name` is there.
   bool newFileOnly = false;
 };
@@ -66,6 +66,11 @@ class Files {
   // WriteAtomic, and where the folder takes no new file while the file itself may be written
   // (a read-only or shared folder), WriteInPlace: the change is kept either way.
   bool Rewrite(const std::string& name, std::string_view data, const WriteOptions& options = {});
+  // Gives the file `name` stands for the second name `alias` without copying a byte: in one step
+  // over whatever `alias` was when `replace`, else failing with EEXIST when `alias` is there.
+  // Fails where the two cannot share the file (another file system, a folder that cannot be
+  // written); a copy is then the way.
+  virtual bool LinkAs(const std::string& /*name*/, const std::string& /*alias*/, bool /*replace*/) { return false; }
   // The version of the file now, following links as every open does; nullopt when it is not
   // there or cannot be looked at (LastFailure says which).
   virtual std::optional<FileStamp> Stamp(const std::string& /*name*/) { return std::nullopt; }
@@ -88,6 +93,7 @@ class DiskFiles : public Files {
   using Files::WriteAtomic;
   bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) override;
   bool WriteInPlace(const std::string& name, std::string_view data) override;
+  bool LinkAs(const std::string& name, const std::string& alias, bool replace) override;
   std::optional<FileStamp> Stamp(const std::string& name) override;
   std::optional<FileStamp> LastWritten() const override { return written_; }
   bool Append(const std::string& name, std::string_view data) override;

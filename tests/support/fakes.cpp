@@ -291,6 +291,15 @@ bool FaultyFiles::WriteInPlace(const std::string& name, std::string_view data) {
   return DiskFiles::WriteInPlace(name, data);
 }
 
+bool FaultyFiles::LinkAs(const std::string& name, const std::string& alias, bool replace) {
+  injected_.reset();
+  if (failWrites || refuseNewFiles) {
+    injected_ = failWrites ? Injected() : FileFailure{false, "Permission denied", EACCES};
+    return false;
+  }
+  return DiskFiles::LinkAs(name, alias, replace);
+}
+
 bool FaultyFiles::Append(const std::string& name, std::string_view data) {
   ++appends;
   injected_.reset();

@@ -176,6 +176,7 @@ class FaultyFiles : public DiskFiles {
   using DiskFiles::WriteAtomic;
   bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) override;
   bool WriteInPlace(const std::string& name, std::string_view data) override;
+  bool LinkAs(const std::string& name, const std::string& alias, bool replace) override;
   bool Append(const std::string& name, std::string_view data) override;
   FileFailure LastFailure() const override;
 
