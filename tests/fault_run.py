@@ -194,7 +194,8 @@ def phase_read_only(runner, work, kills):
 def phase_in_place(runner, work, kills):
     """A folder the program cannot write with a phonelis it can: every save goes in place. Not safe
     from a kill in the middle of the write, which is why it is only the fallback: this counts what
-    the kills did and fails only when something but phonelis was written."""
+    the kills did and fails only when something but phonelis was written. A file that holds one
+    version followed by the old tail (killed before the cut) still loads as that version."""
     d = os.path.join(work, "inplace")
     fresh(d)
     user = None
@@ -204,27 +205,27 @@ def phase_in_place(runner, work, kills):
         os.chown(os.path.join(d, "phonelis"), NOBODY, NOBODY)
     else:
         os.chmod(d, 0o555)
-    versions = dict(a=0, b=0, damaged=0)
+    seen = dict(whole=0, tail=0, damaged=0)
     try:
         for i in range(kills):
             runner.run_and_kill(d, runner.random_moment(), user=user)
             data = open(os.path.join(d, "phonelis"), "rb").read()
-            if data == VERSION_A:
-                versions["a"] += 1
-            elif data == VERSION_B:
-                versions["b"] += 1
+            if data in (VERSION_A, VERSION_B):
+                seen["whole"] += 1
+            elif data.startswith(VERSION_A) or data.startswith(VERSION_B):
+                seen["tail"] += 1
             else:
-                versions["damaged"] += 1
-                fresh(d)
-                if user is not None:
-                    os.chown(os.path.join(d, "phonelis"), NOBODY, NOBODY)
+                seen["damaged"] += 1
+            with open(os.path.join(d, "phonelis"), "r+b") as f:  # each run starts from one whole version
+                f.write(VERSION_B if data.startswith(VERSION_B) else VERSION_A)
+                f.truncate()
             if sorted(os.listdir(d)) != ["phonelis"]:
                 raise Damage("in-place kill %d: something else was written: %s" % (i, os.listdir(d)))
     finally:
         os.chmod(d, 0o755)
-    return ("%d kills in a read-only folder with a writable phonelis (saves in place): the shorter version %d "
-            "times, the longer %d, a damaged file %d times (a kill in the middle of an in-place write)"
-            % (kills, versions["a"], versions["b"], versions["damaged"]))
+    return ("%d kills in a read-only folder with a writable phonelis (saves in place): one whole version %d "
+            "times, one version and the old tail (loads as that version) %d, damaged %d (a kill in the middle "
+            "of an in-place write)" % (kills, seen["whole"], seen["tail"], seen["damaged"]))
 
 
 def phase_links(runner, work, kills):

@@ -26,7 +26,7 @@ std::string ProcessName(long pid) {
 }  // namespace
 
 std::string ChooseDataDir(const std::string& fromCommandLine, const std::string& fromEnvironment) {
-  const std::string chosen = !fromCommandLine.empty() ? fromCommandLine : !fromEnvironment.empty() ? fromEnvironment : ".";
+  std::string chosen = !fromCommandLine.empty() ? fromCommandLine : !fromEnvironment.empty() ? fromEnvironment : ".";
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(chosen, error);
   if (error || full.empty()) return chosen;  // no current directory to start from
