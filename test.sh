@@ -14,7 +14,8 @@ case "${1:-}" in
 esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
   libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
-  libphonenumber-dev libhowardhinnant-date-dev tzdata abook khard python3-vobject radicale vdirsyncer
+  libphonenumber-dev libhowardhinnant-date-dev tzdata abook khard python3-vobject radicale vdirsyncer \
+  nlohmann-json3-dev baresip
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \

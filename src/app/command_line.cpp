@@ -110,6 +110,6 @@ std::string HelpText() {
          "  -h, --help    this text\n"
          "  --version     the program's version\n"
          "  --no-title    straight to the directory screen, without the title screen\n"
-         "  --dir DIR     the data directory (phonelis, confdat.dat, diallog.log); else\n"
-         "                DOLVANE_HOME, else the current directory\n";
+         "  --dir DIR     the data directory (phonelis, confdat.dat, diallog.log,\n"
+         "                dolvane.conf); else DOLVANE_HOME, else the current directory\n";
 }

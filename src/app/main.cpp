@@ -17,6 +17,7 @@
 #include "platform/printer_channel.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
 #include "app/command_line.h"
 #include "app/program.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   PrinterChannel printer(printerTarget);
   PosixProcessRunner process;
   DiskFiles files;
+  PosixNetwork network;
   std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     return value;
   };
   App app(Platform{*terminal, clock, serial, printer, process, files,
-                   [&] { return uniform(rng); }, env});
+                   [&] { return uniform(rng); }, env, &network});
   app.options.dataDir = dataDir;
   const int rc = RunProgram(app, cl);
   terminal.reset();

@@ -23,13 +23,8 @@ std::string OneLine(std::string_view text) {
 
 ContactsRead ReadAbookContacts(std::string_view bytes) {
   ContactsRead out;
-  const InputText input = PrepareInput(bytes, false);
-  if (!input.ok) {
-    out.ok = false;
-    out.error = input.error;
-    return out;
-  }
-  if (!input.remark.empty()) out.remarks.push_back(input.remark);
+  InputText input;
+  if (!PrepareReaderInput(bytes, false, out, input)) return out;
   const std::string_view text = input.text;
   bool inEntry = false;
   bool sawSection = false;

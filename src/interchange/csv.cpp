@@ -140,13 +140,8 @@ CsvRead ReadCsv(std::string_view text, char separator) {
 
 ContactsRead ReadCsvContacts(std::string_view bytes) {
   ContactsRead out;
-  const InputText input = PrepareInput(bytes, false);
-  if (!input.ok) {
-    out.ok = false;
-    out.error = input.error;
-    return out;
-  }
-  if (!input.remark.empty()) out.remarks.push_back(input.remark);
+  InputText input;
+  if (!PrepareReaderInput(bytes, false, out, input)) return out;
   const CsvRead csv = ReadCsv(input.text);
   if (!csv.ok) {
     out.ok = false;

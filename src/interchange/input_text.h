@@ -17,5 +17,19 @@ struct InputText {
 // Windows-1252 unless `keepEightBit` (vCard 2.1 names its set per property).
 InputText PrepareInput(std::string_view bytes, bool keepEightBit);
 
+// PrepareInput for a reader whose result has ok, error and remarks: false, with the error in
+// `result`, when the bytes are no text to read.
+template <class Result>
+bool PrepareReaderInput(std::string_view bytes, bool keepEightBit, Result& result, InputText& input) {
+  input = PrepareInput(bytes, keepEightBit);
+  if (!input.ok) {
+    result.ok = false;
+    result.error = input.error;
+    return false;
+  }
+  if (!input.remark.empty()) result.remarks.push_back(input.remark);
+  return true;
+}
+
 // The 1-based line of byte `offset`.
 int LineOfOffset(std::string_view text, size_t offset);

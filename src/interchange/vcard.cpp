@@ -228,13 +228,8 @@ const VcardProperty* Vcard::Find(std::string_view name) const {
 
 VcardsRead ReadVcards(std::string_view bytes) {
   VcardsRead result;
-  const InputText input = PrepareInput(bytes, true);
-  if (!input.ok) {
-    result.ok = false;
-    result.error = input.error;
-    return result;
-  }
-  if (!input.remark.empty()) result.remarks.push_back(input.remark);
+  InputText input;
+  if (!PrepareReaderInput(bytes, true, result, input)) return result;
   const std::vector<PhysicalLine> lines = SplitLines(input.text);
 
   bool inCard = false;

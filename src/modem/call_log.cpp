@@ -36,7 +36,7 @@ std::string CallLogLineStart(std::string_view name, bool keypadDial, std::string
 
 std::string CallLogLineEnd(std::string_view elapsed) { return Fit(elapsed, 8) + "\r\n"; }
 
-void StartLogLine(App& app) {
+bool StartLogLine(App& app) {
   Files& files = app.platform.files;
   CallLogState& log = app.callLog;
   const std::string path = app.DataFile(kCallLogName);
@@ -60,10 +60,11 @@ void StartLogLine(App& app) {
   // was not written.
   if (!files.Append(path, data)) {
     app.exitMessages.Set(kCallLogName, "cannot log a call in " + path + ": " + files.LastFailure().Brief());
-    DiskError(app);
+    return false;  // the caller ends the call, then shows the disk-error notice
   }
   log.newFile = false;
   log.pending = true;
+  return true;
 }
 
 void CompleteLogLine(App& app) {

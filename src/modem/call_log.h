@@ -4,7 +4,9 @@
 
 class App;
 
-void StartLogLine(App& app);
+// False when the log could not be written (nothing is pending then); the caller ends the call and
+// shows the disk-error notice.
+[[nodiscard]] bool StartLogLine(App& app);
 void CompleteLogLine(App& app);
 void ViewCallLog(App& app);
 

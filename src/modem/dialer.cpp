@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include <cmath>
+#include <memory>
+
 #include "accessories/callee_time.h"
 #include "modem/call_log.h"
+#include "modem/dial_backend.h"
 #include "modem/modem_port.h"
 #include "runtime/app.h"
+#include "runtime/clock_line.h"
+#include "runtime/notices.h"
 #include "screen/clock_text.h"
 #include "screen/text.h"
 
@@ -73,15 +79,25 @@ void PrintAt(App& app, int row, int col, std::string_view text) {
   app.win.WinPrintAt(kPopupWindow, row, col, text);
 }
 
-// The key reader also wakes for the port while a dial is watched; never after it.
-class WakeOnPort {
+// While a dial is watched the wait for a key also ends when the far side says something and at
+// the hang-up time; never after the Dialing screen.
+class KeyWaitWhileDialing {
  public:
-  explicit WakeOnPort(App& app) : app_(app) {}
-  ~WakeOnPort() { app_.wakeFd = -1; }
-  WakeOnPort(const WakeOnPort&) = delete;
-  WakeOnPort& operator=(const WakeOnPort&) = delete;
-  // Asked on every pass: the port stops offering its descriptor once its line has gone down.
-  void Refresh() { app_.wakeFd = enabled_ ? app_.platform.serial.WaitFd() : -1; }
+  explicit KeyWaitWhileDialing(App& app) : app_(app) {}
+  ~KeyWaitWhileDialing() {
+    app_.wakeFd = -1;
+    app_.keyWaitLimitMs = -1;
+  }
+  KeyWaitWhileDialing(const KeyWaitWhileDialing&) = delete;
+  KeyWaitWhileDialing& operator=(const KeyWaitWhileDialing&) = delete;
+  // Asked on every pass: a port stops offering its descriptor once its line has gone down.
+  void Refresh(DialBackend& backend) {
+    app_.wakeFd = enabled_ ? backend.WaitFd(app_) : -1;
+    const double left = app_.config.hangupWaitSeconds -
+                        SecondsBetween(app_.dial.callStartInstant,
+                                       app_.platform.clock.SecondsSinceMidnight());
+    app_.keyWaitLimitMs = left <= 0 ? 0 : static_cast<int>(std::ceil(std::min(left, 86400.0) * 1000.0));
+  }
   void Disable() { enabled_ = false; }
 
  private:
@@ -89,20 +105,36 @@ class WakeOnPort {
   bool enabled_ = true;
 };
 
-void EndDial(App& app) {
-  HangUpModem(app);
+void EndDial(App& app, DialBackend& backend) {
+  backend.End(app);
   app.popups.CloseAll();
 }
 
-void WatchDial(App& app) {
+void ShowReply(App& app, const std::string& reply) {
+  PrintAt(app, 14, 14, std::string(28, ' '));
+  app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  PrintAt(app, 14, 14, reply);
+}
+
+// A call that did not come about is not timed: the clock line drops it and its log line is
+// completed now.
+void NotTimed(App& app) {
+  app.dial.callTimerShown = false;
+  CompleteLogLine(app);
+  app.Redraw();
+  PaintClockLine(app);
+}
+
+void WatchDial(App& app, DialBackend& backend) {
   WindowLayer& win = app.win;
   Clock& clock = app.platform.clock;
-  SerialPort& port = app.platform.serial;
-  WakeOnPort wake(app);
-  // A port that reports itself readable but yields nothing (a vanished device) would wake the key
-  // reader at once on every pass; after a few such wake-ups in a row it is no longer waited on.
+  KeyWaitWhileDialing wait(app);
+  // A descriptor that reports itself readable but yields nothing (a vanished device) would wake
+  // the key reader at once on every pass; after a few such wake-ups in a row it is no longer
+  // waited on.
   bool quickEmptyWake = false;
   int idleWakes = 0;
+  bool failureTaken = false;
   for (;;) {
     const std::string now = clock.TimeText();
     win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
@@ -114,25 +146,20 @@ void WatchDial(App& app) {
     win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
     win.WinPrint(kPopupWindow, " " + ElapsedClockTime(app.dial.callStartTime, now));
 
-    if (port.HasChar()) {
-      idleWakes = 0;
-      app.Delay(50);
-      const int c = port.ReadChar();  // a read failure is passed over
-      if (c >= 0) {
-        std::string& reply = app.dial.modemReply;
-        if (reply.size() < 26) reply += static_cast<char>(c);
-        PrintAt(app, 14, 14, std::string(28, ' '));
-        win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-        PrintAt(app, 14, 14, reply);
-      }
-    } else if (quickEmptyWake) {
-      if (++idleWakes >= 3) wake.Disable();
+    const DialProgress progress = backend.Watch(app, app.dial.modemReply);
+    if (progress.changed) ShowReply(app, app.dial.modemReply);
+    if (progress.failed && !failureTaken) {
+      failureTaken = true;
+      NotTimed(app);
+    }
+    if (!progress.activity && quickEmptyWake) {
+      if (++idleWakes >= 3) wait.Disable();
     } else {
       idleWakes = 0;
     }
 
     app.Redraw();
-    wake.Refresh();
+    wait.Refresh(backend);
     const double before = clock.SecondsSinceMidnight();
     const Key key = app.PollKey();
     quickEmptyWake = key.IsNone() && app.wakeFd != -1 &&
@@ -140,17 +167,18 @@ void WatchDial(App& app) {
 
     if (SecondsBetween(app.dial.callStartInstant, clock.SecondsSinceMidnight()) >=
         app.config.hangupWaitSeconds) {
-      EndDial(app);
+      EndDial(app, backend);
       return;
     }
     if (key.IsNone() || app.ServeModalKey(key, kDialerKeys)) continue;
     // Any other extended key is served above; a character ends the dial.
-    EndDial(app);
+    EndDial(app, backend);
     return;
   }
 }
 
-void DialingScreen(App& app, const std::string& name, const DialPlan& plan) {
+void DialingScreen(App& app, const std::string& name, const DialPlan& plan,
+                   const DialSettings& settings) {
   WindowLayer& win = app.win;
   DialState& d = app.dial;
   TitleStep(app, name);
@@ -173,14 +201,23 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan) {
   PrintAt(app, 10, 19, "00:00:00");
   app.Redraw();
 
-  OpenModemPort(app);
-  SendModemLine(app, plan.dialLine);
-  app.Delay(CommandPause(app.config.commandDelay, 10));
+  const std::unique_ptr<DialBackend> backend =
+      MakeDialBackend(app, settings, plan, name, KeypadMode(d.mode));
+  const bool started = backend->Start(app, d.modemReply);
 
   d.callStartInstant = app.platform.clock.SecondsSinceMidnight();
-  if (app.config.logCalls == 1) StartLogLine(app);
-  d.callTimerShown = true;
-  WatchDial(app);
+  if (started) {
+    if (app.config.logCalls == 1 && !StartLogLine(app)) {
+      // A log that cannot be written must not leave the line off hook: the call ends first.
+      EndDial(app, *backend);
+      DiskError(app);
+    }
+    d.callTimerShown = true;
+  } else {
+    ShowReply(app, d.modemReply);
+    NotTimed(app);
+  }
+  WatchDial(app, *backend);
 }
 
 void RunDialer(App& app) {
@@ -188,6 +225,14 @@ void RunDialer(App& app) {
   DialState& d = app.dial;
   const PhoneEntry entry = SelectedEntry(app);
   const std::string name = entry.substr(kNameStart, kNameWidth);
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty()) {
+    ShowDialProblem(app, settings.problem);
+    return;
+  }
+  // The prefix stands in for the modem's dial command: no other route, and no GSM modem, has a
+  // use for it.
+  const bool prefixApplies = settings.route == DialRoute::Modem && settings.hayesMode != HayesMode::Gsm;
 
   d.modemReply.clear();
   OpenDialerWindow(app);
@@ -201,7 +246,8 @@ void RunDialer(App& app) {
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
 
   const DialPlan plan = PlanDial(d.mode, entry.substr(kNumberStart, kNumberWidth), d.typedNumber,
-                                 app.config.dialPrefix, app.config.dialMethod);
+                                 prefixApplies ? app.config.dialPrefix : std::string(),
+                                 app.config.dialMethod);
   d.ignorePrefix = plan.ignorePrefix;
   d.dialNumber = plan.dialNumber;
   d.commandWord = plan.commandWord;
@@ -222,7 +268,7 @@ void RunDialer(App& app) {
     callee.Refresh();
     const Key key = app.PollModalKey(kDialerKeys);
     if (key == keys::Enter) {
-      DialingScreen(app, name, plan);
+      DialingScreen(app, name, plan, settings);
       return;
     }
     if (key == keys::Esc) {

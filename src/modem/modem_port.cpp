@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modem/dial_backend.h"
 #include "runtime/app.h"
 
 namespace {
@@ -57,14 +58,33 @@ std::vector<ModemStep> SetupSteps(const AppConfig& c) {
           Close()};
 }
 
-std::vector<ModemStep> ForceHangupSteps(const AppConfig& c) {
-  return {Pause(c, 30), Close(),  Pause(c, 30), Open(), Pause(c, 30),
-          Send(std::string(kEscapeLine)), Pause(c, 30), Close()};
+std::vector<std::string> HangupLines(HayesMode mode) {
+  switch (mode) {
+    case HayesMode::Voice: return {"ATH"};
+    case HayesMode::Gsm: return {"AT+CHUP", "ATH"};
+    case HayesMode::Standard: break;
+  }
+  return {std::string(kEscapeLine)};
 }
 
-std::vector<ModemStep> ExitResetSteps(const AppConfig& c) {
-  return {Close(), Pause(c, 30), Open(), Pause(c, 30), Send(std::string(kEscapeLine)),
-          Pause(c, 30), Close()};
+std::vector<ModemStep> ForceHangupSteps(const AppConfig& c, HayesMode mode) {
+  std::vector<ModemStep> steps{Pause(c, 30), Close(), Pause(c, 30), Open(), Pause(c, 30)};
+  for (std::string& line : HangupLines(mode)) {
+    steps.push_back(Send(std::move(line)));
+    steps.push_back(Pause(c, 30));
+  }
+  steps.push_back(Close());
+  return steps;
+}
+
+std::vector<ModemStep> ExitResetSteps(const AppConfig& c, HayesMode mode) {
+  std::vector<ModemStep> steps{Close(), Pause(c, 30), Open(), Pause(c, 30)};
+  for (std::string& line : HangupLines(mode)) {
+    steps.push_back(Send(std::move(line)));
+    steps.push_back(Pause(c, 30));
+  }
+  steps.push_back(Close());
+  return steps;
 }
 
 // The serial layer maps COM1-COM4 to devices itself, so there is no port routing to do here.
@@ -86,9 +106,15 @@ void CloseModemPort(App& app) { app.platform.serial.Close(); }
 void RunModemSetup(App& app) {
   if (app.options.noModem) {
     app.popups.CloseAll();
-  } else {
-    RunSteps(app, SetupSteps(app.config));
+    return;
   }
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty() || settings.route != DialRoute::Modem) {
+    // Another route has no modem to set up; a faulty setting is told at the first dial or H.
+    app.popups.CloseAll();
+    return;
+  }
+  RunSteps(app, SetupSteps(app.config));
 }
 
 void ForceHangup(App& app) {
@@ -96,9 +122,18 @@ void ForceHangup(App& app) {
     app.popups.CloseAll();
     return;
   }
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty()) {
+    ShowDialProblem(app, settings.problem);
+    return;
+  }
+  if (settings.route != DialRoute::Modem) {
+    HangUpWithoutModem(app, settings);
+    return;
+  }
   app.dial.forceHangup = true;
   try {
-    RunSteps(app, ForceHangupSteps(app.config));
+    RunSteps(app, ForceHangupSteps(app.config, settings.hayesMode));
   } catch (const ModemNotRespondingError&) {
     app.dial.forceHangup = false;
     throw;
@@ -106,26 +141,32 @@ void ForceHangup(App& app) {
   app.dial.forceHangup = false;
 }
 
-void HangUpModem(App& app) {
+void ShowHangingUp(App& app) {
   WindowLayer& win = app.win;
   win.WinClear(kPopupWindow);
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   win.WinPrintAt(kPopupWindow, 8, 12, "Hanging Up Modem!");
   app.Redraw();
+}
+
+void HangUpModem(App& app, HayesMode mode) {
+  ShowHangingUp(app);
   // Closing the port is what hangs up, so a modem that no longer takes the escape line must not
   // keep the line off-hook.
-  std::string line(kEscapeLine);
-  line += '\r';
-  app.platform.serial.Write(line);
-  app.Delay(CommandPause(app.config.commandDelay, 30));
+  for (const std::string& hangup : HangupLines(mode)) {
+    app.platform.serial.Write(hangup + '\r');
+    app.Delay(CommandPause(app.config.commandDelay, 30));
+  }
   CloseModemPort(app);
   app.Delay(CommandPause(app.config.commandDelay, 45));
 }
 
 void ResetModemAtExit(App& app) {
   if (app.options.noModem) return;
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty() || settings.route != DialRoute::Modem) return;
   try {
-    RunSteps(app, ExitResetSteps(app.config));
+    RunSteps(app, ExitResetSteps(app.config, settings.hayesMode));
   } catch (const ModemNotRespondingError&) {
     NotePortFailure(app);
     CloseModemPort(app);  // the exit goes on regardless

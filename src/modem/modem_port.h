@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modem/dial_settings.h"
 #include "records/app_config.h"
 
 class App;
@@ -12,8 +13,13 @@ void SendModemLine(App& app, std::string_view text);
 void CloseModemPort(App& app);
 // The speaker and set-up commands; with no modem it only closes the pop-ups.
 void RunModemSetup(App& app);
+// H: the modem's forced hang-up, or the hang-up of the route that dolvane.conf chooses.
 void ForceHangup(App& app);
-void HangUpModem(App& app);
+// "Hanging Up Modem!" in the dialer's window, at once: every route's end of a dial shows it.
+void ShowHangingUp(App& app);
+// The end of a dial: "Hanging Up Modem!", the hang-up lines of the mode, the port closed.
+void HangUpModem(App& app, HayesMode mode = HayesMode::Standard);
+// Only where calls go through the modem.
 void ResetModemAtExit(App& app);
 // The not-responding message; the command loop then opens the setup menu.
 void ModemNotResponding(App& app);
@@ -35,6 +41,10 @@ std::string SpeakerCommand(int volume);
 // commandDelay x multiplier, with commandDelay held to its 0-99 range.
 int CommandPause(int commandDelay, int multiplier);
 
+// What ends a call: the escape line as it has always been; "ATH" for a voice call, which leaves
+// the modem in command mode; AT+CHUP (the GSM voice hang-up) and ATH for a GSM modem.
+std::vector<std::string> HangupLines(HayesMode mode);
+
 std::vector<ModemStep> SetupSteps(const AppConfig& config);
-std::vector<ModemStep> ForceHangupSteps(const AppConfig& config);
-std::vector<ModemStep> ExitResetSteps(const AppConfig& config);
+std::vector<ModemStep> ForceHangupSteps(const AppConfig& config, HayesMode mode = HayesMode::Standard);
+std::vector<ModemStep> ExitResetSteps(const AppConfig& config, HayesMode mode = HayesMode::Standard);

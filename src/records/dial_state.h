@@ -9,6 +9,7 @@ struct DialState {
   std::string typedNumber;
   bool ignorePrefix = false;
   std::string dialNumber;
+  std::string dialName;  // UTF-8, for the placeholders of a hang-up command
   std::string commandWord;
   std::string callStartTime = "00:00:00";
   double callStartInstant = 0;

@@ -24,6 +24,7 @@ Key App::ReadKey() {
   const double now = platform.clock.SecondsSinceMidnight();
   int timeout = static_cast<int>((std::floor(now) + 1.0 - now) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
+  if (keyWaitLimitMs >= 0 && keyWaitLimitMs < timeout) timeout = keyWaitLimitMs;
   const Key k = platform.terminal.ReadKey(timeout, wakeFd);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();

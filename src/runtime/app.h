@@ -16,6 +16,7 @@
 #include "platform/printer.h"
 #include "platform/process.h"
 #include "platform/serial.h"
+#include "platform/tcp_connection.h"
 #include "platform/terminal.h"
 #include "records/app_config.h"
 #include "records/calculator_tape.h"
@@ -41,6 +42,7 @@ struct Platform {
   Files& files;
   std::function<double()> random;                        // uniform in [0, 1)
   std::function<std::string(const std::string&)> env;   // environment lookup, "" when unset
+  Network* network = nullptr;                            // none: nothing can be reached by TCP
 };
 
 // How this run was started.
@@ -49,8 +51,8 @@ struct RunOptions {
   bool noModem = false;
   bool snowFree = false;
   bool speedFromCommandLine = false;
-  // Where phonelis, confdat.dat and diallog.log are: --dir, DOLVANE_HOME or the current
-  // directory, chosen once before the start. Nothing else follows it.
+  // Where phonelis, confdat.dat, diallog.log and dolvane.conf are: --dir, DOLVANE_HOME or the
+  // current directory, chosen once before the start. Nothing else follows it.
   std::string dataDir = ".";
 };
 
@@ -108,6 +110,9 @@ class App : public KeySource {
 
   // While set, a character arriving on this descriptor also ends the wait for a key.
   int wakeFd = -1;
+  // While not negative, the wait for a key ends after at most this many milliseconds instead of at
+  // the next second (the Dialing screen's hang-up is due sooner).
+  int keyWaitLimitMs = -1;
 
   // Runs after F10 has taken the call timer off the clock line: the program completes the
   // call's log line there.

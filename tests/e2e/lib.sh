@@ -260,3 +260,22 @@ e2e_modem_sim() {
   [[ -s "$E2E_WORK/modem.path" ]] || e2e_fail "the modem simulator did not start: $(cat "$E2E_WORK/modem.out")"
   E2E_MODEM="$(cat "$E2E_WORK/modem.path")"
 }
+
+# e2e_confdat LOG WAIT DELAY: confdat.dat in the data directory: COM2, calls logged (LOG 1) or not
+# (2), tone, WAIT seconds before the automatic hang-up, no prefix, no set-up line, command delay
+# DELAY, speaker off, 9600 bps.
+e2e_confdat() {
+  {
+    for v in 14 0 15 1 15 0 11 0 2 "$1" 1 "$2"; do printf '%-14s' " $v "; done
+    printf 'none\r%14snone\r%14s' "" ""
+    for v in "$3" 0; do printf '%-14s' " $v "; done
+    printf ' 9600 \r\n'
+  } >"$E2E_DATA/confdat.dat"
+}
+
+# e2e_dialer_row TEXT: the screen row (1-based) that holds TEXT first, empty when none does.
+e2e_dialer_row() {
+  local screen
+  screen="$(e2e_screen)"
+  grep -n -m1 -F -- "$1" <<<"$screen" | cut -d: -f1
+}

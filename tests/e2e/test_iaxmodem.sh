@@ -54,10 +54,18 @@ cidname		Dolvane Test
 cidnumber	5550100
 codec		slinear
 EOF
-iaxmodem "$name" >"$E2E_WORK/iaxmodem.out" 2>"$E2E_WORK/iaxmodem.err" &
-iax_pid=$!
-for _ in $(seq 100); do [[ -e "$device" ]] && break; sleep 0.05; done
-[[ -e "$device" ]] || e2e_fail "iaxmodem made no device: $(cat "$E2E_WORK/iaxmodem.err")"
+start_iaxmodem() {  # a fresh instance, with no call attempt pending
+  if [[ -n "$iax_pid" ]]; then
+    kill "$iax_pid" 2>/dev/null || true
+    wait "$iax_pid" 2>/dev/null || true
+    for _ in $(seq 100); do [[ ! -e "$device" ]] && break; sleep 0.05; done
+  fi
+  iaxmodem "$name" >"$E2E_WORK/iaxmodem.out" 2>"$E2E_WORK/iaxmodem.err" &
+  iax_pid=$!
+  for _ in $(seq 100); do [[ -e "$device" ]] && break; sleep 0.05; done
+  [[ -e "$device" ]] || e2e_fail "iaxmodem made no device: $(cat "$E2E_WORK/iaxmodem.err")"
+}
+start_iaxmodem
 
 # probe LINE...: sends each line to the modem and prints its reply (a Python bytes literal).
 probe() {
@@ -133,6 +141,31 @@ e2e_check_restored
 # The set-up line reached the modem and took effect.
 s7="$(probe 'ATS7?')"
 [[ "$s7" == "b'ATS7?\\r\\r\\n045\\r\\n\\r\\nOK\\r\\n'" ]] || e2e_fail "S7 is not 45 after the set-up: $s7"
+# The voice and GSM modes hang up with ATH (GSM: AT+CHUP first, which iaxmodem refuses), so the
+# call attempt that dropping DTR alone leaves pending is gone: every dial is taken, none refused.
+start_iaxmodem
+for mode in voice gsm; do
+  echo "modem = $mode" >"$E2E_DATA/dolvane.conf"
+  e2e_start "DOLVANE_COM2=$device" "DOLVANE_REGION=US" --
+  e2e_past_title
+  e2e_settle
+  want="Modem Says: ATDT5551212;"
+  [[ "$mode" == gsm ]] && want="Modem Says: ATD5551212;"  # seven digits: no E.164 form
+  for call in 1 2; do
+    e2e_keys Enter
+    e2e_wait_text "Ready to Dial:"
+    e2e_keys Enter
+    e2e_wait_text "$want"
+    sleep 1
+    e2e_on_screen "ERROR" && e2e_fail "$mode mode, call $call: iaxmodem refused the dial: $(modem_says)"
+    e2e_keys Space
+    e2e_wait_gone "Now Dialing:"
+  done
+  e2e_keys Escape
+  [[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "dlv13 did not end with status 0 ($mode)"
+done
+rm -f "$E2E_DATA/dolvane.conf"
+
 echo "iaxmodem: set-up applied (S7=045); first dial echoed:"
 echo "$first"
 echo "second dial answered:"

@@ -438,21 +438,36 @@ TEST(Dialer, PortFailureStartsNoLogLine) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
-TEST(Dialer, DiskErrorAtTheLogLineLeavesTheTimerOff) {
+// A log that cannot be written must not leave the line off hook: the call is hung up and the port
+// closed before the disk-error notice appears.
+TEST(Dialer, DiskErrorAtTheLogLineHangsUpBeforeTheNotice) {
   Scenario s;
   s.Directory({kAnn});
   bool notice = false;
   s.clock.onSleep = [&](int ms) {
-    if (ms == 3000 && s.term.Contains("  There Has Been A Disk Error!   ")) notice = true;
+    if (ms == 3000 && s.term.Contains("  There Has Been A Disk Error!   ")) {
+      notice = true;
+      EXPECT_FALSE(s.serial.IsOpen()) << "the port is still open under the notice";
+      EXPECT_EQ(s.serial.writes.back().bytes, "\x1b\r");
+    }
   };
-  s.PassTitle().Then([&] { s.files.failAppends = true; }).Press(keys::Enter).Press(keys::Enter).Then([&] {
-    EXPECT_TRUE(notice);
-    EXPECT_FALSE(s.app->dial.callTimerShown);
-    EXPECT_FALSE(s.app->callLog.pending);
-    EXPECT_TRUE(s.serial.IsOpen());  // until the next modem operation closes it
-    EXPECT_TRUE(s.app->win.Hidden(1));
-  });
-  s.term.Type("h").Then([&] { EXPECT_FALSE(s.serial.IsOpen()); });
+  size_t before = 0;
+  s.PassTitle()
+      .Then([&] {
+        s.files.failAppends = true;
+        before = s.serial.writes.size();
+      })
+      .Press(keys::Enter)
+      .Press(keys::Enter)
+      .Then([&] {
+        EXPECT_TRUE(notice);
+        ASSERT_EQ(s.serial.writes.size(), before + 2);
+        EXPECT_EQ(s.serial.writes[before].bytes.substr(0, 12), "ATDT555-1234");
+        EXPECT_FALSE(s.app->dial.callTimerShown);
+        EXPECT_FALSE(s.app->callLog.pending);
+        EXPECT_FALSE(s.serial.IsOpen());
+        EXPECT_TRUE(s.app->win.Hidden(1));
+      });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }

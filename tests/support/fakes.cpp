@@ -240,6 +240,45 @@ std::string FakeProcessRunner::Find(const std::string& program) {
   return program.find('/') != std::string::npos ? program : "/usr/bin/" + program;
 }
 
+std::unique_ptr<BackgroundProcess> FakeProcessRunner::Start(const std::vector<std::string>& argv,
+                                                            std::string& error) {
+  starts.push_back(argv);
+  if (background.empty()) {
+    error = startError;
+    return nullptr;
+  }
+  std::unique_ptr<BackgroundProcess> p = std::move(background.front());
+  background.pop_front();
+  return p;
+}
+
+bool FakeBackgroundProcess::WaitExit(int ms) {
+  if (ExitStatus()) return true;
+  clock_.Advance(ms);
+  return ExitStatus().has_value();
+}
+
+std::string FakeBackgroundProcess::ReadOutput() {
+  std::string out;
+  while (!output_.empty() && output_.front().first <= Elapsed()) {
+    out += output_.front().second;
+    output_.pop_front();
+  }
+  return out;
+}
+
+std::optional<int> FakeBackgroundProcess::ExitStatus() {
+  if (killed_) return 128 + 15;
+  if (endsAtMs_ >= 0 && Elapsed() >= endsAtMs_) return status_;
+  return std::nullopt;
+}
+
+void FakeBackgroundProcess::Stop() {
+  if (ExitStatus()) return;
+  killed_ = true;
+  if (stopped) *stopped = true;
+}
+
 namespace {
 
 FileFailure Injected() { return {false, "injected failure"}; }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -158,6 +159,37 @@ class FakeProcessRunner : public ProcessRunner {
   std::function<void(const std::vector<std::string>&)> onRun;
   int Run(const std::vector<std::string>& argv) override;
   std::string Find(const std::string& program) override;
+  // Background programs: each start takes the next of `background` (a failed start when there is
+  // none left, with `startError`).
+  std::vector<std::vector<std::string>> starts;
+  std::deque<std::unique_ptr<BackgroundProcess>> background;
+  std::string startError = "No such file or directory";
+  std::unique_ptr<BackgroundProcess> Start(const std::vector<std::string>& argv,
+                                           std::string& error) override;
+};
+
+// A background program in virtual time: it prints each output at its time and ends at `endsAtMs`
+// with `status` (never, when negative).
+class FakeBackgroundProcess : public BackgroundProcess {
+ public:
+  FakeBackgroundProcess(FakeClock& clock, double endsAtMs, int status)
+      : clock_(clock), startMs_(clock.NowMs()), endsAtMs_(endsAtMs), status_(status) {}
+  void Print(const std::string& text, double atMs) { output_.push_back({atMs, text}); }
+  bool* stopped = nullptr;  // set to true when Stop ends it
+  int WaitFd() override { return -1; }
+  int ExitFd() override { return -1; }
+  bool WaitExit(int ms) override;
+  std::string ReadOutput() override;
+  std::optional<int> ExitStatus() override;
+  void Stop() override;
+
+ private:
+  double Elapsed() const { return clock_.NowMs() - startMs_; }
+  FakeClock& clock_;
+  double startMs_, endsAtMs_;
+  int status_;
+  bool killed_ = false;
+  std::deque<std::pair<double, std::string>> output_;
 };
 
 // Real files in the current directory, with failures on demand.

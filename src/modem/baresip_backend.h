@@ -1,0 +1,44 @@
+#pragma once
+// Calls placed through the baresip softphone's control socket (DOLVANE_DIAL=baresip://HOST:PORT):
+// the dial command goes out as soon as the connection is up, and the reply area follows the
+// call's events (ringing, established, closed). The end of the Dialing screen hangs the call up.
+#include <memory>
+#include <string>
+
+#include "modem/baresip_protocol.h"
+#include "modem/dial_backend.h"
+
+class TcpConnection;
+
+class BaresipBackend : public DialBackend {
+ public:
+  BaresipBackend(std::string host, int port, std::string target)
+      : host_(std::move(host)), port_(port), target_(std::move(target)) {}
+  bool Start(App& app, std::string& reply) override;
+  DialProgress Watch(App& app, std::string& reply) override;
+  int WaitFd(App& app) override;
+  void End(App& app) override;
+
+ private:
+  void Take(const BaresipMessage& m, std::string& reply, DialProgress& p);
+
+  std::string host_;
+  int port_;
+  std::string target_;
+  std::unique_ptr<TcpConnection> connection_;
+  NetstringReader reader_;
+  bool dialSent_ = false;
+  bool established_ = false;
+  bool heard_ = false;  // the socket has sent something
+  bool over_ = false;  // closed, refused or failed: nothing more to show or hang up
+  std::string callId_;
+};
+
+// The wait for baresip's answer to the hangup before the connection is closed.
+inline constexpr int kBaresipHangupReplyMs = 500;
+// How long H waits for the control socket to take the connection.
+inline constexpr int kBaresipConnectMs = 1000;
+
+// H: hangs up baresip's current call through a connection of its own; "" when done, otherwise
+// what went wrong.
+std::string BaresipHangup(App& app, const std::string& host, int port);

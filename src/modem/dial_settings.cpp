@@ -1,0 +1,157 @@
+#include "modem/dial_settings.h"
+
+#include <cctype>
+
+#include "modem/command_words.h"
+#include "runtime/app.h"
+
+namespace {
+
+constexpr std::string_view kBaresipScheme = "baresip://";
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Only printable text belongs in a message.
+std::string Shown(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 24)) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+  return s.size() > 24 ? out + "..." : out;
+}
+
+// "baresip://HOST:PORT" or "baresip://HOST:PORT/TARGET"; HOST may be an IPv6 address in brackets.
+std::string ReadBaresip(std::string_view where, std::string_view value, DialSettings& s) {
+  std::string_view rest = value.substr(kBaresipScheme.size());
+  const size_t slash = rest.find('/');
+  if (slash != std::string_view::npos) {
+    s.target = std::string(rest.substr(slash + 1));
+    rest = rest.substr(0, slash);
+    if (s.target.empty()) return std::string(where) + ": nothing to dial after the \"/\"";
+  }
+  std::string_view portText;
+  if (!rest.empty() && rest.front() == '[') {
+    const size_t close = rest.find(']');
+    if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
+      return std::string(where) + ": write baresip://HOST:PORT";
+    s.host = std::string(rest.substr(1, close - 1));
+    portText = rest.substr(close + 2);
+  } else {
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos) return std::string(where) + ": write baresip://HOST:PORT";
+    s.host = std::string(rest.substr(0, colon));
+    portText = rest.substr(colon + 1);
+  }
+  long port = 0;
+  for (char c : portText) {
+    if (c < '0' || c > '9' || port > 65535) return std::string(where) + ": the port is not a number 1-65535";
+    port = port * 10 + (c - '0');
+  }
+  if (s.host.empty()) return std::string(where) + ": no host before the port";
+  if (portText.empty() || port < 1 || port > 65535)
+    return std::string(where) + ": the port is not a number 1-65535";
+  s.port = static_cast<int>(port);
+  s.route = DialRoute::Baresip;
+  return "";
+}
+
+std::string ReadDial(std::string_view where, const std::string& value, DialSettings& s) {
+  if (value.substr(0, kBaresipScheme.size()) == kBaresipScheme) return ReadBaresip(where, value, s);
+  const CommandWords words = SplitCommandLine(value);
+  if (!words.error.empty()) return std::string(where) + ": " + words.error;
+  s.route = DialRoute::Command;
+  s.dialCommand = value;
+  return "";
+}
+
+}  // namespace
+
+DialSettings MakeDialSettings(const std::string& dialVariable, const std::string& hangupVariable,
+                              const std::optional<std::string>& confText, bool unreadable) {
+  DialSettings s;
+  std::string dial, hangup, dialWhere = "DOLVANE_DIAL", hangupWhere = "DOLVANE_HANGUP";
+  auto fail = [&s](std::string problem) {
+    if (s.problem.empty()) s.problem = std::move(problem);
+  };
+  if (unreadable) fail(std::string(kDialConfName) + " cannot be read");
+  if (confText) {
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= confText->size() && s.problem.empty()) {
+      const size_t end = confText->find('\n', pos);
+      const std::string line =
+          Trim(std::string_view(*confText).substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+      pos = end == std::string::npos ? confText->size() + 1 : end + 1;
+      ++lineNo;
+      if (line.empty() || line[0] == '#') continue;
+      const std::string where = std::string(kDialConfName) + ", line " + std::to_string(lineNo);
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) {
+        fail(where + ": no \"=\" in \"" + Shown(line) + "\"");
+        break;
+      }
+      const std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
+      const std::string value = Trim(std::string_view(line).substr(eq + 1));
+      if (key == "dial") {
+        dial = value;
+        dialWhere = where;
+      } else if (key == "hangup") {
+        hangup = value;
+        hangupWhere = where;
+      } else if (key == "modem") {
+        const std::string mode = Lower(value);
+        if (mode == "standard") s.hayesMode = HayesMode::Standard;
+        else if (mode == "voice") s.hayesMode = HayesMode::Voice;
+        else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
+        else fail(where + ": modem is standard, voice or gsm, not \"" + Shown(value) + "\"");
+      } else {
+        fail(where + ": no setting called \"" + Shown(key) + "\"");
+      }
+    }
+  }
+  if (!dialVariable.empty()) {
+    dial = dialVariable;
+    dialWhere = "DOLVANE_DIAL";
+  }
+  if (!hangupVariable.empty()) {
+    hangup = hangupVariable;
+    hangupWhere = "DOLVANE_HANGUP";
+  }
+  if (!dial.empty()) {
+    const std::string problem = ReadDial(dialWhere, dial, s);
+    if (!problem.empty()) fail(problem);
+  }
+  if (!hangup.empty()) {
+    const CommandWords words = SplitCommandLine(hangup);
+    if (!words.error.empty()) fail(hangupWhere + ": " + words.error);
+    s.hangupCommand = hangup;
+  }
+  if (!s.problem.empty()) {
+    // Nothing of a faulty setting is used: no half-understood route.
+    const std::string problem = s.problem;
+    s = DialSettings{};
+    s.problem = problem;
+  }
+  return s;
+}
+
+DialSettings ReadDialSettings(App& app) {
+  Files& files = app.platform.files;
+  std::optional<std::string> text;
+  bool unreadable = false;
+  const std::string path = app.DataFile(kDialConfName);
+  if (files.Exists(path)) {
+    text = files.ReadAll(path);
+    unreadable = !text;
+  }
+  return MakeDialSettings(app.platform.env("DOLVANE_DIAL"), app.platform.env("DOLVANE_HANGUP"),
+                          text, unreadable);
+}

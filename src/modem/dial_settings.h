@@ -1,0 +1,39 @@
+#pragma once
+// How calls are placed: through the modem on the serial port (the default), through a command, or
+// through the baresip softphone. Chosen by DOLVANE_DIAL and DOLVANE_HANGUP, or by the same settings
+// in dolvane.conf in the data directory, the variables winning.
+#include <optional>
+#include <string>
+#include <string_view>
+
+class App;
+
+inline constexpr const char* kDialConfName = "dolvane.conf";
+
+enum class DialRoute { Modem, Command, Baresip };
+
+// What the modem is sent: the dial line as it has always been, a voice call (the dial line ends in
+// ";" so the modem goes back to command mode instead of waiting for a carrier), or a GSM voice
+// call ("ATD", the number in E.164, ";"; hung up with AT+CHUP and ATH).
+enum class HayesMode { Standard, Voice, Gsm };
+
+struct DialSettings {
+  DialRoute route = DialRoute::Modem;
+  HayesMode hayesMode = HayesMode::Standard;
+  std::string dialCommand;    // DialRoute::Command: the command line with its placeholders
+  std::string hangupCommand;  // for H; may be empty
+  std::string host;           // DialRoute::Baresip: its control socket
+  int port = 0;
+  std::string target = "{digits}";  // DialRoute::Baresip: what is dialed, with placeholders
+  // The first fault found in the file or the variables, e.g. "dolvane.conf, line 3: ..."; while it
+  // is set nothing is dialed or sent anywhere.
+  std::string problem;
+};
+
+// The rules alone: the variables' values ("" when unset) and the file's text (nullopt: no file;
+// `unreadable`: the file is there but cannot be read).
+DialSettings MakeDialSettings(const std::string& dialVariable, const std::string& hangupVariable,
+                              const std::optional<std::string>& confText, bool unreadable = false);
+
+// The settings in force now: the variables and dolvane.conf in the data directory.
+DialSettings ReadDialSettings(App& app);
