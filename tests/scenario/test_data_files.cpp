@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "directory/directory_file.h"
+#include "modem/dial_settings.h"
 #include "screen/text.h"
 #include "support/scenario.h"
 
@@ -520,6 +521,11 @@ TEST(DataDirectory, EveryDataFileLivesThereAndNothingElseMoves) {
   for (const auto& e : std::filesystem::directory_iterator(".")) here.push_back(e.path().filename().string());
   EXPECT_EQ(here, std::vector<std::string>{"book"});
   EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+  // The dial settings too: the data directory's dolvane.conf, not one in the current directory.
+  WriteFileBytes("dolvane.conf", "modem = voice\n");
+  EXPECT_EQ(ReadDialSettings(*s.app).hayesMode, HayesMode::Standard);
+  WriteFileBytes("book/dolvane.conf", "modem = voice\n");
+  EXPECT_EQ(ReadDialSettings(*s.app).hayesMode, HayesMode::Voice);
 }
 
 // Every save keeps the file it replaces as phonelis~, with its permissions: one generation, so a
