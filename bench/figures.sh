@@ -6,8 +6,10 @@ set -euo pipefail
 dlv="${1:?usage: figures.sh DLV13 [RUNS]}"
 runs="${2:-7}"
 [[ -x "$dlv" ]] || { echo "no program at $dlv" >&2; exit 1; }
-command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# Debian's python3 with its terminal emulator package, which reads the title screen back.
+"$here/../scripts/ensure-packages.sh" python3 python3-pyte
+py=/usr/bin/python3
 dlv="$(cd "$(dirname "$dlv")" && pwd)/$(basename "$dlv")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/dlv-figures.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -23,6 +25,6 @@ mkdir -p "$work/full" "$work/first"
 cp "$work/full/phonelis" "$work/first/phonelis"
 
 echo "dlv13 figures ($(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, TERM=xterm-256color, 80x25)"
-python3 "$here/pty_driver.py" startup "$dlv" "$work/first" "$runs"
-python3 "$here/pty_driver.py" session "$dlv" "$work/full"
+"$py" "$here/pty_driver.py" startup "$dlv" "$work/first" "$runs"
+"$py" "$here/pty_driver.py" session "$dlv" "$work/full"
 cmp -s "$work/full/phonelis" "$work/first/phonelis" || { echo "the directory file changed" >&2; exit 1; }

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Measures dlv13 and abook alike on an 80x25 pseudo-terminal; prints the figures side by side.
+"""Measures dlv13 and abook alike on an 80x25 pseudo-terminal and prints the figures side by side,
+with the ratio of each and the goal it is held to.
 
   peer_driver.py DLV13 ABOOK WORKDIR [RUNS]
 
 WORKDIR is an empty scratch folder; the 1000-entry phonelis and the 1000-contact abook address book
-are written into it. RUNS (default 5) start-ups are timed per program. Both programs get the same
-TERM, LANG, HOME (an empty folder in WORKDIR) and terminal size, through pty_driver.Program.
+are written into it. Each of the RUNS repetitions (default 10) runs one whole session of dlv13 and
+then one of abook, each on a new pseudo-terminal of 80x25 with TERM=xterm-256color and LANG=C.UTF-8
+(pty_driver.Program): the list screen, three Down, three PgDn, 1000 keys pasted at once, 10 s idle,
+the peak resident memory. Figures are medians over all repetitions.
 
-Times are wall-clock (time.monotonic) as seen by this driver at the master side of the
-pseudo-terminal: they include the pty's latency and this driver's own reading. Only the standard
-library is used.
+What a program writes is also played on a terminal emulator (pyte) so that its screen can be read:
+the selection after the paste shows whether every key was taken. Times are time.monotonic() at the
+master side of the pseudo-terminal. Needs the Debian package python3-pyte.
 """
+import glob
 import os
 import re
 import shutil
@@ -20,34 +24,18 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pty_driver  # noqa: E402  (the dlv13 driver beside this file)
+import pty_driver  # noqa: E402  (beside this file)
 
 ENTRIES = 1000
-# A screen update is over once nothing more arrived for this long. The programs' own pauses between
-# writes of one update are far shorter; the clock line ticks only once a second.
-BURST_GAP = 0.05
-KEY_GAP = 0.15  # what pty_driver.key_bytes waits after a key: byte counts stay comparable with it
-END = b"\x1bOF"  # End, keypad in application mode
-CLOCK_TEXT = b" Current Time:  "
-ROW_MOVE = re.compile(rb"\x1b\[(?:(\d*)(?:;\d*)?H|\d*[dABEF])")
-
+KEY_GAP = 0.15     # an update is over once nothing more came for this long
+PASTE_GAP = 0.3
+DOWN, UP, PGDN, HOME = b"\x1bOB", b"\x1bOA", b"\x1b[6~", b"\x1bOH"
+# 1000 keys that end on entry 501 in both programs, whatever they do at the ends of the list: a key
+# lost or taken twice shows as another entry selected.
+PASTE = DOWN * 750 + UP * 250
+PASTE_TARGET = re.compile(r"Person 501\b")
 
 LIVE = []  # every program started, so that none outlives a run that stopped half-way
-
-
-def start(path, cwd, args):
-    p = pty_driver.Program(path, cwd, args)
-    LIVE.append(p)
-    return p
-
-
-def is_clock_line(chunk):
-    """True for a chunk that only rewrites dlv13's clock line on row 25: its once-a-second tick
-    runs on its own timer and is no part of the update being timed."""
-    if CLOCK_TEXT not in chunk:
-        return False
-    moves = ROW_MOVE.findall(chunk)
-    return bool(moves) and all(row == b"25" for row in moves)
 
 
 def contact(i):
@@ -71,56 +59,72 @@ def write_addressbook(path):
             f.write(f"\n[{i - 1}]\nname={name}\nphone={number}\nnotes={notes}\n")
 
 
-class Timed:
-    """Reads a pty_driver.Program keeping the arrival time of every chunk."""
+def same_file(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
 
-    def __init__(self, program):
-        self.p = program
-        self.arrived = None  # arrival of the latest chunk
+
+class Session:
+    """One program on its pseudo-terminal: reads keep the arrival time of each chunk and play it on
+    the emulated screen."""
+
+    def __init__(self, path, cwd, args):
+        self.p = pty_driver.Program(path, cwd, args)
+        LIVE.append(self.p)
+        self.screen = pty_driver.Screen()
 
     def chunk(self, timeout):
         data = self.p.read(timeout)
-        now = time.monotonic()
         if data:
-            self.arrived = now
-        return data, now
+            self.screen.feed(data)
+        return data, time.monotonic()
 
-    def wait_for(self, pattern, timeout=20.0):
-        """Reads until pattern matches the whole output; returns (match, arrival of the chunk
-        that completed it)."""
+    def until(self, done, timeout, what):
         deadline = time.monotonic() + timeout
-        while True:
-            m = re.search(pattern, self.p.output, re.S)
-            if m:
-                return m, self.arrived
+        while not done():
             left = deadline - time.monotonic()
             if left <= 0:
-                raise SystemExit(f"timed out waiting for {pattern!r}")
+                raise SystemExit(f"timed out waiting for {what}:\n" + self.screen.text())
             self.chunk(left)
 
-    def burst(self, gap, first_timeout=2.0, limit=5.0):
-        """Reads one burst: waits up to first_timeout for a chunk, then reads until nothing came
-        for gap seconds. Returns (bytes, arrival of the first chunk, arrival of the last), the
-        times None when nothing came. Clock-line ticks are read but neither counted nor timed."""
+    def burst(self, gap, first_timeout, limit=10.0):
+        """What arrives until nothing came for `gap`: (bytes, arrival of the last chunk or None)."""
         got = bytearray()
-        first = last = None
+        last = None
         data, t = self.chunk(first_timeout)
         stop = time.monotonic() + limit
         while data:
-            if not is_clock_line(data):
-                got += data
-                first = first or t
-                last = t
+            got += data
+            last = t
             if time.monotonic() >= stop:
                 break
             data, t = self.chunk(gap)
-        return bytes(got), first, last
+        return bytes(got), last
+
+    def quiet(self, gap):
+        self.burst(gap, gap)
+
+    def cpu_ns(self):
+        with open(f"/proc/{self.p.proc.pid}/schedstat") as f:
+            return int(f.read().split()[0])
+
+    def wakeups(self):
+        """Context switches of all the program's threads: each sleep that ended is one."""
+        total = 0
+        for status in glob.glob(f"/proc/{self.p.proc.pid}/task/*/status"):
+            try:
+                with open(status) as f:
+                    for line in f:
+                        if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                            total += int(line.split()[1])
+            except OSError:
+                pass
+        return total
 
 
 class Subject:
-    """One program under measurement: how to start it, when its screen is up, how to leave it."""
-
     name = ""
+    has_clock = False  # writes a clock line once a second: keys are sent just after a tick
 
     def __init__(self, path, workdir):
         self.path = path
@@ -129,19 +133,21 @@ class Subject:
     def spawn(self):
         raise NotImplementedError
 
-    def to_list(self, t):
-        """Brings a freshly spawned program to its list screen."""
+    def to_list(self, s):
+        """Brings a new session to its list screen; returns the bytes that took."""
         raise NotImplementedError
 
-    def quit(self, p):
+    def selected(self, screen):
+        """The text of the selected row."""
+        raise NotImplementedError
+
+    def quit(self, s):
         raise NotImplementedError
 
 
 class Dlv13(Subject):
     name = "dlv13"
-    # As pty_driver.pass_title reads it: only attribute and character-set changes between the two.
-    PROMPT = rb"PRESS(?:\x1b\[[0-9;?]*[A-Za-z]|\x1b[()][0-9A-Za-z]|[\x0e\x0f ])*([B-Z])"
-    DIRECTORY = rb" Dolvane V1\.3 "
+    has_clock = True
 
     def __init__(self, path, workdir):
         super().__init__(path, workdir)
@@ -152,33 +158,26 @@ class Dlv13(Subject):
         shutil.copyfile(os.path.join(self.data, "phonelis"), self.pristine)
 
     def spawn(self):
-        return start(self.path, self.data, ("/N",))
+        return Session(self.path, self.data, ("/N",))
 
-    def startup(self):
-        """One start: spawn -> first title output, spawn -> the letter prompt fully slid in,
-        letter -> the directory screen complete. Then the program is killed."""
-        p = self.spawn()
-        t = Timed(p)
-        _, shade = t.wait_for(re.escape(pty_driver.SHADE))
-        m, matched = t.wait_for(self.PROMPT)
-        _, _, slid = t.burst(BURST_GAP, first_timeout=BURST_GAP)  # the rest of the slide
-        ready = slid or matched
-        sent = time.monotonic()
-        p.send(m.group(1).lower())
-        screen, _, last = t.burst(BURST_GAP, first_timeout=5.0)
-        if last is None or not re.search(self.DIRECTORY, screen):
-            raise SystemExit("dlv13 did not show its directory screen after the letter")
-        kill(p)
-        return {"first_output": (shade - p.started) * 1000.0,
-                "title_ready": (ready - p.started) * 1000.0,
-                "to_list": (last - sent) * 1000.0,
-                "list_bytes": len(screen)}
+    def to_list(self, s):
+        prompt = re.compile(r"PRESS ([B-Z]) TO CONTINUE")
+        s.until(lambda: prompt.search(s.screen.text()), 20.0, "the title prompt")
+        s.quiet(0.3)  # the window has slid in
+        letter = prompt.search(s.screen.text()).group(1)
+        s.p.send(letter.lower().encode())
+        data, _ = s.burst(0.05, 5.0)
+        if " Dolvane V1.3 " not in s.screen.row(0) or "Person 1 " not in s.screen.row(3):
+            raise SystemExit("dlv13 did not show its directory screen after the letter:\n"
+                             + s.screen.text())
+        return data
 
-    def to_list(self, t):
-        pty_driver.pass_title(t.p)
+    def selected(self, screen):
+        rows = [r for r in range(25) if screen.background(r, 2) in ("white", "lightgray")]
+        return screen.row(rows[0]) if len(rows) == 1 else ""
 
-    def quit(self, p):
-        rc = p.finish()
+    def quit(self, s):
+        rc = s.p.finish()
         if not same_file(os.path.join(self.data, "phonelis"), self.pristine):
             raise SystemExit("dlv13 changed its directory file during the measurements")
         return rc
@@ -186,7 +185,7 @@ class Dlv13(Subject):
 
 class Abook(Subject):
     name = "abook"
-    LOADED = rb"/%d" % ENTRIES  # the position counter on the top line, e.g. "  0/1000"
+    LOADED = f"/{ENTRIES}"  # the position counter on the top line, e.g. "  1/1000"
 
     def __init__(self, path, workdir):
         super().__init__(path, workdir)
@@ -203,188 +202,177 @@ class Abook(Subject):
         shutil.copyfile(self.pristine, book)
         if os.path.exists(book + "~"):
             os.remove(book + "~")
-        return start(self.path, self.data, ("--config", self.rc, "--datafile", book))
+        return Session(self.path, self.data, ("--config", self.rc, "--datafile", book))
 
-    def startup(self):
-        """One start: spawn -> first output, spawn -> the list screen complete. Then killed."""
-        p = self.spawn()
-        t = Timed(p)
-        data, first = t.chunk(10.0)
-        if not data:
-            raise SystemExit("abook wrote nothing")
-        _, loaded = t.wait_for(re.escape(self.LOADED), timeout=10.0)
-        _, _, last = t.burst(BURST_GAP, first_timeout=BURST_GAP)
-        last = last or loaded
-        kill(p)
-        return {"first_output": (first - p.started) * 1000.0,
-                "to_list": (last - p.started) * 1000.0,
-                "list_bytes": len(p.output)}
+    def to_list(self, s):
+        s.until(lambda: self.LOADED in s.screen.row(0) and "Person 1" in s.screen.text(), 10.0,
+                "abook's list")
+        s.quiet(0.05)
+        return bytes(s.p.output)
 
-    def to_list(self, t):
-        t.wait_for(re.escape(self.LOADED), timeout=10.0)
+    def selected(self, screen):
+        rows = [r for r in range(1, 24) if screen.reversed(r, 2)]
+        return screen.row(rows[0]) if len(rows) == 1 else ""
 
-    def quit(self, p):
-        p.send(b"q")
+    def quit(self, s):
+        s.p.send(b"q")
         deadline = time.monotonic() + 5
-        while p.proc.poll() is None and time.monotonic() < deadline:
-            p.read(0.05)
-        return p.finish()  # what is left of it: SIGTERM if q did not end it, then the status
+        while s.p.proc.poll() is None and time.monotonic() < deadline:
+            s.p.read(0.05)
+        return s.p.finish()  # what is left of it: SIGTERM if q did not end it, then the status
 
 
-def kill(p):
-    p.proc.kill()
-    p.proc.wait(timeout=5)
-    os.close(p.fd)
+def after_tick(subject, s):
+    """Waits for the clock line's tick, if the program has one, so that the next key's update is
+    measured alone: the following tick comes a second later."""
+    s.quiet(0.2)
+    if subject.has_clock:
+        data, _ = s.chunk(1.2)
+        if data:
+            s.quiet(0.02)
 
 
-def same_file(a, b):
-    with open(a, "rb") as fa, open(b, "rb") as fb:
-        return fa.read() == fb.read()
-
-
-def key_figures(t, key, runs):
-    """Bytes and latency (ms from the write of the key to the arrival of the update's last chunk)
-    for one key, runs times. Follows pty_driver.key_bytes: each key goes out some way into a
-    second, after a clock-line tick if there is one, behind a key the screen ignores."""
-    p = t.p
-    counts, latencies = [], []
-    for _ in range(runs):
-        p.quiet(0.2)
-        if p.read(1.2):
-            p.quiet(0.3, limit=0.3)
-        p.send(pty_driver.IGNORED)
-        p.quiet(0.1)
-        sent = time.monotonic()  # before the write: a slow write is part of it
-        p.send(key)
-        data, _, last = t.burst(KEY_GAP, first_timeout=KEY_GAP, limit=0.7)
+def key_bytes(subject, s, key, n):
+    counts = []
+    for _ in range(n):
+        after_tick(subject, s)
+        s.p.send(key)
+        data, last = s.burst(KEY_GAP, KEY_GAP, limit=0.7)
         if last is None:
-            raise SystemExit(f"no screen update for the key {key!r}")
+            raise SystemExit(f"{subject.name}: no screen update for the key {key!r}")
         counts.append(len(data))
-        latencies.append((last - sent) * 1000.0)
-    return counts, latencies
+    return counts
 
 
-def idle_cpu(p, seconds=10.0):
-    hz = os.sysconf("SC_CLK_TCK")
-    before, ns_before, t0 = p.cpu_ticks(), p.cpu_ns(), time.monotonic()
+def paste(subject, s):
+    s.p.send(HOME)
+    s.quiet(0.3)
+    after_tick(subject, s)
+    cpu0 = s.cpu_ns()
+    sent = time.monotonic()  # before the write: a slow write is part of it
+    s.p.send(PASTE)
+    data, last = s.burst(PASTE_GAP, 2.0, limit=20.0)
+    if last is None:
+        raise SystemExit(f"{subject.name}: nothing came after the paste")
+    cpu = s.cpu_ns() - cpu0
+    row = subject.selected(s.screen)
+    return {"ms": (last - sent) * 1000.0, "bytes": len(data), "cpu_us": cpu / 1000.0 / 1000,
+            "taken": bool(PASTE_TARGET.search(row)), "row": row.strip()}
+
+
+def idle(s, seconds=10.0):
+    s.quiet(0.5)
+    w0, c0, t0 = s.wakeups(), s.cpu_ns(), time.monotonic()
     written = 0
     while time.monotonic() - t0 < seconds:
-        written += len(p.read(seconds - (time.monotonic() - t0)))
-    ticks, ns, secs = p.cpu_ticks() - before, p.cpu_ns() - ns_before, time.monotonic() - t0
-    return {"ticks": ticks, "hz": hz, "secs": secs,
-            "percent": 100.0 * ticks / hz / secs,
-            "schedstat": 100.0 * ns / 1e9 / secs if ns_before >= 0 else None,
-            "bytes": written}
+        data, _ = s.chunk(seconds - (time.monotonic() - t0))
+        written += len(data)
+    secs = time.monotonic() - t0
+    return {"bytes": written * 10.0 / secs, "wakeups": (s.wakeups() - w0) / secs,
+            "cpu": 100.0 * (s.cpu_ns() - c0) / 1e9 / secs}
 
 
 def session(subject):
-    p = subject.spawn()
-    t = Timed(p)
-    subject.to_list(t)
-    p.quiet(0.5)
-    down = key_figures(t, pty_driver.DOWN, 7)
-    pgdn = key_figures(t, pty_driver.PGDN, 5)
-    p.quiet(0.3)
-    p.send(END)
-    last_page = p.quiet(0.3, limit=2.0)
-    if b"%d" % ENTRIES not in last_page:
-        raise SystemExit(f"{subject.name}: End did not show entry {ENTRIES}: "
-                         "was the whole list read?")
-    p.quiet(0.5)
-    idle = idle_cpu(p)
-    rss = p.status("VmHWM")
-    rc = subject.quit(p)
-    return {"down": down, "pgdn": pgdn, "idle": idle, "rss_kb": rss, "rc": rc}
+    s = subject.spawn()
+    result = {"list_bytes": len(subject.to_list(s))}
+    s.quiet(0.5)
+    result["down"] = key_bytes(subject, s, DOWN, 3)
+    result["pgdn"] = key_bytes(subject, s, PGDN, 3)
+    result["paste"] = paste(subject, s)
+    result["idle"] = idle(s)
+    result["rss_kb"] = s.p.status("VmHWM")
+    result["rc"] = subject.quit(s)
+    return result
 
 
-def floor_figures(workdir, runs):
-    """What the pseudo-terminal and this driver cost by themselves: exec of a program that writes
-    one byte, and the echo of a key by cat with the terminal in raw mode."""
-    spawn = []
-    for _ in range(runs):
-        p = start("/usr/bin/printf", workdir, ("x",))
-        _, arrived = Timed(p).wait_for(rb"x", timeout=5.0)
-        spawn.append((arrived - p.started) * 1000.0)
-        p.proc.wait(timeout=5)
-        os.close(p.fd)
-    p = start("/bin/sh", workdir, ("-c", "stty raw -echo && echo ready && exec cat"))
-    t = Timed(p)
-    t.wait_for(rb"ready")
-    p.quiet(0.2)
-    echo = []
-    for _ in range(7):
-        p.quiet(0.2)
-        sent = time.monotonic()
-        p.send(pty_driver.DOWN)
-        _, _, last = t.burst(KEY_GAP, first_timeout=KEY_GAP, limit=0.7)
-        if last is None:
-            raise SystemExit("cat did not echo the key")
-        echo.append((last - sent) * 1000.0)
-    kill(p)
-    return {"spawn": spawn, "echo": echo}
+def median(values):
+    return statistics.median(values)
 
 
-def ms(values, digits=1):
-    return f"{statistics.median(values):.{digits}f}"
+def report(runs, names):
+    """The table (Markdown), then every run behind each median."""
+    def pooled(name, key):
+        return [v for r in runs[name] for v in r[key]]
 
+    def each(name, f):
+        return [f(r) for r in runs[name]]
 
-def runs_text(values, digits=1):
-    return ", ".join(f"{v:.{digits}f}" for v in values)
+    figures = {}
+    for n in names:
+        figures[n] = {
+            "down": median(pooled(n, "down")),
+            "pgdn": median(pooled(n, "pgdn")),
+            "paste_ms": median(each(n, lambda r: r["paste"]["ms"])),
+            "paste_bytes": median(each(n, lambda r: r["paste"]["bytes"])),
+            "paste_cpu": median(each(n, lambda r: r["paste"]["cpu_us"])),
+            "taken": all(each(n, lambda r: r["paste"]["taken"])),
+            "list_bytes": median(each(n, lambda r: r["list_bytes"])),
+            "idle_bytes": median(each(n, lambda r: r["idle"]["bytes"])),
+            "wakeups": median(each(n, lambda r: r["idle"]["wakeups"])),
+            "idle_cpu": median(each(n, lambda r: r["idle"]["cpu"])),
+            "rss": median(each(n, lambda r: r["rss_kb"])) / 1024.0,
+        }
+    d, a = figures["dlv13"], figures["abook"]
 
+    def ratio(key):
+        return d[key] / a[key] if a[key] else float("inf")
 
-def report(starts, sessions, floor):
-    """Prints the figures as a Markdown table, then every run behind each median."""
-    d, a = starts["dlv13"], starts["abook"]
-
-    def col(results, key):
-        return [r[key] for r in results]
+    def verdict(ok):
+        return "met" if ok else "**not met**"
 
     rows = [
-        ("first output after exec, ms", f"{ms(col(d, 'first_output'))} (title screen)",
-         f"{ms(col(a, 'first_output'))} (list screen)"),
-        ("title prompt answerable after exec, ms", ms(col(d, "title_ready"), 0), "no title screen"),
-        ("list screen complete, ms", f"{ms(col(d, 'to_list'))} after the letter",
-         f"{ms(col(a, 'to_list'))} after exec"),
-        ("bytes of the first list screen", str(d[0]["list_bytes"]), str(a[0]["list_bytes"])),
+        ("bytes for one Down", f"{d['down']:.0f}", f"{a['down']:.0f}", f"{ratio('down'):.2f}",
+         "<= 0.85", verdict(ratio("down") <= 0.85)),
+        ("bytes for one PgDn", f"{d['pgdn']:.0f}", f"{a['pgdn']:.0f}", f"{ratio('pgdn'):.2f}",
+         "<= 1", verdict(ratio("pgdn") <= 1.0)),
+        ("1000 keys pasted at once: time to settle, ms", f"{d['paste_ms']:.1f}",
+         f"{a['paste_ms']:.1f}", f"{ratio('paste_ms'):.2f}", "<= 0.25",
+         verdict(ratio("paste_ms") <= 0.25)),
+        ("1000 keys pasted at once: bytes written", f"{d['paste_bytes']:.0f}",
+         f"{a['paste_bytes']:.0f}", f"{ratio('paste_bytes'):.3f}", "<= 0.05",
+         verdict(ratio("paste_bytes") <= 0.05)),
+        ("1000 keys pasted at once: every key taken", "yes" if d["taken"] else "**no**",
+         "yes" if a["taken"] else "**no**", "", "yes", verdict(d["taken"])),
+        ("1000 keys pasted at once: CPU per key, us", f"{d['paste_cpu']:.1f}",
+         f"{a['paste_cpu']:.1f}", f"{ratio('paste_cpu'):.2f}", "", ""),
+        ("bytes from the title letter (abook: from exec) to the 1000-entry list",
+         f"{d['list_bytes']:.0f}", f"{a['list_bytes']:.0f}", f"{ratio('list_bytes'):.2f}",
+         "<= 4600 bytes", verdict(d["list_bytes"] <= 4600)),
+        ("idle: bytes per 10 s", f"{d['idle_bytes']:.0f}", f"{a['idle_bytes']:.0f}", "",
+         "<= 200", verdict(d["idle_bytes"] <= 200)),
+        ("idle: wake-ups per second", f"{d['wakeups']:.2f}", f"{a['wakeups']:.2f}", "",
+         "<= 1.1", verdict(d["wakeups"] <= 1.1)),
+        ("idle: CPU, % of one core", f"{d['idle_cpu']:.3f}", f"{a['idle_cpu']:.3f}", "", "", ""),
+        ("peak resident memory (VmHWM), MB", f"{d['rss']:.2f}", f"{a['rss']:.2f}",
+         f"{ratio('rss'):.2f}", "<= 1", verdict(ratio("rss") <= 1.0)),
     ]
-    names = ("dlv13", "abook")
-    for label, key in (("Down", "down"), ("PgDn", "pgdn")):
-        rows.append((f"bytes for one {label}",
-                     *(str(int(statistics.median(sessions[n][key][0]))) for n in names)))
-        rows.append((f"latency of one {label}, ms", *(ms(sessions[n][key][1], 2) for n in names)))
-    cells = []
-    for n in names:
-        idle = sessions[n]["idle"]
-        sched = f"{idle['schedstat']:.3f}" if idle["schedstat"] is not None else "n/a"
-        cells.append(f"{idle['percent']:.2f} ({sched} by schedstat)")
-    rows.append(("idle CPU over 10 s, % of one core", *cells))
-    rows.append(("bytes written while idle 10 s",
-                 *(str(sessions[n]["idle"]["bytes"]) for n in names)))
-    rows.append(("peak RSS (VmHWM), MB", *(f"{sessions[n]['rss_kb'] / 1024:.1f}" for n in names)))
-
-    print("| Figure | dlv13 | abook |")
-    print("|---|---|---|")
+    print("| figure | dlv13 | abook | ratio | goal | |")
+    print("|---|---|---|---|---|---|")
     for r in rows:
-        print(f"| {r[0]} | {r[1]} | {r[2]} |")
+        print("| " + " | ".join(r) + " |")
     print()
-    print(f"Floor of these times on this machine: exec of printf to its byte "
-          f"{ms(floor['spawn'])} ms, a key echoed by cat in raw mode {ms(floor['echo'], 2)} ms "
-          f"(medians; runs {runs_text(floor['spawn'])} / {runs_text(floor['echo'], 2)}).")
+    print(f"Medians over {len(runs['dlv13'])} runs of each (the key figures over 3 keys a run).")
     print()
     print("Runs behind the medians:")
-    print(f"- dlv13 exec -> first title output, ms: {runs_text(col(d, 'first_output'))}")
-    print(f"- dlv13 exec -> title prompt answerable, ms: {runs_text(col(d, 'title_ready'), 0)}")
-    print(f"- dlv13 letter -> directory screen complete, ms: {runs_text(col(d, 'to_list'))}")
-    print(f"- abook exec -> first output, ms: {runs_text(col(a, 'first_output'))}")
-    print(f"- abook exec -> list screen complete, ms: {runs_text(col(a, 'to_list'))}")
+
+    def listed(values, fmt="{}"):
+        return ", ".join(fmt.format(v) for v in values)
+
     for n in names:
-        s = sessions[n]
-        for key, label in (("down", "Down"), ("pgdn", "PgDn")):
-            counts, lat = s[key]
-            print(f"- {n} {label}: bytes {', '.join(map(str, counts))}; ms {runs_text(lat, 2)}")
-        idle = s["idle"]
-        print(f"- {n} idle: {idle['ticks']} CPU ticks of 1/{idle['hz']} s in {idle['secs']:.1f} s; "
-              f"exit status {s['rc']}")
+        rs = runs[n]
+        print(f"- {n} Down bytes: {listed(pooled(n, 'down'))}")
+        print(f"- {n} PgDn bytes: {listed(pooled(n, 'pgdn'))}")
+        print(f"- {n} paste ms: {listed([r['paste']['ms'] for r in rs], '{:.1f}')}")
+        print(f"- {n} paste bytes: {listed([r['paste']['bytes'] for r in rs])}")
+        print(f"- {n} paste CPU per key, us: {listed([r['paste']['cpu_us'] for r in rs], '{:.1f}')}")
+        selected = sorted({r["paste"]["row"][:40] for r in rs})
+        print(f"- {n} the selected row after the paste: {'; '.join(selected)}")
+        print(f"- {n} list bytes: {listed([r['list_bytes'] for r in rs])}")
+        print(f"- {n} idle bytes per 10 s: {listed([r['idle']['bytes'] for r in rs], '{:.0f}')}")
+        print(f"- {n} idle wake-ups per second: "
+              f"{listed([r['idle']['wakeups'] for r in rs], '{:.2f}')}")
+        print(f"- {n} VmHWM kB: {listed([r['rss_kb'] for r in rs])}")
+        print(f"- {n} exit status: {listed([r['rc'] for r in rs])}")
 
 
 def main(argv):
@@ -392,21 +380,24 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     dlv_path, abook_path, workdir = (os.path.abspath(a) for a in argv[1:4])
-    runs = int(argv[4]) if len(argv) == 5 else 5
+    repetitions = int(argv[4]) if len(argv) == 5 else 10
     home = os.path.join(workdir, "home")
     os.makedirs(home, exist_ok=True)
     os.environ["HOME"] = home  # pty_driver.Program passes os.environ on, to both programs alike
     subjects = (Dlv13(dlv_path, workdir), Abook(abook_path, workdir))
+    runs = {s.name: [] for s in subjects}
     try:
-        starts = {s.name: [s.startup() for _ in range(runs)] for s in subjects}
-        sessions = {s.name: session(s) for s in subjects}
-        report(starts, sessions, floor_figures(workdir, runs))
+        for i in range(repetitions):
+            for s in subjects:
+                runs[s.name].append(session(s))
+            print(f"run {i + 1} of {repetitions} done", file=sys.stderr, flush=True)
+        report(runs, [s.name for s in subjects])
     finally:
         for p in LIVE:
             if p.proc.poll() is None:
                 p.proc.kill()
                 p.proc.wait(timeout=5)
-    return 0 if all(s["rc"] == 0 for s in sessions.values()) else 1
+    return 0 if all(r["rc"] == 0 for rs in runs.values() for r in rs) else 1
 
 
 if __name__ == "__main__":

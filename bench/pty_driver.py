@@ -26,6 +26,30 @@ DOWN, PGDN, ESC = b"\x1bOB", b"\x1b[6~", b"\x1b"
 IGNORED = b"\x1bOR"  # F3
 
 
+class Screen:
+    """What a terminal would show for the bytes fed: an 80x25 emulator (the python3-pyte package)."""
+
+    def __init__(self):
+        import pyte  # only the figures that read the screen need it
+        self._screen = pyte.Screen(COLS, ROWS)
+        self._stream = pyte.ByteStream(self._screen)
+
+    def feed(self, data):
+        self._stream.feed(bytes(data))
+
+    def row(self, r):
+        return self._screen.display[r]
+
+    def text(self):
+        return "\n".join(self._screen.display)
+
+    def background(self, r, c):
+        return self._screen.buffer[r][c].bg
+
+    def reversed(self, r, c):
+        return self._screen.buffer[r][c].reverse
+
+
 class Program:
     def __init__(self, dlv, datadir, args=("/N",)):
         master, slave = os.openpty()
@@ -116,13 +140,30 @@ class Program:
 
 
 def pass_title(p):
-    """Answers the title screen with the letter it shows; waits for the directory screen."""
-    # Between the word and the letter only attribute and character-set changes can stand.
-    m = p.wait_for(rb"PRESS(?:\x1b\[[0-9;?]*[A-Za-z]|\x1b[()][0-9A-Za-z]|[\x0e\x0f ])*([B-Z])",
-                   timeout=20)
+    """Answers the title screen with the letter it shows; waits for the directory screen. Only
+    what changes is sent, so the screen is read through an emulator, not from the bytes."""
+    screen = Screen()
+    prompt = re.compile(r"PRESS ([B-Z]) TO CONTINUE")
+    deadline = time.monotonic() + 20
+    fed = 0
+
+    def catch_up(timeout):
+        nonlocal fed
+        p.read(timeout)
+        screen.feed(p.output[fed:])
+        fed = len(p.output)
+
+    while not prompt.search(screen.text()):
+        if time.monotonic() > deadline:
+            raise SystemExit("timed out waiting for the title prompt")
+        catch_up(0.2)
     p.quiet(0.3)
-    p.send(m.group(1).lower())
-    p.wait_for(rb" Dolvane V1\.3 ")
+    catch_up(0)
+    p.send(prompt.search(screen.text()).group(1).lower().encode())
+    while " Dolvane V1.3 " not in screen.row(0):
+        if time.monotonic() > deadline + 5:
+            raise SystemExit("timed out waiting for the directory screen")
+        catch_up(0.2)
 
 
 def key_bytes(p, key, runs):

@@ -1,10 +1,13 @@
 #include "accessories/calculator_engine.h"
 
+#include <locale.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 namespace calc {
@@ -19,17 +22,26 @@ constexpr double kFactorialLimit = 17.0;
 // The single-precision value nearest to 0.0000001: below it a divisor counts as tiny.
 constexpr double kTinyDivisor = 1.0000000116860974E-07;
 
+// Numbers are written and read through the C library in the C locale's form: the standard
+// library's own conversions would bring in the maths library (some 300 kB of memory) for the
+// long double forms that come with them.
+locale_t NumbersLocale() {
+  static const locale_t numbers = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  return numbers;
+}
+
 }  // namespace
 
 std::string NumberText(double value) {
   if (value == 0) return "0";  // also -0
   if (!std::isfinite(value)) return std::string(kErrorText);
 
-  // d.ddddddddddddddde+x: sixteen correctly rounded digits, locale-independent.
+  // d.ddddddddddddddde+x: sixteen correctly rounded digits, with a point in any locale.
   char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                 kDigitPlaces - 1);
-  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  const locale_t previous = uselocale(NumbersLocale());
+  const int length = std::snprintf(buf, sizeof buf, "%.*e", kDigitPlaces - 1, value);
+  uselocale(previous);
+  const std::string_view sci(buf, length > 0 ? static_cast<std::size_t>(length) : 0);
   const bool negative = sci.front() == '-';
   const std::size_t lead = negative ? 1 : 0;
   std::string digits(1, sci[lead]);
@@ -107,15 +119,13 @@ double NumberValue(std::string_view text) {
     }
   }
 
-  double value = 0;
   const char* first = number.data();
-  if (*first == '-') ++first;  // from_chars takes no sign of its own...
-  const auto res = std::from_chars(first, number.data() + number.size(), value);
+  if (*first == '-') ++first;  // read without the sign...
+  errno = 0;
+  double value = strtod_l(first, nullptr, NumbersLocale());
   // Sixteen digits of the largest double read back just above it: keep such texts finite.
-  if (res.ec == std::errc::result_out_of_range)
-    value = exponentNegative ? 0.0 : std::numeric_limits<double>::max();
-  else if (res.ec != std::errc())
-    value = 0;
+  const bool outOfRange = std::isinf(value) || (value == 0 && errno == ERANGE);
+  if (outOfRange) value = exponentNegative ? 0.0 : std::numeric_limits<double>::max();
   return number.front() == '-' ? -value : value;  // ...so the sign is put back here
 }
 
@@ -202,7 +212,7 @@ void Pi(Session& s, char) {
 
 void Random(Session& s, char) {
   const double r = s.random();
-  const double n = r >= 0 && r < 1 ? std::floor(r * 100) + 1 : 1;
+  const double n = r >= 0 && r < 1 ? static_cast<int>(r * 100) + 1 : 1;
   s.entry = " " + NumberText(n);
   Show(s);
 }
@@ -260,7 +270,10 @@ void Clear(Session& s, char) {
 void Factorial(Session& s, char) {
   const double v = std::fabs(NumberValue(s.entry));
   if (v > kFactorialLimit) return Fail(s);
-  const int n = static_cast<int>(std::nearbyint(v));  // a half goes to the even neighbour
+  // The nearest whole number, a half to the even neighbour.
+  int n = static_cast<int>(v);
+  const double rest = v - n;
+  if (rest > 0.5 || (rest == 0.5 && n % 2 == 1)) ++n;
   double product = 1;
   for (int i = 2; i <= n; ++i) product *= i;
   s.entry = NumberText(product);

@@ -205,7 +205,7 @@ int PickPuzzle(double fraction) {
   // A generator that strays outside [0, 1) must still land on a record.
   if (!(fraction >= 0.0)) fraction = 0.0;
   if (fraction >= 1.0) fraction = std::nextafter(1.0, 0.0);
-  return static_cast<int>(std::floor(fraction * 100.0)) + 1;
+  return static_cast<int>(fraction * 100.0) + 1;
 }
 
 void Hangman(App& app) { HangmanScreen(app).Run(); }

@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
   DataDirLock dataDirLock;
   if (const int status = TakeDataDirLock(dataDir, dataDirLock, std::cerr)) return status;
   std::string error;
-  std::setlocale(LC_ALL, "");
+  // Only the character set comes from the environment: texts, numbers and times are the program's
+  // own (and the other categories' tables would only take memory).
+  std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   // An explicit /C wins over NO_COLOR, which only sets the default.
   const bool colourAsked = cl.monochromeSet && !cl.monochrome;

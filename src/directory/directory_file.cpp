@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "directory/directory_screen.h"
 #include "runtime/app.h"
@@ -166,10 +167,11 @@ void LoadDirectory(App& app) {
   files.RemoveStaleTemporaries(path);
   files.RemoveStaleTemporaries(path + "~");
   if (!files.Exists(path)) {
-    DirectoryTable first;
-    first.At(1) = SampleEntry();
-    first.SetCount(1);
-    if (!files.WriteAtomic(path, FormatDirectory(first))) {
+    // On the heap: a table on the stack would take its room there at every load.
+    auto first = std::make_unique<DirectoryTable>();
+    first->At(1) = SampleEntry();
+    first->SetCount(1);
+    if (!files.WriteAtomic(path, FormatDirectory(*first))) {
       const FileFailure failure = files.LastFailure();
       // A link that may not be followed, or loops, is kept as it is like an unreadable file.
       if (failure.refusedLink) RefuseFile(app, failure.Brief(), "create");

@@ -206,11 +206,15 @@ std::optional<std::string> DiskFiles::Read(const std::string& name, size_t maxBy
     Fail("it is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
     return std::nullopt;
   }
-  std::string data;
-  data.reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
-  std::vector<char> buf(65536);
-  while (data.size() < maxBytes) {
-    const ssize_t n = ::read(fd, buf.data(), std::min(buf.size(), maxBytes - data.size()));
+  // Read straight into the result: one byte more than the size, so that the end is seen in the
+  // first pass, and one past the limit tells a whole file from a longer one; a file that grows
+  // while being read makes room for itself.
+  const size_t cap = wholeOrNothing && maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+  std::string data(std::min(static_cast<size_t>(st.st_size) + 1, cap), '\0');
+  size_t used = 0;
+  while (used < cap) {
+    if (used == data.size()) data.resize(std::min(data.size() * 2 + 1, cap));
+    const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       FailErrno("");
@@ -218,18 +222,15 @@ std::optional<std::string> DiskFiles::Read(const std::string& name, size_t maxBy
       return std::nullopt;
     }
     if (n == 0) break;
-    data.append(buf.data(), static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
-  if (wholeOrNothing && data.size() >= maxBytes) {
-    // Grew while being read.
-    char extra = 0;
-    if (::read(fd, &extra, 1) == 1) {
-      ::close(fd);
-      Fail("it is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
-      return std::nullopt;
-    }
+  if (wholeOrNothing && used > maxBytes) {  // grew while being read
+    ::close(fd);
+    Fail("it is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
+    return std::nullopt;
   }
   ::close(fd);
+  data.resize(used);
   return data;
 }
 

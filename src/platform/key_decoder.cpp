@@ -2,14 +2,7 @@
 
 #include <string>
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#else
-#include <curses.h>
-#endif
+#include "platform/terminfo_headers.h"
 
 namespace {
 

@@ -1,19 +1,14 @@
 #include "platform/ncurses_terminal.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
-#else
-#include <curses.h>
-#include <term.h>
-#endif
+#include "platform/terminfo_headers.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,82 +16,139 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/frame_writer.h"
 #include "platform/key_decoder.h"
+#include "platform/key_reader.h"
 #include "platform/signals.h"
-
-// curses.h defines these as macros over stdscr; they collide with ordinary names.
-#undef clear
-#undef erase
-#undef move
-#undef refresh
-#undef timeout
+#include "platform/terminfo_caps.h"
 
 namespace {
 
 constexpr int kCells = kTermRows * kTermCols;
+// A screen held back this long while the program reads no key goes out anyway: the program is
+// working (a slow disk, a printer), and what it shows meanwhile is meant to be seen.
+constexpr auto kHoldLimit = std::chrono::milliseconds(40);
+// How long the rest of a key's sequence may take to arrive after its first bytes.
+constexpr int kEscapeDelayMs = 25;
 
-// PC colour order (black, blue, green, cyan, red, magenta, brown, white) in curses numbers.
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// How bright each base colour looks on a monochrome screen.
-constexpr int kBrightness[8] = {0, 1, 3, 6, 2, 4, 5, 7};
-
-// ---- leaving the terminal usable from a fatal signal ----
-// Everything the handler needs is prepared while the terminal is opened, so the handler itself
-// only calls write() and tcsetattr(), both async-signal-safe.
-struct EmergencyRestore {
-  volatile std::sig_atomic_t armed = 0;
-  termios saved{};
-  bool haveSaved = false;
-  char sequence[512] = {};
+// ---- the terminal's modes and sequences, also for signal handlers ----
+// Everything a handler needs is prepared while the terminal is opened, so the handlers only call
+// write(), tcsetattr() and sigaction(), all async-signal-safe.
+struct Sequence {
+  char bytes[512] = {};
   std::size_t length = 0;
 };
-EmergencyRestore gRestore;
+struct TerminalModes {
+  volatile std::sig_atomic_t armed = 0;
+  termios saved{};  // as the terminal was found
+  termios raw{};    // as the program uses it
+  bool haveSaved = false;
+  Sequence leave;   // attributes off, normal cursor, keypad and alternate screen left
+  Sequence enter;   // alternate screen, line drawing set, keypad
+};
+TerminalModes gModes;
+volatile std::sig_atomic_t gResized = 0;    // the window changed size
+volatile std::sig_atomic_t gContinued = 0;  // back from a stop: the screen is to be redrawn
 
-void RestoreTerminalNow() {
-  if (!gRestore.armed) return;
-  gRestore.armed = 0;
+void WriteSequence(const Sequence& s) {
   std::size_t done = 0;
-  while (done < gRestore.length) {
-    const ssize_t n = write(STDOUT_FILENO, gRestore.sequence + done, gRestore.length - done);
+  while (done < s.length) {
+    const ssize_t n = write(STDOUT_FILENO, s.bytes + done, s.length - done);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (gRestore.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.saved);
 }
 
-// Appends a terminfo string without its padding marks ("$<2>"), which are not to be sent.
-void AppendCapability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    if (gRestore.length + 1 >= sizeof gRestore.sequence) return;
-    gRestore.sequence[gRestore.length++] = *p;
+void Append(Sequence& s, const std::string& text) {
+  if (s.length + text.size() >= sizeof s.bytes) return;
+  std::memcpy(s.bytes + s.length, text.data(), text.size());
+  s.length += text.size();
+}
+
+struct sigaction gPreviousWinch {}, gPreviousStop {};
+bool gHandlersInstalled = false;
+
+void RestoreTerminalNow() {
+  if (!gModes.armed) return;
+  gModes.armed = 0;
+  WriteSequence(gModes.leave);
+  if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gModes.saved);
+}
+
+void OnWindowChange(int) { gResized = 1; }
+
+void OnStop(int);
+
+void CatchStop() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// Stopped from outside (the keyboard's stop key is off in raw mode): the terminal as it was found
+// while stopped, the program's modes again when continued.
+void OnStop(int) {
+  const int saved = errno;
+  const bool armed = gModes.armed != 0;
+  if (armed) {
+    WriteSequence(gModes.leave);
+    if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
   }
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  CatchStop();
+  if (armed && gModes.armed) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
+    WriteSequence(gModes.enter);
+    gContinued = 1;
+  }
+  errno = saved;
+}
+
+// The window's size and stops from outside; the signals that end the program are the signal
+// module's, which restores the terminal through RestoreTerminalNow.
+void InstallHandlers() {
+  if (gHandlersInstalled) return;
+  gHandlersInstalled = true;
+  struct sigaction winch {};
+  winch.sa_handler = OnWindowChange;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &gPreviousWinch);
+  sigaction(SIGTSTP, nullptr, &gPreviousStop);
+  // A stop the caller ignores stays ignored.
+  if (gPreviousStop.sa_handler != SIG_IGN) CatchStop();
 }
 
 bool HasCapability(const char* name) {
   char* s = tigetstr(name);
   return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+}
+
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<char*>(-1) ? std::string() : WithoutPadding(s);
 }
 
 // A name from the environment, safe to print in a message: no control characters, not endless.
@@ -125,21 +177,73 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
     }
     line += (line.empty() ? "" : " ") + word;
   }
-  if (!line.empty()) wrapped.push_back(line);
+  if (!line.empty()) wrapped.push_back(line.substr(0, w));
+  for (std::string& l : wrapped) l.resize(std::min(l.size(), w));
   return wrapped;
 }
 
-class NcursesTerminal final : public Terminal {
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal has gone; the input side notices and ends the program
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// The keys the terminal description names, with the key codes the decoder knows them by; every
+// other key it names is dropped whole.
+KeyReader::KeyTable TerminalKeys() {
+  struct Named {
+    const char* name;
+    std::uint32_t code;
+  };
+  static const Named kKnown[] = {
+      {"kcuu1", KEY_UP},   {"kcud1", KEY_DOWN},     {"kcub1", KEY_LEFT}, {"kcuf1", KEY_RIGHT},
+      {"khome", KEY_HOME}, {"kend", KEY_END},       {"kpp", KEY_PPAGE},  {"knp", KEY_NPAGE},
+      {"kich1", KEY_IC},   {"kdch1", KEY_DC},       {"kbs", KEY_BACKSPACE}, {"kent", KEY_ENTER},
+      {"kcbt", KEY_BTAB},  {"ka1", KEY_A1},         {"ka3", KEY_A3},     {"kc1", KEY_C1},
+      {"kc3", KEY_C3},
+  };
+  KeyReader::KeyTable keys;
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    const char* name = strnames[i];
+    if (name[0] != 'k') continue;
+    const std::string sequence = Capability(name);
+    if (sequence.empty()) continue;
+    std::uint32_t code = 0;
+    for (const Named& k : kKnown)
+      if (std::strcmp(k.name, name) == 0) code = k.code;
+    if (name[1] == 'f') {
+      const int n = std::atoi(name + 2);
+      if (n >= 1 && n <= 12) code = static_cast<std::uint32_t>(KEY_F(n));
+    }
+    keys.emplace_back(sequence, code);
+  }
+  return keys;
+}
+
+// The terminal on its terminfo description in raw mode. The screen is drawn by a FrameWriter with
+// as few bytes as the description allows; keys are read by a KeyReader.
+//
+// Frames are held back: Show and WriteDirect only record, and the frame goes out when the program
+// waits for a key with none pending (a paste costs one frame), at Flush (before a pause), at
+// Suspend, or from the watch thread once the program has read no key for kHoldLimit. The mutex
+// guards the recorded frame, the writer and the output.
+class TerminfoTerminal final : public Terminal {
  public:
-  explicit NcursesTerminal(bool colourAsked) : colourAsked_(colourAsked) {}
-  ~NcursesTerminal() override;
+  explicit TerminfoTerminal(bool colourAsked)
+      : colourAsked_(colourAsked), reader_(KeyReader::KeyTable{}) {}
+  ~TerminfoTerminal() override;
   bool Open(std::string& error);
 
   void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
             int cellHeight) override;
-  void SetSpareRow(int row) override { spareRow_ = row >= 1 && row <= kTermRows ? row : kTermMinRows; }
+  void SetSpareRow(int row) override;
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
+  void Flush() override;
   Key ReadKey(int timeoutMs, int wakeFd) override;
   void Bell() override;
   void Suspend() override;
@@ -148,73 +252,80 @@ class NcursesTerminal final : public Terminal {
   bool Monochrome() const override { return mono_; }
 
  private:
-  struct Style {
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    bool blank = false;  // foreground on its own background: nothing to see but the cell
-  };
-  Style StyleOf(std::uint8_t attr) const;
-  void SetUpColours();
-  void SetUpGlyphs();
-  // Brings the terminal up to date, within the given rows and columns (0-based, end exclusive)
-  // or everywhere.
-  void Paint(int rowFrom = 0, int rowTo = kTermRows, int colFrom = 0, int colTo = kTermCols);
-  void FlushOverlay();
-  void PaintTooSmall();
-  bool TooSmall() const { return LINES < kTermMinRows || COLS < kTermCols; }
-  // The terminal row (0-based) that shows image row `row`, -1 when it is left out.
-  int ScreenRowOf(int row) const;
-  void PlaceCursor();
-  void SetCursorVisibility(int vis);
-  void Repaint();  // everything again, the terminal's contents are unknown
-  void FollowWindowSize();
+  void HoldLocked();   // a frame is waiting: start the watch
+  void SendLocked();   // sends the waiting frame, if any
+  void KeepHolding();  // keys are being read: the watch starts again
+  void Watch();        // the watch thread
+  void StartWatch();
+  void StopWatch();
+  void RepaintAll();   // the terminal's contents are unknown
+  void TakeSignals();  // a size change or a stop since the last look
+  void ReadSize();
 
-  std::optional<TermInput> NextInput();   // non-blocking
-  std::optional<TermInput> FetchInput();  // queued input first, then non-blocking
+  bool ReadAvailable();                   // what has arrived, without waiting
+  std::optional<TermInput> FetchInput();  // queued input first, then what has arrived
+  std::optional<TermInput> AfterEscapeDelay();
   Key Decode(TermInput in);
   void LoseTerminal();
   static void WaitOn(int fd, int timeoutMs);
 
+  bool TooSmallLocked() const { return rows_ < kTermMinRows || cols_ < kTermCols; }
+  // The terminal row (0-based) that shows image row `row` (0-based), -1 when it is left out.
+  int ScreenRowOfLocked(int row) const;
+
   const bool colourAsked_;
-  SCREEN* screen_ = nullptr;
-  bool utf8_ = false;
+  TERMINAL* description_ = nullptr;
+  bool open_ = false;
   bool mono_ = false;
-  int palette_ = 0;        // colours per pair table row: 16, or 8 with bold for the bright half
-  bool tightPairs_ = false;  // only pairs 1-63 exist: black on black shares another pair
+  bool lost_ = false;
+  KeyReader reader_;
+  std::deque<TermInput> queued_;
+
+  std::mutex mu_;
+  // --- guarded by mu_ ---
+  std::optional<FrameWriter> writer_;
   bool suspended_ = false;
   bool tooSmall_ = false;
-  int spareRow_ = kTermMinRows;  // left out on a terminal one row short
-  int paintedSpare_ = 0;         // the row left out in what the terminal shows; 0: none
-  bool lost_ = false;
-  int emptyReads_ = 0;
-  int cursorVis_ = -1;
-
+  int rows_ = 0, cols_ = 0;
+  int spareRow_ = kTermMinRows;  // the image row (1-based) left out on a terminal one row short
+  int shownSpare_ = 0;           // the row left out in what the terminal shows; 0: none
+  bool pending_ = false;
+  int bells_ = 0;  // rung since the last frame went out, sent after it
   std::array<Cell, kCells> image_{};
   std::array<Cell, kCells> overlay_{};
+  std::array<Cell, kCells> frame_{};
   std::bitset<kCells> overlaid_;
-  std::array<Cell, kCells> drawn_{};
-  bool drawnValid_ = false;
-  bool overlayStale_ = false;  // cells freed by ClearDirect that are not repainted yet
   int cursorRow_ = 0, cursorCol_ = 0, cursorSize_ = 0, cellHeight_ = 16;
+  std::string bellBytes_;
+  std::string out_;
+  std::chrono::steady_clock::time_point armed_{};
 
-  std::array<wchar_t, 256> wide_{};  // glyph per code, UTF-8 terminals
-  std::array<chtype, 256> narrow_{}; // glyph per code, other terminals
-  std::deque<TermInput> queued_;
+  int timerFd_ = -1, stopFd_ = -1;
+  std::thread watcher_;
 };
 
-NcursesTerminal::~NcursesTerminal() {
-  if (screen_ == nullptr) return;
-  if (!suspended_) {
-    SetCursorVisibility(1);
-    endwin();
+TerminfoTerminal::~TerminfoTerminal() {
+  StopWatch();
+  if (open_) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!suspended_) {
+      SendLocked();
+      out_.clear();
+      writer_->Leave(out_);
+      WriteAll(STDOUT_FILENO, out_);
+      WriteSequence(gModes.leave);
+      if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
+    }
+    gModes.armed = 0;
+    SetEmergencyRestore(nullptr);
+    sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+    if (gPreviousStop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &gPreviousStop, nullptr);
+    gHandlersInstalled = false;
   }
-  gRestore.armed = 0;
-  SetEmergencyRestore(nullptr);
-  delscreen(screen_);
-  screen_ = nullptr;
+  if (description_ != nullptr) del_curterm(description_);
 }
 
-bool NcursesTerminal::Open(std::string& error) {
+bool TerminfoTerminal::Open(std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "standard input and output must be a terminal";
     return false;
@@ -224,159 +335,227 @@ bool NcursesTerminal::Open(std::string& error) {
     error = "TERM is not set; set it to your terminal's type (for example TERM=xterm-256color)";
     return false;
   }
-  // Look the type up quietly first: ncurses would otherwise print its own message.
+  // The status argument keeps the library from printing a message of its own.
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
     error = "unknown terminal type \"" + Printable(term) + "\"";
     return false;
   }
-  const bool addressable = HasCapability("cup");
-  del_curterm(cur_term);
-  if (!addressable) {
+  description_ = cur_term;
+  if (!HasCapability("cup")) {
     error = "terminal type \"" + Printable(term) + "\" cannot position the cursor";
     return false;
   }
 
-  gRestore.haveSaved = tcgetattr(STDIN_FILENO, &gRestore.saved) == 0;
-  screen_ = newterm(term, stdout, stdin);
-  if (screen_ == nullptr) {
-    error = "cannot open terminal type \"" + Printable(term) + "\"";
+  gModes.haveSaved = tcgetattr(STDIN_FILENO, &gModes.saved) == 0;
+  if (!gModes.haveSaved) {
+    error = "cannot read the terminal's modes";
     return false;
   }
-  set_term(screen_);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
-  // Finish every update even with keys waiting: a key that draws nothing must not leave a
-  // half-painted screen behind.
-  typeahead(-1);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
+  // Raw: every key as it is typed, no echo, no signals from keys, no line-end translation.
+  termios raw = gModes.saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | ISTRIP);
+  raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  gModes.raw = raw;
 
-  gRestore.length = 0;
-  AppendCapability("sgr0");
-  AppendCapability("rmkx");
-  AppendCapability("cnorm");
-  AppendCapability("rmcup");
-  gRestore.armed = 1;
-  SetEmergencyRestore(RestoreTerminalNow);
+  gModes.enter = Sequence{};
+  Append(gModes.enter, Capability("smcup"));
+  Append(gModes.enter, Capability("enacs"));
+  Append(gModes.enter, Capability("smkx"));
+  gModes.leave = Sequence{};
+  Append(gModes.leave, Capability("sgr0"));
+  Append(gModes.leave, Capability("op"));
+  Append(gModes.leave, Capability("rmkx"));
+  Append(gModes.leave, Capability("cnorm"));
+  Append(gModes.leave, Capability("rmcup"));
 
+  const char* noColor = std::getenv("NO_COLOR");
   const char* codeset = nl_langinfo(CODESET);
-  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  SetUpColours();
-  SetUpGlyphs();
-  SetCursorVisibility(0);
-  Repaint();
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  writer_.emplace(LoadTerminalCaps(), LoadGlyphs(utf8),
+                  !colourAsked_ && noColor != nullptr && *noColor != '\0');
+  mono_ = writer_->Monochrome();
+  bellBytes_ = Capability("bel");
+  if (bellBytes_.empty()) bellBytes_ = Capability("flash");
+  reader_ = KeyReader(TerminalKeys());
+
+  InstallHandlers();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
+  WriteSequence(gModes.enter);
+  gModes.armed = 1;
+  SetEmergencyRestore(RestoreTerminalNow);
+  open_ = true;
+  ReadSize();
+  StartWatch();
+  std::lock_guard<std::mutex> lock(mu_);
+  HoldLocked();
   return true;
 }
 
-void NcursesTerminal::SetUpColours() {
-  const char* noColor = std::getenv("NO_COLOR");
-  mono_ = (!colourAsked_ && noColor != nullptr && *noColor != '\0') || !has_colors();
-  if (!mono_ && start_color() != OK) mono_ = true;
-  if (!mono_) {
-    if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
-      palette_ = 16;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
-      palette_ = 8;
-      tightPairs_ = COLOR_PAIRS == 8 * 8;
-    } else {
-      mono_ = true;
-    }
-  }
-  if (mono_) return;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < palette_; ++fg) {
-      const int index = bg * palette_ + fg;
-      const int pair = tightPairs_ ? index : index + 1;
-      if (pair == 0) continue;
-      const short cf = static_cast<short>(kPcToCurses[fg & 7] + (fg & 8));
-      init_pair(static_cast<short>(pair), cf, kPcToCurses[bg]);
-    }
-  }
-}
-
-void NcursesTerminal::SetUpGlyphs() {
-  const char* acsc = tigetstr("acsc");
-  const bool haveAcs = acsc != nullptr && acsc != reinterpret_cast<char*>(-1);
-  for (int c = 0; c < 256; ++c) {
-    const auto code = static_cast<std::uint8_t>(c);
-    const Cp437Fallback fb = Cp437ToFallback(code);
-    const char32_t u = Cp437ToUnicode(code);
-    // A glyph the locale thinks wide or unprintable would shift the rest of the row.
-    const auto glyph = static_cast<wchar_t>(u);
-    wide_[static_cast<std::size_t>(c)] =
-        wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fb.ascii);
-    chtype n = static_cast<chtype>(static_cast<unsigned char>(fb.ascii));
-    if (fb.acs != 0 && haveAcs && std::strchr(acsc, fb.acs) != nullptr)
-      n = NCURSES_ACS(fb.acs);
-    narrow_[static_cast<std::size_t>(c)] = n;
-  }
-}
-
-NcursesTerminal::Style NcursesTerminal::StyleOf(std::uint8_t attr) const {
-  Style s;
-  const int fg = attr & 15, bg = (attr >> 4) & 7;
-  if (attr & 128) s.attrs |= A_BLINK;
-  if (mono_) {
-    const int f = kBrightness[fg & 7], b = kBrightness[bg];
-    if (f == b) {
-      s.blank = true;
-      s.attrs = A_NORMAL;
-      return s;
-    }
-    if (b > f) s.attrs |= A_REVERSE;
-    if (fg & 8) s.attrs |= A_BOLD;
-    return s;
-  }
-  int f = fg;
-  if (palette_ == 8) {
-    if (fg & 8) s.attrs |= A_BOLD;
-    f = fg & 7;
-  }
-  const int index = bg * palette_ + f;
-  if (!tightPairs_) {
-    s.pair = static_cast<short>(index + 1);
-  } else if (index != 0) {
-    s.pair = static_cast<short>(index);
+void TerminfoTerminal::ReadSize() {
+  winsize ws{};
+  int rows = 0, cols = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
   } else {
-    // Black on black has no pair of its own: white on black, as blanks or dimmed (dark grey).
-    s.pair = 7;
-    if (s.attrs & A_BOLD) {
-      s.attrs = (s.attrs & ~A_BOLD) | A_DIM;
-    } else {
-      s.blank = true;
-    }
+    rows = tigetnum("lines");
+    cols = tigetnum("cols");
   }
-  return s;
+  std::lock_guard<std::mutex> lock(mu_);
+  rows_ = rows;
+  cols_ = cols;
 }
 
-void NcursesTerminal::Show(const Cell* image, int cols, int cursorRow, int cursorCol,
+void TerminfoTerminal::StartWatch() {
+  timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  stopFd_ = eventfd(0, EFD_CLOEXEC);
+  if (timerFd_ < 0 || stopFd_ < 0) return;  // frames then wait for the next key read or pause
+  // Signals belong to the main thread: its waits are what they are meant to cut short.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  watcher_ = std::thread([this] { Watch(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void TerminfoTerminal::StopWatch() {
+  if (watcher_.joinable()) {
+    const std::uint64_t one = 1;
+    if (write(stopFd_, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) watcher_.detach();
+    if (watcher_.joinable()) watcher_.join();
+  }
+  if (timerFd_ >= 0) close(timerFd_);
+  if (stopFd_ >= 0) close(stopFd_);
+  timerFd_ = stopFd_ = -1;
+}
+
+void TerminfoTerminal::Watch() {
+  for (;;) {
+    pollfd fds[2] = {{timerFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t expirations = 0;
+      if (read(timerFd_, &expirations, sizeof expirations) < 0 && errno != EAGAIN) return;
+      std::lock_guard<std::mutex> lock(mu_);
+      SendLocked();
+    }
+  }
+}
+
+void TerminfoTerminal::HoldLocked() {
+  if (pending_) return;
+  pending_ = true;
+  if (timerFd_ < 0) return;
+  itimerspec when{};
+  when.it_value.tv_nsec = std::chrono::nanoseconds(kHoldLimit).count();
+  timerfd_settime(timerFd_, 0, &when, nullptr);
+  armed_ = std::chrono::steady_clock::now();
+}
+
+void TerminfoTerminal::KeepHolding() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!pending_ || timerFd_ < 0) return;
+  // Restarting the watch for every key of a paste would cost a system call each; a few a
+  // hold limit are enough.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - armed_ < kHoldLimit / 4) return;
+  itimerspec when{};
+  when.it_value.tv_nsec = std::chrono::nanoseconds(kHoldLimit).count();
+  timerfd_settime(timerFd_, 0, &when, nullptr);
+  armed_ = now;
+}
+
+void TerminfoTerminal::SendLocked() {
+  if (!pending_ || suspended_ || !writer_) return;
+  pending_ = false;
+  if (timerFd_ >= 0) {
+    const itimerspec off{};
+    timerfd_settime(timerFd_, 0, &off, nullptr);
+  }
+  out_.clear();
+  if (TooSmallLocked()) {
+    if (!tooSmall_) {
+      tooSmall_ = true;
+      const std::string message =
+          "Dolvane needs a terminal of at least " + std::to_string(kTermCols) + "x" +
+          std::to_string(kTermMinRows) + " (now " + std::to_string(cols_) + "x" +
+          std::to_string(rows_) + "). Make the window larger, or press Esc, q or Ctrl-C to quit.";
+      std::vector<std::string> note = WrapWords(message, cols_);
+      if (static_cast<int>(note.size()) > rows_) note.resize(static_cast<std::size_t>(std::max(rows_, 0)));
+      writer_->Note(note, out_);
+    }
+  } else {
+    tooSmall_ = false;
+    // One row short: the spare row is left out and the rows below it move up one.
+    const int spare = rows_ < kTermRows ? spareRow_ : 0;
+    if (spare != shownSpare_) {
+      shownSpare_ = spare;
+      writer_->Forget();  // every row may now stand somewhere else
+    }
+    writer_->SetRows(spare != 0 ? kTermMinRows : kTermRows);
+    for (int r = 0; r < kTermRows; ++r) {
+      const int to = ScreenRowOfLocked(r);
+      if (to < 0) continue;
+      for (int c = 0; c < kTermCols; ++c) {
+        const auto from = static_cast<std::size_t>(r * kTermCols + c);
+        frame_[static_cast<std::size_t>(to * kTermCols + c)] = overlaid_[from] ? overlay_[from] : image_[from];
+      }
+    }
+    CursorLook look = CursorLook::Hidden;
+    const int cursorRow = cursorRow_ >= 1 && cursorRow_ <= kTermRows ? ScreenRowOfLocked(cursorRow_ - 1) + 1 : 0;
+    if (cursorSize_ > 0 && cursorRow >= 1 && cursorCol_ >= 1 && cursorCol_ <= kTermCols) {
+      // The size counts scan lines up from the bottom of the cell. A terminal has two shapes only:
+      // the field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines
+      // as the normal one.
+      look = cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? CursorLook::Block
+                                                                : CursorLook::Normal;
+    }
+    writer_->Update(frame_.data(), look, cursorRow, cursorCol_, out_);
+  }
+  for (; bells_ > 0; --bells_) out_ += bellBytes_;
+  WriteAll(STDOUT_FILENO, out_);
+}
+
+void TerminfoTerminal::Show(const Cell* image, int cols, int cursorRow, int cursorCol,
                            int cursorSize, int cellHeight) {
+  std::lock_guard<std::mutex> lock(mu_);
   if (image != nullptr && cols > 0) {
     const int width = cols < kTermCols ? cols : kTermCols;
     for (int r = 0; r < kTermRows; ++r) {
-      for (int c = 0; c < kTermCols; ++c)
-        image_[static_cast<std::size_t>(r * kTermCols + c)] =
-            c < width ? image[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
-                              static_cast<std::size_t>(c)]
-                      : Cell{};
+      const Cell* from = image + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols);
+      Cell* to = image_.data() + static_cast<std::size_t>(r) * kTermCols;
+      std::copy(from, from + width, to);
+      std::fill(to + width, to + kTermCols, Cell{});
     }
   }
   cursorRow_ = cursorRow;
   cursorCol_ = cursorCol;
   cursorSize_ = cursorSize;
   cellHeight_ = cellHeight > 0 ? cellHeight : 16;
-  Paint();
+  HoldLocked();
 }
 
-void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) {
+void TerminfoTerminal::SetSpareRow(int row) {
+  std::lock_guard<std::mutex> lock(mu_);
+  spareRow_ = row >= 1 && row <= kTermRows ? row : kTermMinRows;
+}
+
+int TerminfoTerminal::ScreenRowOfLocked(int row) const {
+  if (shownSpare_ == 0) return row;
+  const int spare = shownSpare_ - 1;
+  if (row == spare) return -1;
+  return row < spare ? row : row - 1;
+}
+
+void TerminfoTerminal::WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) {
   if (row < 1 || row > kTermRows || col < 1) return;
+  std::lock_guard<std::mutex> lock(mu_);
   for (std::size_t i = 0; i < cp437.size(); ++i) {
     const int c = col - 1 + static_cast<int>(i);
     if (c >= kTermCols) break;
@@ -384,214 +563,128 @@ void NcursesTerminal::WriteDirect(int row, int col, std::string_view cp437, std:
     overlay_[at] = Cell{static_cast<std::uint8_t>(cp437[i]), attr};
     overlaid_.set(at);
   }
-  // Only these cells now; cells a ClearDirect freed wait for the next full paint, so the usual
-  // clear-then-rewrite of the clock line sends just the digits that changed.
-  const int end = col - 1 + static_cast<int>(cp437.size());
-  Paint(row - 1, row, col - 1, end < kTermCols ? end : kTermCols);
+  HoldLocked();
 }
 
-void NcursesTerminal::ClearDirect() {
+void TerminfoTerminal::ClearDirect() {
+  std::lock_guard<std::mutex> lock(mu_);
   if (overlaid_.none()) return;
   overlaid_.reset();
-  overlayStale_ = true;
+  HoldLocked();
 }
 
-void NcursesTerminal::FlushOverlay() {
-  if (overlayStale_) Paint();
+void TerminfoTerminal::Flush() {
+  std::lock_guard<std::mutex> lock(mu_);
+  SendLocked();
 }
 
-void NcursesTerminal::Paint(int rowFrom, int rowTo, int colFrom, int colTo) {
-  if (screen_ == nullptr || suspended_) return;
-  if (TooSmall()) {
-    PaintTooSmall();
-    return;
+void TerminfoTerminal::RepaintAll() {
+  ReadSize();
+  std::lock_guard<std::mutex> lock(mu_);
+  if (writer_) writer_->Forget();
+  tooSmall_ = false;
+  HoldLocked();
+}
+
+void TerminfoTerminal::TakeSignals() {
+  if (gResized || gContinued) {
+    gResized = 0;
+    gContinued = 0;
+    RepaintAll();
   }
-  const int spare = LINES < kTermRows ? spareRow_ : 0;
-  if (tooSmall_ || spare != paintedSpare_) {
-    // Every row may now stand somewhere else.
-    tooSmall_ = false;
-    paintedSpare_ = spare;
-    werase(stdscr);
-    drawnValid_ = false;
-  }
-  if (!drawnValid_ || (rowFrom == 0 && rowTo == kTermRows && colFrom == 0 && colTo == kTermCols)) {
-    rowFrom = colFrom = 0;
-    rowTo = kTermRows;
-    colTo = kTermCols;
-    overlayStale_ = false;
-  }
-  std::array<Cell, kCells> want;
-  for (int i = 0; i < kCells; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    want[at] = overlaid_[at] ? overlay_[at] : image_[at];
-  }
-  std::array<cchar_t, kTermCols> wideRun{};
-  std::array<chtype, kTermCols> narrowRun{};
-  for (int r = rowFrom; r < rowTo; ++r) {
-    const int screenRow = ScreenRowOf(r);
-    if (screenRow < 0) continue;
-    const std::size_t rowStart = static_cast<std::size_t>(r) * kTermCols;
-    int c = colFrom;
-    while (c < colTo) {
-      const auto changed = [&](int col) {
-        const std::size_t at = rowStart + static_cast<std::size_t>(col);
-        return !drawnValid_ || !(drawn_[at] == want[at]);
-      };
-      if (!changed(c)) {
-        ++c;
-        continue;
-      }
-      // A run of changed cells goes out in one call.
-      const int start = c;
-      int n = 0;
-      for (; c < colTo && changed(c); ++c, ++n) {
-        const std::size_t at = rowStart + static_cast<std::size_t>(c);
-        const Cell cell = want[at];
-        drawn_[at] = cell;
-        const Style s = StyleOf(cell.attr);
-        if (utf8_) {
-          wchar_t text[2] = {s.blank ? L' ' : wide_[cell.ch], L'\0'};
-          setcchar(&wideRun[static_cast<std::size_t>(n)], text, s.attrs, s.pair, nullptr);
-        } else {
-          const chtype glyph = s.blank ? static_cast<chtype>(' ') : narrow_[cell.ch];
-          narrowRun[static_cast<std::size_t>(n)] =
-              glyph | s.attrs | static_cast<chtype>(COLOR_PAIR(s.pair));
-        }
-      }
-      // These calls neither wrap nor move the cursor, so the bottom-right cell is safe too.
-      if (utf8_)
-        mvwadd_wchnstr(stdscr, screenRow, start, wideRun.data(), n);
-      else
-        mvwaddchnstr(stdscr, screenRow, start, narrowRun.data(), n);
-    }
-  }
-  drawnValid_ = true;
-  PlaceCursor();
-  wrefresh(stdscr);
 }
 
-int NcursesTerminal::ScreenRowOf(int row) const {
-  if (paintedSpare_ == 0) return row;
-  const int spare = paintedSpare_ - 1;
-  if (row == spare) return -1;
-  return row < spare ? row : row - 1;
+void TerminfoTerminal::Bell() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!open_ || suspended_) return;
+  ++bells_;
+  HoldLocked();
 }
 
-void NcursesTerminal::PaintTooSmall() {
-  tooSmall_ = true;
-  drawnValid_ = false;
-  werase(stdscr);
-  const std::string message = "Dolvane needs a terminal of at least " + std::to_string(kTermCols) +
-                              "x" + std::to_string(kTermMinRows) + " (now " + std::to_string(COLS) +
-                              "x" + std::to_string(LINES) + "). Make the window larger, or press " +
-                              "Esc, q or Ctrl-C to quit.";
-  const std::vector<std::string> text = WrapWords(message, COLS);
-  for (std::size_t i = 0; i < text.size() && static_cast<int>(i) < LINES; ++i)
-    mvwaddnstr(stdscr, static_cast<int>(i), 0, text[i].c_str(), COLS);
-  SetCursorVisibility(0);
-  leaveok(stdscr, TRUE);
-  wrefresh(stdscr);
-}
-
-void NcursesTerminal::PlaceCursor() {
-  if (cursorSize_ <= 0 || cursorRow_ < 1 || cursorRow_ > kTermRows || cursorCol_ < 1 ||
-      cursorCol_ > kTermCols || ScreenRowOf(cursorRow_ - 1) < 0) {
-    SetCursorVisibility(0);
-    leaveok(stdscr, TRUE);
-    return;
-  }
-  // The size counts scan lines up from the bottom of the cell. A terminal has two shapes only: the
-  // field editor's insert cursor (3 lines) and anything taller read as a block, 1-2 lines as thin.
-  SetCursorVisibility(cursorSize_ >= 3 || cursorSize_ * 2 >= cellHeight_ ? 2 : 1);
-  leaveok(stdscr, FALSE);
-  wmove(stdscr, ScreenRowOf(cursorRow_ - 1), cursorCol_ - 1);
-}
-
-void NcursesTerminal::SetCursorVisibility(int vis) {
-  if (vis == cursorVis_) return;
-  cursorVis_ = vis;
-  // A terminal without the exact shape gets the nearest one it has.
-  if (curs_set(vis) == ERR && vis == 2) curs_set(1);
-}
-
-void NcursesTerminal::Repaint() {
-  clearok(curscr, TRUE);
-  drawnValid_ = false;
-  Paint();
-}
-
-void NcursesTerminal::FollowWindowSize() {
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS))
-    resize_term(ws.ws_row, ws.ws_col);
-}
-
-void NcursesTerminal::Bell() {
-  if (screen_ == nullptr || suspended_) return;
-  FlushOverlay();
-  beep();
-}
-
-void NcursesTerminal::Suspend() {
-  if (screen_ == nullptr || suspended_) return;
-  FlushOverlay();
-  suspended_ = true;
+void TerminfoTerminal::Suspend() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!open_ || suspended_) return;
+  SendLocked();
+  out_.clear();
+  writer_->Leave(out_);
+  WriteAll(STDOUT_FILENO, out_);
+  WriteSequence(gModes.leave);
   // From here until Resume the terminal is cooked: a Ctrl-C typed now is the next program's, and
   // what a fatal signal would restore is already restored.
   HoldInterruptKeys(true);
-  endwin();
-  gRestore.armed = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
+  gModes.armed = 0;
+  suspended_ = true;
 }
 
-void NcursesTerminal::Resume() {
-  if (screen_ == nullptr || !suspended_) return;
-  suspended_ = false;
-  // The other program may have seen the window change size.
-  FollowWindowSize();
-  cursorVis_ = -1;
-  gRestore.armed = 1;
-  Repaint();  // raw again
+void TerminfoTerminal::Resume() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!open_ || !suspended_) return;
+    // The other program may have changed the modes it found: take the program's own again.
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.raw);
+    WriteSequence(gModes.enter);
+    gModes.armed = 1;
+    suspended_ = false;
+  }
   HoldInterruptKeys(false);
+  // It may also have seen the window change size; what it left on the screen is repainted.
+  gResized = 0;
+  RepaintAll();
 }
 
-void NcursesTerminal::WritePlain(std::string_view utf8, bool clear) {
-  if (!suspended_) return;  // would only scribble over the screen ncurses keeps
+void TerminfoTerminal::WritePlain(std::string_view utf8, bool clear) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!suspended_) return;  // would only scribble over the screen the writer keeps
+  }
   std::string out;
   if (clear) out = "\033[H\033[2J";
   out.append(utf8);
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(STDOUT_FILENO, out);
 }
 
-std::optional<TermInput> NcursesTerminal::NextInput() {
-  if (lost_ || suspended_) return std::nullopt;
-  wint_t wc = 0;
-  const int r = wget_wch(stdscr, &wc);
-  if (r == ERR) return std::nullopt;
-  if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
-    // ncurses has taken the new size already; what was on the terminal is gone.
-    Repaint();
-    return std::nullopt;
+bool TerminfoTerminal::ReadAvailable() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  if (!(p.revents & POLLIN)) {
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) LoseTerminal();
+    return false;
   }
-  return TermInput{r == KEY_CODE_YES, static_cast<std::uint32_t>(wc)};
+  char buf[1024];
+  const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    reader_.Feed(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  // The end of the input (a closed pseudo-terminal reads as 0 or EIO).
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) LoseTerminal();
+  return false;
 }
 
-std::optional<TermInput> NcursesTerminal::FetchInput() {
+std::optional<TermInput> TerminfoTerminal::FetchInput() {
   if (!queued_.empty()) {
     const TermInput in = queued_.front();
     queued_.pop_front();
     return in;
   }
-  return NextInput();
+  if (lost_ || suspended_) return std::nullopt;
+  if (std::optional<TermInput> in = reader_.Next()) return in;
+  if (ReadAvailable()) return reader_.Next();
+  return std::nullopt;
 }
 
-Key NcursesTerminal::Decode(TermInput in) {
+std::optional<TermInput> TerminfoTerminal::AfterEscapeDelay() {
+  // The start of a key: its rest comes within the escape delay, or it was meant as it is.
+  while (reader_.Incomplete()) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, kEscapeDelayMs) <= 0 || !ReadAvailable()) return reader_.Next(true);
+    if (std::optional<TermInput> in = reader_.Next()) return in;
+  }
+  return std::nullopt;
+}
+
+Key TerminfoTerminal::Decode(TermInput in) {
   if (in.isKeyCode || in.value != 27) return DecodeTerminalKey(in);
   // An Escape with more input right behind it starts a sequence the terminal description did
   // not name: decoded when it is a common cursor or function key, else dropped whole.
@@ -606,54 +699,52 @@ Key NcursesTerminal::Decode(TermInput in) {
   return seq.length == 0 ? keys::Esc : seq.key;
 }
 
-void NcursesTerminal::WaitOn(int fd, int timeoutMs) {
+void TerminfoTerminal::WaitOn(int fd, int timeoutMs) {
   if (timeoutMs <= 0) return;
   pollfd p{fd, POLLIN, 0};
   poll(&p, fd >= 0 ? 1 : 0, timeoutMs);
 }
 
-void NcursesTerminal::LoseTerminal() {
+void TerminfoTerminal::LoseTerminal() {
   if (lost_) return;
   lost_ = true;
   // The terminal has gone away; the program leaves through its hang-up path.
   raise(SIGHUP);
 }
 
-Key NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
-  if (suspended_ || lost_ || screen_ == nullptr) {
+Key TerminfoTerminal::ReadKey(int timeoutMs, int wakeFd) {
+  if (suspended_ || lost_ || !open_) {
     WaitOn(wakeFd, timeoutMs);
     return {};
   }
-  FlushOverlay();
+  TakeSignals();
   std::optional<TermInput> in = FetchInput();
-  if (!in) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
-    if (ready == 0) {
-      emptyReads_ = 0;
-      return {};
-    }
-    if (ready < 0) {
-      // A signal: a window-size change shows up as KEY_RESIZE now.
-      if (errno == EINTR) in = NextInput();
-      if (!in) return {};
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      LoseTerminal();
-      return {};
-    } else if (!(fds[0].revents & POLLIN)) {
-      return {};  // only the wake descriptor
-    } else {
-      in = NextInput();
-      if (!in) {
-        // Readable but nothing to read, again and again: the end of the input.
-        if (++emptyReads_ > 200) LoseTerminal();
+  if (in) {
+    KeepHolding();
+  } else {
+    // Nothing waiting: the program is about to wait, so the screen goes out now.
+    Flush();
+    if (reader_.Incomplete()) in = AfterEscapeDelay();
+    if (!in) {
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+      const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
+      if (ready <= 0) {
+        TakeSignals();  // a size change cuts the wait short
         return {};
       }
+      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return {};  // only the wake
+      in = FetchInput();
+      if (!in && reader_.Incomplete()) in = AfterEscapeDelay();
+      if (!in) return {};
     }
   }
-  emptyReads_ = 0;
   const Key key = Decode(*in);
-  if (TooSmall()) {
+  bool tooSmall = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    tooSmall = TooSmallLocked();
+  }
+  if (tooSmall) {
     // The screen cannot be seen: no key may act on it, but the user can still leave.
     if (key == keys::Esc || key == Key::Char('q') || key == Key::Char('Q') || key == Key::Char('\x03'))
       RequestTerminate();
@@ -665,7 +756,7 @@ Key NcursesTerminal::ReadKey(int timeoutMs, int wakeFd) {
 }  // namespace
 
 std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error, bool colourAsked) {
-  auto terminal = std::make_unique<NcursesTerminal>(colourAsked);
+  auto terminal = std::make_unique<TerminfoTerminal>(colourAsked);
   if (!terminal->Open(error)) return nullptr;
   return terminal;
 }

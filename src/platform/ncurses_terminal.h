@@ -4,7 +4,8 @@
 
 #include "platform/terminal.h"
 
-// The terminal on ncursesw in raw mode. Returns null with a message in `error` when the terminal
-// cannot be used (unknown type, not a terminal). NO_COLOR makes it monochrome unless
-// `colourAsked` (the user asked for colour on the command line).
+// The terminal in raw mode, drawn and read through its terminfo description (ncurses' terminfo
+// library). Returns null with a message in `error` when the terminal cannot be used (unknown
+// type, not a terminal). NO_COLOR makes it monochrome unless `colourAsked` (the user asked for
+// colour on the command line).
 std::unique_ptr<Terminal> OpenNcursesTerminal(std::string& error, bool colourAsked = false);

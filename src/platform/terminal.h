@@ -24,6 +24,8 @@ class Terminal {
 
   // Shows the first 25 rows of an image that is `cols` cells wide (row-major), then the cursor:
   // size 0 hides it; otherwise scan lines counted from the bottom of a cell of `cellHeight` lines.
+  // What is shown may be held back until the program waits (see Flush): a screen replaced before
+  // then never needs to be sent.
   virtual void Show(const Cell* image, int cols, int cursorRow, int cursorCol, int cursorSize,
                     int cellHeight) = 0;
 
@@ -35,6 +37,10 @@ class Terminal {
   // the image (also across later Show calls) until ClearDirect; row/col are 1-based.
   virtual void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) = 0;
   virtual void ClearDirect() = 0;
+
+  // Sends what Show and WriteDirect hold back, now: before the program pauses. Waiting for a key
+  // with none pending, Suspend, and a long stretch without reading keys send it by themselves.
+  virtual void Flush() = 0;
 
   // Waits at most timeoutMs for a key; returns no key when none came. When wakeFd is not -1, readable
   // input on it also ends the wait early (with no key). While the display is too small to show the

@@ -22,7 +22,8 @@ Key App::ReadKey() {
   Tick();
   // Wake at the next second so the clock line stays on time.
   const double now = platform.clock.SecondsSinceMidnight();
-  int timeout = static_cast<int>((std::floor(now) + 1.0 - now) * 1000.0) + 1;
+  const double intoSecond = now - static_cast<double>(static_cast<long>(now));
+  int timeout = static_cast<int>((1.0 - intoSecond) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
   if (keyWaitLimitMs >= 0 && keyWaitLimitMs < timeout) timeout = keyWaitLimitMs;
   const Key k = platform.terminal.ReadKey(timeout, wakeFd);
@@ -69,6 +70,7 @@ Key App::ReadModalKey(const ModalKeys& modal) {
 
 void App::Delay(int units) {
   if (units <= 0) return;
+  platform.terminal.Flush();  // what the pause is for has to be on the screen
   platform.clock.SleepMs(units);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();

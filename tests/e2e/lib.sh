@@ -190,7 +190,16 @@ e2e_check_restored() {
   [[ -f "$E2E_WORK/stty.before" && -f "$E2E_WORK/stty.after" ]] || e2e_fail "terminal modes not recorded"
   cmp -s "$E2E_WORK/stty.before" "$E2E_WORK/stty.after" ||
     e2e_fail "terminal modes changed: $(cat "$E2E_WORK/stty.before") -> $(cat "$E2E_WORK/stty.after")"
-  e2e_wait_text 'e2e-prompt$'
+  # The rows joined: what the terminal echoed while a pager had it (a flood of ^C) may wrap the
+  # prompt onto the next row.
+  local deadline joined
+  deadline=$(($(date +%s%N) + E2E_TIMEOUT * 1000000000))
+  while :; do
+    joined="$(e2e_screen)"
+    [[ "${joined//$'\n'/}" == *'e2e-prompt$'* ]] && break
+    (($(date +%s%N) < deadline)) || e2e_fail "'e2e-prompt\$' did not appear within ${E2E_TIMEOUT}s"
+    sleep 0.05
+  done
   local flags
   flags="$(e2e_tmux display -p -t e2e '#{alternate_on} #{cursor_flag}')"
   [[ "$flags" == "0 1" ]] || e2e_fail "screen not restored (alternate screen, cursor shown: $flags)"

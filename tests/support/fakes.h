@@ -68,6 +68,8 @@ class FakeTerminal : public Terminal {
   bool Contains(const std::string& text) const;  // anywhere on the screen
   int cursorRow = 0, cursorCol = 0, cursorSize = 0;
   int showCount = 0, bellCount = 0;
+  int flushCount = 0;    // explicit Flush calls (before pauses)
+  int showsAtFlush = 0;  // showCount at the last of them
   bool suspended = false;
   std::string plainOutput;
   bool monochrome = false;
@@ -79,6 +81,10 @@ class FakeTerminal : public Terminal {
             int cellHeight) override;
   void WriteDirect(int row, int col, std::string_view cp437, std::uint8_t attr) override;
   void ClearDirect() override;
+  void Flush() override {
+    ++flushCount;
+    showsAtFlush = showCount;
+  }
   ::Key ReadKey(int timeoutMs, int wakeFd) override;
   void Bell() override { ++bellCount; }
   void Suspend() override { suspended = true; }

@@ -16,15 +16,9 @@
 
 #include "platform/key_decoder.h"
 #include "platform/ncurses_terminal.h"
+#include "support/pty_child.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#else
-#include <curses.h>
-#endif
+#include "platform/terminfo_headers.h"
 
 namespace {
 
@@ -145,7 +139,7 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
   }
 }
 
-// ---- the same keys through the real terminal: ncurses on a pseudo-terminal ----
+// ---- the same keys through the real terminal on a pseudo-terminal ----
 
 namespace {
 
@@ -165,10 +159,7 @@ std::string Hex(const std::string& s) {
 [[noreturn]] void TerminalChild(int report) {
   setenv("TERM", "xterm-256color", 1);
   std::setlocale(LC_ALL, "C.UTF-8");
-  auto say = [report](const std::string& line) {
-    const std::string l = line + "\n";
-    if (write(report, l.data(), l.size()) < 0) _exit(3);
-  };
+  auto say = [report](const std::string& line) { Report(report, line); };
   termios before{};
   tcgetattr(STDIN_FILENO, &before);
   std::string error;
@@ -217,68 +208,10 @@ std::string Hex(const std::string& s) {
   _exit(0);
 }
 
-class PtyChild {
- public:
-  PtyChild() {
-    int report[2];
-    if (pipe(report) != 0) return;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      close(report[0]);
-      TerminalChild(report[1]);
-    }
-    close(report[1]);
-    report_ = report[0];
-  }
-  ~PtyChild() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (report_ >= 0) close(report_);
-  }
-  bool Started() const { return pid_ > 0; }
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // The child's next report line; the terminal output meanwhile is read and dropped.
-  std::string Line(int timeoutMs = 5000) {
-    for (int waited = 0; waited < timeoutMs;) {
-      const auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      pollfd fds[2] = {{report_, POLLIN, 0}, {master_, POLLIN, 0}};
-      if (poll(fds, 2, 50) == 0) waited += 50;
-      char buf[4096];
-      if (fds[1].revents & POLLIN) {
-        if (read(master_, buf, sizeof buf) <= 0) break;
-      }
-      if (fds[0].revents & (POLLIN | POLLHUP)) {
-        const ssize_t n = read(report_, buf, sizeof buf);
-        if (n <= 0) break;
-        buffer_.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    return "(no report)";
-  }
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1, report_ = -1;
-  std::string buffer_;
-};
-
 }  // namespace
 
-TEST(TerminalKeys, ThroughNcursesOnAPseudoTerminal) {
-  PtyChild child;
+TEST(TerminalKeys, ThroughTheTerminalOnAPseudoTerminal) {
+  PtyChild child(TerminalChild);
   ASSERT_TRUE(child.Started());
   ASSERT_EQ(child.Line(), "ready");
   struct Step {
