@@ -1,5 +1,5 @@
-// Costs of the directory file on a full directory: parsing on load, and a save (format plus the
-// atomic rewrite with its fsyncs).
+// Costs of the directory file on a full directory: parsing on load, and a save (format, the
+// previous file kept as phonelis~, the atomic rewrite with its fsyncs).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "directory/directory_file.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace {
@@ -74,16 +75,21 @@ void BM_FormatDirectory1000(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatDirectory1000);
 
+// A save as the program makes it: the version check, phonelis~, the atomic rewrite.
 void BM_SaveDirectory1000(benchmark::State& state) {
   ScratchDir dir;
   DiskFiles files;
+  SystemClock clock;
   const std::string name = dir.File("phonelis");
   const DirectoryTable table = FullTable();
+  std::optional<FileStamp> known;
   for (auto _ : state) {
-    if (!files.WriteAtomic(name, FormatDirectory(table))) {
-      state.SkipWithError("write failed");
+    const PhonelisSave saved = SavePhonelis(files, clock, name, FormatDirectory(table), known);
+    if (!saved.saved || !saved.keptChanged.empty() || !saved.backupFailure.empty()) {
+      state.SkipWithError("the save failed");
       break;
     }
+    known = saved.known;
   }
 }
 BENCHMARK(BM_SaveDirectory1000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -32,7 +32,7 @@ VERSION_A = ("999\r\n" + "".join(e + "\r\n" for e in ENTRIES)).encode()
 VERSION_B = ("1000\r\n" + " " * 89 + "\r\n" + "".join(e + "\r\n" for e in ENTRIES)).encode()
 # Three CR runs, the last ended by CR LF; 12 zones of 14 characters, then the two texts.
 CONFIG = re.compile(rb"( -?\d+ +){12}[^\r]*\r {14}[^\r]*\r {14}( -?\d+ +){2} \d+ \r\n")
-TEMPORARY = re.compile(r"\.(phonelis|confdat\.dat)\.[A-Za-z0-9]{6}")
+TEMPORARY = re.compile(r"\.(phonelis~?|confdat\.dat)\.[A-Za-z0-9]{6}")
 
 
 class Damage(Exception):
@@ -77,7 +77,7 @@ class Runner:
 
 def kill_loop(runner, folder, kills, before_each=None, user=None, file_limit=None, what="kill"):
     """Kills over and over; checks both files after each kill. Returns the figures."""
-    f = dict(kills=0, longer=0, config=0, temps_max=0, temps_sum=0)
+    f = dict(kills=0, longer=0, config=0, backup=0, temps_max=0, temps_sum=0)
     for i in range(1, kills + 1):
         limit = file_limit() if callable(file_limit) else file_limit
         if before_each:
@@ -89,6 +89,11 @@ def kill_loop(runner, folder, kills, before_each=None, user=None, file_limit=Non
             f["longer"] += 1
         elif data != VERSION_A:
             raise Damage("%s %d: phonelis is neither whole version (%d bytes)" % (what, i, len(data)))
+        backup = os.path.join(folder, "phonelis~")
+        if os.path.exists(backup):
+            f["backup"] += 1
+            if open(backup, "rb").read() not in (VERSION_A, VERSION_B):
+                raise Damage("%s %d: phonelis~ is neither whole version" % (what, i))
         conf = os.path.join(folder, "confdat.dat")
         if os.path.exists(conf):
             f["config"] += 1
@@ -119,8 +124,9 @@ def phase_plain(runner, work, kills):
     if f["longer"] == 0:
         raise Damage("no kill fell after a save: the run proved nothing")
     return ("%d kills in a plain directory: 0 damaged phonelis (the longer version %d times), 0 damaged "
-            "confdat.dat (present %d times); temporary files after a kill: at most %d, %d in all, %d of them "
-            "left by the next start" % (f["kills"], f["longer"], f["config"], f["temps_max"], f["temps_sum"], f["temps_end"]))
+            "phonelis~ (present %d times), 0 damaged confdat.dat (present %d times); temporary files after a kill: "
+            "at most %d, %d in all, %d of them left by the next start"
+            % (f["kills"], f["longer"], f["backup"], f["config"], f["temps_max"], f["temps_sum"], f["temps_end"]))
 
 
 def phase_full_disk(runner, work, kills):
@@ -183,6 +189,43 @@ def phase_read_only(runner, work, kills):
     finally:
         os.chmod(d, 0o755)
     return "%d kills in a read-only directory: phonelis unchanged, nothing written" % kills
+
+
+def phase_in_place(runner, work, kills):
+    """A folder the program cannot write with a phonelis it can: every save goes in place. Not safe
+    from a kill in the middle of the write, which is why it is only the fallback: this counts what
+    the kills did and fails only when something but phonelis was written. A file that holds one
+    version followed by the old tail (killed before the cut) still loads as that version."""
+    d = os.path.join(work, "inplace")
+    fresh(d)
+    user = None
+    if as_other_user():
+        user = NOBODY
+        os.chmod(d, 0o755)
+        os.chown(os.path.join(d, "phonelis"), NOBODY, NOBODY)
+    else:
+        os.chmod(d, 0o555)
+    seen = dict(whole=0, tail=0, damaged=0)
+    try:
+        for i in range(kills):
+            runner.run_and_kill(d, runner.random_moment(), user=user)
+            data = open(os.path.join(d, "phonelis"), "rb").read()
+            if data in (VERSION_A, VERSION_B):
+                seen["whole"] += 1
+            elif data.startswith(VERSION_A) or data.startswith(VERSION_B):
+                seen["tail"] += 1
+            else:
+                seen["damaged"] += 1
+            with open(os.path.join(d, "phonelis"), "r+b") as f:  # each run starts from one whole version
+                f.write(VERSION_B if data.startswith(VERSION_B) else VERSION_A)
+                f.truncate()
+            if sorted(os.listdir(d)) != ["phonelis"]:
+                raise Damage("in-place kill %d: something else was written: %s" % (i, os.listdir(d)))
+    finally:
+        os.chmod(d, 0o755)
+    return ("%d kills in a read-only folder with a writable phonelis (saves in place): one whole version %d "
+            "times, one version and the old tail (loads as that version) %d, damaged %d (a kill in the middle "
+            "of an in-place write)" % (kills, seen["whole"], seen["tail"], seen["damaged"]))
 
 
 def phase_links(runner, work, kills):
@@ -287,6 +330,7 @@ def main():
                       lambda: phase_full_disk(runner, work, few),
                       lambda: phase_file_limit(runner, work, few),
                       lambda: phase_read_only(runner, work, max(10, few // 4)),
+                      lambda: phase_in_place(runner, work, few),
                       lambda: phase_links(runner, work, max(10, few // 4)),
                       lambda: phase_write_only(runner, work, max(10, few // 4)),
                       lambda: phase_huge(runner, work)):

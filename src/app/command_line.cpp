@@ -109,5 +109,7 @@ std::string HelpText() {
          "Options:\n"
          "  -h, --help    this text\n"
          "  --version     the program's version\n"
-         "  --no-title    straight to the directory screen, without the title screen\n";
+         "  --no-title    straight to the directory screen, without the title screen\n"
+         "  --dir DIR     the data directory (phonelis, confdat.dat, diallog.log,\n"
+         "                dolvane.conf); else DOLVANE_HOME, else the current directory\n";
 }

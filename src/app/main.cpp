@@ -84,21 +84,13 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
-  if (!cl.dataDir.empty()) {
-    // Taken from the command line already, but the program's data files do not follow it yet:
-    // starting anyway would quietly make a second phonebook in the current directory.
-    std::fputs("dlv13: --dir works with the interchange commands only so far; start dlv13 in the "
-               "data directory\n", stderr);
-    return kExitBadOption;
-  }
-
-  // One program at a time on the data files, told before the screen is touched.
+  // The data files' folder, chosen as the interchange commands choose it; one program at a time
+  // on it, told before the screen is touched. A folder that is not there is an error rather than
+  // a second phonebook made somewhere.
+  const std::string dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
   DataDirLock dataDirLock;
+  if (const int status = TakeDataDirLock(dataDir, dataDirLock, std::cerr)) return status;
   std::string error;
-  if (!dataDirLock.Acquire(".", error)) {
-    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
-    return kExitDirInUse;
-  }
   // Only the character set comes from the environment: texts, numbers and times are the program's
   // own (and the other categories' tables would only take memory).
   std::setlocale(LC_CTYPE, "");
@@ -121,14 +113,15 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
-  const std::string dataDir = DataDirBesideBinary();
-  auto env = [&dataDir](const std::string& name) {
+  const std::string helpDir = DataDirBesideBinary();
+  auto env = [&helpDir](const std::string& name) {
     std::string value = Env(name);
-    if (value.empty() && name == "DOLVANE_DATADIR") value = dataDir;
+    if (value.empty() && name == "DOLVANE_DATADIR") value = helpDir;
     return value;
   };
   App app(Platform{*terminal, clock, serial, printer, process, files,
                    [&] { return uniform(rng); }, env, &network});
+  app.options.dataDir = dataDir;
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());

@@ -169,16 +169,17 @@ bool ParseConfig(std::string_view data, AppConfig& config, long& speed) {
 
 void LoadConfig(App& app) {
   Files& files = app.platform.files;
-  files.RemoveStaleTemporaries(kConfigFile);
+  const std::string lower = app.DataFile(kConfigFile), upper = app.DataFile(kConfigFileUpper);
+  files.RemoveStaleTemporaries(lower);
   std::optional<std::string> data;
-  const char* name = files.Exists(kConfigFile) ? kConfigFile : files.Exists(kConfigFileUpper) ? kConfigFileUpper : nullptr;
+  const std::string* name = files.Exists(lower) ? &lower : files.Exists(upper) ? &upper : nullptr;
   if (name != nullptr) {
-    data = files.ReadAll(name);
+    data = files.ReadAll(*name);
     // An unreadable file gives the defaults silently; a link that is not followed is said at exit.
     const FileFailure failure = files.LastFailure();
     if (!data && failure.refusedLink)
-      app.exitMessages.Set(kConfigFile, std::string(name) + " was not read (" + failure.reason +
-                                            "); the default settings were used");
+      app.exitMessages.Set(kConfigFile, "cannot read " + *name + ": " + failure.Brief() +
+                                            "; the default settings were used");
   }
 
   long speed = 0;
@@ -202,10 +203,10 @@ void LoadConfig(App& app) {
 void SaveConfig(App& app) {
   // The configuration in memory is never touched: "none" exists only in the file.
   Files& files = app.platform.files;
-  if (!files.WriteAtomic(kConfigFile, FormatConfig(app.config))) {
-    const std::string why = files.LastFailure().reason;
-    app.exitMessages.Set(kConfigFile, std::string(kConfigFile) + " was not saved (" +
-                                          (why.empty() ? "the reason is unknown" : why) + ")");
+  const std::string path = app.DataFile(kConfigFile);
+  // As phonelis: in place where the folder takes no new file.
+  if (!files.Rewrite(path, FormatConfig(app.config))) {
+    app.exitMessages.Set(kConfigFile, "cannot save " + path + ": " + files.LastFailure().Brief());
     DiskError(app);
   }
   app.exitMessages.Clear(kConfigFile);

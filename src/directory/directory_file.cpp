@@ -1,6 +1,7 @@
 #include "directory/directory_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "directory/directory_screen.h"
@@ -14,6 +15,7 @@ constexpr const char* kDirectoryFile = "phonelis";
 // a later one that works.
 constexpr const char* kLoadTopic = "phonelis load";
 constexpr const char* kSaveTopic = "phonelis save";
+constexpr const char* kBackupTopic = "phonelis~";
 constexpr size_t kLineBytes = kEntryLength + 2;  // the entry and its CR LF
 
 PhoneEntry SampleEntry() {
@@ -79,45 +81,109 @@ bool ParseDirectory(std::string_view data, DirectoryTable& table, int* announced
 
 namespace {
 
-std::string Why(const FileFailure& failure) {
-  return failure.reason.empty() ? "the reason is unknown" : failure.reason;
+// "YYYYMMDD-HHMMSS" from the clock's MM-DD-YYYY and HH:MM:SS.
+std::string CopyTime(Clock& clock) {
+  const std::string date = clock.DateText();
+  std::string time = clock.TimeText();
+  std::erase(time, ':');
+  return date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + "-" + time;
 }
 
 // The file stays as it is for the rest of the run, and the user hears why at the exit.
-[[noreturn]] void RefuseFile(App& app, const std::string& why, const char* what = "could not be read") {
+[[noreturn]] void RefuseFile(App& app, const std::string& why, const char* what = "read") {
   for (PhoneEntry& e : app.directory.slots) e = BlankEntry();
   app.directory.SetCount(0);
   app.directoryFile.loadFailed = true;
-  app.directoryFile.reason = std::string(kDirectoryFile) + " " + what + " (" + why +
-                             "); it was left as it was, and no change made in this run was saved";
+  app.directoryFile.reason = std::string("cannot ") + what + " " + app.DataFile(kDirectoryFile) + ": " + why +
+                             "; it was left as it was, and no change made in this run was saved";
   app.exitMessages.Set(kLoadTopic, app.directoryFile.reason);
   DiskError(app);
 }
 
 }  // namespace
 
+PhonelisSave SavePhonelis(Files& files, Clock& clock, const std::string& path, std::string_view bytes,
+                          const std::optional<FileStamp>& known) {
+  PhonelisSave result;
+  result.known = known;
+  const std::optional<FileStamp> onDisk = files.Stamp(path);
+  if (!onDisk && files.LastFailure().error != ENOENT) {
+    result.failure = "cannot save " + path + ": " + files.LastFailure().Brief();
+    return result;
+  }
+  // The old file keeps its bytes under a second name, linked where the folder lets it (no copy,
+  // no room taken on a full disk), else copied with its permissions.
+  std::optional<std::string> previous;
+  const auto copy = [&](const std::string& to, bool newFileOnly) {
+    if (!previous) previous = files.ReadAll(path);
+    if (!previous) return false;
+    const WriteOptions options{.permissions = onDisk->permissions, .newFileOnly = newFileOnly};
+    return newFileOnly ? files.WriteAtomic(to, *previous, options) : files.Rewrite(to, *previous, options);
+  };
+  bool linkedBackup = false;
+  if (onDisk) {
+    if (!known || !onDisk->SameVersionAs(*known)) {
+      // Another program's version goes beside the file before anything is written over it.
+      const std::string base = path + ".changed-" + CopyTime(clock);
+      std::string kept;
+      for (int n = 1; n <= 99 && kept.empty(); ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        if (files.LinkAs(path, name, false) || (files.LastFailure().error != EEXIST && copy(name, true)))
+          kept = name;
+        else if (files.LastFailure().error != EEXIST)
+          break;
+      }
+      if (kept.empty()) {
+        result.failure = "cannot save " + path + ": another program changed it since it was read, and that " +
+                         "version could not be kept beside it (" + files.LastFailure().Brief() + ")";
+        return result;
+      }
+      result.keptChanged = path + " was changed by another program since it was read; that version is kept as " + kept;
+      result.known = onDisk;
+    }
+    // One generation back.
+    linkedBackup = files.LinkAs(path, path + "~", true);
+    if (!linkedBackup && !copy(path + "~", false))
+      result.backupFailure = "cannot keep the previous " + path.substr(path.rfind('/') + 1) + " as " + path +
+                             "~: " + files.LastFailure().Brief();
+  }
+  // A file that shares its bytes with phonelis~ is never written in place: that would change both.
+  if (!(linkedBackup ? files.WriteAtomic(path, bytes) : files.Rewrite(path, bytes))) {
+    result.failure = "cannot save " + path + ": " + files.LastFailure().Brief();
+    result.backupFailure.clear();  // the file itself is still the previous version
+    return result;
+  }
+  result.saved = true;
+  result.known = files.LastWritten();
+  return result;
+}
+
 void LoadDirectory(App& app) {
   DirectoryTable& directory = app.directory;
   directory.SetCount(0);
   app.directoryFile = {};
   Files& files = app.platform.files;
-  files.RemoveStaleTemporaries(kDirectoryFile);
-  if (!files.Exists(kDirectoryFile)) {
+  const std::string path = app.DataFile(kDirectoryFile);
+  files.RemoveStaleTemporaries(path);
+  files.RemoveStaleTemporaries(path + "~");
+  if (!files.Exists(path)) {
     // On the heap: a table on the stack would take its room there at every load.
     auto first = std::make_unique<DirectoryTable>();
     first->At(1) = SampleEntry();
     first->SetCount(1);
-    if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(*first))) {
+    if (!files.WriteAtomic(path, FormatDirectory(*first))) {
       const FileFailure failure = files.LastFailure();
       // A link that may not be followed, or loops, is kept as it is like an unreadable file.
-      if (failure.refusedLink) RefuseFile(app, Why(failure), "could not be created");
-      app.exitMessages.Set(kSaveTopic, std::string(kDirectoryFile) + " could not be created (" + Why(failure) + ")");
+      if (failure.refusedLink) RefuseFile(app, failure.Brief(), "create");
+      app.exitMessages.Set(kSaveTopic, "cannot create " + path + ": " + failure.Brief());
       DiskError(app);
     }
   }
+  // Taken before the read: a change that slips in between is taken for one made later, and kept.
+  app.directoryFile.stamp = files.Stamp(path);
   // One byte past the most a load uses tells a file cut at the limit from one that ends there.
-  const std::optional<std::string> data = files.ReadHead(kDirectoryFile, kDirectoryHeadBytes + 1);
-  if (!data) RefuseFile(app, Why(files.LastFailure()));
+  const std::optional<std::string> data = files.ReadHead(path, kDirectoryHeadBytes + 1);
+  if (!data) RefuseFile(app, files.LastFailure().Brief());
   const bool longer = data->size() > kDirectoryHeadBytes;
   const std::string_view head = std::string_view(*data).substr(0, kDirectoryHeadBytes);
   int announced = 0;
@@ -125,9 +191,9 @@ void LoadDirectory(App& app) {
   if (ParseDirectory(head, directory, &announced)) return;
   // Entries missing from a file that goes on: its first line did not end within the limit.
   if (longer) RefuseFile(app, "its first line is too long");
-  app.exitMessages.Set(kLoadTopic, std::string(kDirectoryFile) + ": its first line announces " +
-                                       std::to_string(announced) + " entries, but the file holds only " +
-                                       std::to_string(directory.Count()) + "; those were loaded");
+  app.exitMessages.Set(kLoadTopic, path + ": its first line announces " + std::to_string(announced) +
+                                       " entries, but the file holds only " + std::to_string(directory.Count()) +
+                                       "; those were loaded");
   DiskError(app);
 }
 
@@ -139,16 +205,20 @@ void SaveDirectory(App& app) {
   app.Redraw();
   // The file the load could not read is kept; the reason is already noted for the exit.
   if (app.directoryFile.loadFailed) DiskError(app);
-  Files& files = app.platform.files;
-  // The rewrite goes to a temporary file renamed over the old one: a failed save leaves the
-  // previous directory file whole.
-  if (!files.WriteAtomic(kDirectoryFile, FormatDirectory(app.directory))) {
-    app.exitMessages.Set(kSaveTopic, std::string(kDirectoryFile) + " was not saved (" +
-                                         Why(files.LastFailure()) + "); the last change is not in it");
+  const PhonelisSave result = SavePhonelis(app.platform.files, app.platform.clock, app.DataFile(kDirectoryFile),
+                                           FormatDirectory(app.directory), app.directoryFile.stamp);
+  app.directoryFile.stamp = result.known;
+  if (!result.keptChanged.empty()) app.exitMessages.Set(result.keptChanged, result.keptChanged);
+  if (!result.saved) {
+    app.exitMessages.Set(kSaveTopic, result.failure);
     DiskError(app);
   }
   // Whatever failed before is in the file now.
   app.exitMessages.Clear(kSaveTopic);
+  if (result.backupFailure.empty())
+    app.exitMessages.Clear(kBackupTopic);
+  else
+    app.exitMessages.Set(kBackupTopic, result.backupFailure);
   app.popups.CloseAll();
   ShowList(app);
 }

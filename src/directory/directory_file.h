@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "records/phone_entry.h"
 
 class App;
@@ -21,3 +25,21 @@ bool ParseDirectory(std::string_view data, DirectoryTable& table, int* announced
 
 void LoadDirectory(App& app);
 void SaveDirectory(App& app);
+
+// What a save of a phonelis did, for the program and for --import alike.
+struct PhonelisSave {
+  bool saved = false;
+  std::string failure;        // not saved: "cannot save PATH: REASON"
+  std::string keptChanged;    // the copy kept of another program's version, or ""
+  std::string backupFailure;  // saved, but PATH~ does not hold the version before, or ""
+  // The version to compare the next save with: the one written, or after a failed save the one
+  // on disk once it has been kept beside it.
+  std::optional<FileStamp> known;
+};
+
+// Writes `bytes` to the phonelis at `path` (atomically, else in place where its folder takes no
+// new file). The file it replaces is kept as PATH~. When the file on disk is not the version
+// `known` (another program changed it since), that version is first kept beside it as
+// PATH.changed-YYYYMMDD-HHMMSS; if it cannot be kept, nothing is written.
+PhonelisSave SavePhonelis(Files& files, Clock& clock, const std::string& path, std::string_view bytes,
+                          const std::optional<FileStamp>& known);

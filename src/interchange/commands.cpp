@@ -17,6 +17,7 @@
 #include "interchange/vdir.h"
 #include "platform/data_dir_lock.h"
 #include "platform/files.h"
+#include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
@@ -110,11 +111,14 @@ bool ParseRequest(const std::vector<std::string>& args, Request& r, std::string&
   return true;
 }
 
-std::string PhonelisPath(const std::string& dir) { return dir == "." ? "phonelis" : dir + "/phonelis"; }
+std::string PhonelisPath(const std::string& dir) { return DataFilePath(dir, "phonelis"); }
 
 // The phonebook of the data directory; false (with the message given) when it cannot be had.
-bool LoadPhonebook(const std::string& dir, DirectoryTable& table, bool missingIsEmpty, std::ostream& err) {
+// `stamp`, when given, gets the version read, for the save that follows.
+bool LoadPhonebook(const std::string& dir, DirectoryTable& table, bool missingIsEmpty, std::ostream& err,
+                   std::optional<FileStamp>* stamp = nullptr) {
   const std::string path = PhonelisPath(dir);
+  if (stamp != nullptr) *stamp = DiskFiles().Stamp(path);
   std::string data, error;
   if (!ReadWholeFile(path, data, error)) {
     if (missingIsEmpty && errno == ENOENT) return true;
@@ -127,15 +131,6 @@ bool LoadPhonebook(const std::string& dir, DirectoryTable& table, bool missingIs
     return false;
   }
   return true;
-}
-
-// 0 when taken, else the exit status.
-int TakeLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
-  std::string error;
-  const DataDirLock::Outcome outcome = lock.TryAcquire(dir, error);
-  if (outcome == DataDirLock::Outcome::kTaken) return 0;
-  err << "dlv13: " << error << "\n";
-  return outcome == DataDirLock::Outcome::kBusy ? kExitDirInUse : kExitFailed;
 }
 
 std::string Where(const std::string& file, int line) {
@@ -163,7 +158,7 @@ bool WriteOut(const std::string& target, const std::string& data, std::ostream& 
 
 int Export(const Request& r, const std::string& dir, const std::string& region, std::ostream& out, std::ostream& err) {
   DataDirLock lock;
-  if (const int status = TakeLock(dir, lock, err)) return status;
+  if (const int status = TakeDataDirLock(dir, lock, err)) return status;
   DirectoryTable table;
   if (!LoadPhonebook(dir, table, false, err)) return kExitFailed;
 
@@ -259,10 +254,10 @@ struct Source {
 
 int Import(const Request& r, const std::string& dir, const std::string& region, std::istream& in, std::ostream& err) {
   DataDirLock lock;
-  if (const int status = TakeLock(dir, lock, err)) return status;
+  if (const int status = TakeDataDirLock(dir, lock, err)) return status;
   DirectoryTable table;
-  if (!LoadPhonebook(dir, table, true, err)) return kExitFailed;
-  const std::string before = FormatDirectory(table);
+  std::optional<FileStamp> read;
+  if (!LoadPhonebook(dir, table, true, err, &read)) return kExitFailed;
 
   std::vector<Source> sources;
   std::string error;
@@ -329,17 +324,17 @@ int Import(const Request& r, const std::string& dir, const std::string& region, 
         << " entries)\n";
   }
   if (merged.added > 0) {
+    // Saved as the program saves: the previous phonebook stays beside it as phonelis~, so an
+    // import can be taken back from the shell.
     DiskFiles files;
-    const std::string path = PhonelisPath(dir);
-    // The previous phonebook stays beside it, so an import can be taken back from the shell.
-    if (!before.empty() && table.HasEntries() && files.Exists(path) && !files.WriteAtomic(path + "~", before))
-      err << "dlv13: cannot keep the previous phonebook as " << path << "~\n";
-    errno = 0;
-    if (!files.WriteAtomic(path, FormatDirectory(table))) {
-      err << "dlv13: cannot save " << path << ": " << (errno ? std::strerror(errno) : "failed")
-          << "; nothing imported\n";
+    SystemClock clock;
+    const PhonelisSave saved = SavePhonelis(files, clock, PhonelisPath(dir), FormatDirectory(table), read);
+    if (!saved.keptChanged.empty()) err << "dlv13: " << saved.keptChanged << "\n";
+    if (!saved.saved) {
+      err << "dlv13: " << saved.failure << "; nothing imported\n";
       return kExitFailed;
     }
+    if (!saved.backupFailure.empty()) err << "dlv13: " << saved.backupFailure << "\n";
   }
   err << "dlv13: " << merged.added << (merged.added == 1 ? " entry" : " entries") << " added";
   if (merged.alreadyPresent > 0) err << ", " << merged.alreadyPresent << " already present";
@@ -348,7 +343,8 @@ int Import(const Request& r, const std::string& dir, const std::string& region, 
   return merged.noRoom.empty() ? 0 : kExitNoRoom;
 }
 
-// Reading is safe beside a running program: every save replaces phonelis whole by a rename.
+// Reading is safe beside a running program: its saves replace phonelis whole by a rename (only in
+// a folder that cannot be written is the file rewritten in place).
 int Read(const Request& r, const std::string& dir, const std::string& region, std::ostream& out, std::ostream& err) {
   DirectoryTable table;
   if (!LoadPhonebook(dir, table, false, err)) return kExitFailed;
@@ -371,6 +367,14 @@ int Read(const Request& r, const std::string& dir, const std::string& region, st
 }
 
 }  // namespace
+
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
+  std::string error;
+  const DataDirLock::Outcome outcome = lock.TryAcquire(dir, error);
+  if (outcome == DataDirLock::Outcome::kTaken) return 0;
+  err << "dlv13: " << error << "\n";
+  return outcome == DataDirLock::Outcome::kBusy ? kExitDirInUse : kExitFailed;
+}
 
 bool IsInterchangeCommand(const std::vector<std::string>& args) {
   for (const std::string& a : args)

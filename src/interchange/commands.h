@@ -11,6 +11,12 @@ constexpr int kExitFailed = 3;      // a file could not be read or written; noth
 constexpr int kExitNoRoom = 4;      // --import: some entries did not fit in the 1000
 constexpr int kExitDirInUse = 5;    // another program holds the data directory
 
+class DataDirLock;
+
+// Takes the data directory's lock for the whole run; 0 when taken, else the exit status
+// (kExitDirInUse, or kExitFailed when the folder cannot be used) with the message on `err`.
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err);
+
 // Whether the arguments (without the program name) ask for one of these commands.
 bool IsInterchangeCommand(const std::vector<std::string>& args);
 

@@ -39,14 +39,15 @@ std::string CallLogLineEnd(std::string_view elapsed) { return Fit(elapsed, 8) + 
 bool StartLogLine(App& app) {
   Files& files = app.platform.files;
   CallLogState& log = app.callLog;
-  log.newFile = !files.Exists(kCallLogName);
+  const std::string path = app.DataFile(kCallLogName);
+  log.newFile = !files.Exists(path);
   std::string data;
   if (log.newFile) {
     data = CallLogHeader();
   } else {
     // A line left without its duration (the program was killed, or completing it failed) is
     // ended first, so the new line does not run on behind it.
-    const auto old = files.ReadAll(kCallLogName);
+    const auto old = files.ReadAll(path);
     if (old && !old->empty() && old->back() != '\n') data = "\r\n";
   }
   const bool keypad = app.dial.mode != DialMode::DirectoryEntry;
@@ -57,10 +58,8 @@ bool StartLogLine(App& app) {
                            app.platform.clock.TimeText());
   // Pending only once the start is on disk: a duration must never be appended to a line that
   // was not written.
-  if (!files.Append(kCallLogName, data)) {
-    const std::string why = files.LastFailure().reason;
-    app.exitMessages.Set(kCallLogName, std::string(kCallLogName) + ": a call was not logged (" +
-                                           (why.empty() ? "the reason is unknown" : why) + ")");
+  if (!files.Append(path, data)) {
+    app.exitMessages.Set(kCallLogName, "cannot log a call in " + path + ": " + files.LastFailure().Brief());
     return false;  // the caller ends the call, then shows the disk-error notice
   }
   log.newFile = false;
@@ -73,19 +72,21 @@ void CompleteLogLine(App& app) {
   if (!log.pending) return;
   log.pending = false;
   Files& files = app.platform.files;
+  const std::string path = app.DataFile(kCallLogName);
   // A log deleted meanwhile is not recreated without its header; the next logged call starts it.
-  if (!files.Exists(kCallLogName)) return;
+  if (!files.Exists(path)) return;
   // Called from the key reader anywhere in the program: a failure here must not throw the user
   // out of what they are doing. The next line start ends the unfinished line.
-  files.Append(kCallLogName,
+  files.Append(path,
                CallLogLineEnd(ElapsedClockTime(app.dial.callStartTime, app.platform.clock.TimeText())));
 }
 
 void ViewCallLog(App& app) {
-  if (!app.platform.files.Exists(kCallLogName)) ShowNotice(app, kNoticeLogMissing);
+  const std::string path = app.DataFile(kCallLogName);
+  if (!app.platform.files.Exists(path)) ShowNotice(app, kNoticeLogMissing);
   std::vector<std::string> viewer = FindViewer(app);
   if (viewer.empty()) ShowNotice(app, kNoticeViewerMissing);
-  viewer.push_back(kCallLogName);
+  viewer.push_back(path);
   RunExternal(app, viewer);
   app.Redraw();
 }

@@ -147,8 +147,9 @@ DialSettings ReadDialSettings(App& app) {
   Files& files = app.platform.files;
   std::optional<std::string> text;
   bool unreadable = false;
-  if (files.Exists(kDialConfName)) {
-    text = files.ReadAll(kDialConfName);
+  const std::string path = app.DataFile(kDialConfName);
+  if (files.Exists(path)) {
+    text = files.ReadAll(path);
     unreadable = !text;
   }
   return MakeDialSettings(app.platform.env("DOLVANE_DIAL"), app.platform.env("DOLVANE_HANGUP"),

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -25,9 +26,22 @@ std::string ProcessName(long pid) {
 }  // namespace
 
 std::string ChooseDataDir(const std::string& fromCommandLine, const std::string& fromEnvironment) {
-  if (!fromCommandLine.empty()) return fromCommandLine;
-  if (!fromEnvironment.empty()) return fromEnvironment;
-  return ".";
+  std::string chosen = !fromCommandLine.empty() ? fromCommandLine : !fromEnvironment.empty() ? fromEnvironment : ".";
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(chosen, error);
+  if (error || full.empty()) return chosen;  // no current directory to start from
+  // "." and empty parts go; ".." stays, since behind a symbolic link it is not the folder above.
+  std::string absolute;
+  for (const std::filesystem::path& part : full.relative_path()) {
+    const std::string name = part.string();
+    if (!name.empty() && name != ".") absolute += "/" + name;
+  }
+  return absolute.empty() ? "/" : absolute;
+}
+
+std::string DataFilePath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 DataDirLock::~DataDirLock() { Release(); }

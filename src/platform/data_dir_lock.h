@@ -4,8 +4,11 @@
 // behind, since the kernel drops the lock when the holder ends, however it ends.
 #include <string>
 
-// The data directory: `--dir DIR` when given, else DOLVANE_HOME, else the current directory.
+// The data directory: `--dir DIR` when given, else DOLVANE_HOME, else the current directory; as
+// an absolute path, so that messages name it whole and no later change of directory moves it.
 std::string ChooseDataDir(const std::string& fromCommandLine, const std::string& fromEnvironment);
+// A data file's path in the data directory.
+std::string DataFilePath(const std::string& dir, const std::string& name);
 
 class DataDirLock {
  public:

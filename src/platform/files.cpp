@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -93,6 +95,13 @@ bool IsTemporaryOf(std::string_view entry, const std::string& base) {
   return true;
 }
 
+FileStamp StampOf(const struct stat& st) {
+  return FileStamp{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                   static_cast<long long>(st.st_size),
+                   static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                   static_cast<unsigned>(st.st_mode & 07777)};
+}
+
 }  // namespace
 
 std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {
@@ -139,15 +148,27 @@ std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {
   return "";
 }
 
-bool DiskFiles::Fail(std::string reason, bool refusedLink) {
+std::string FileFailure::Brief() const {
+  if (error != 0 && !refusedLink) return std::strerror(error);
+  return reason.empty() ? "the reason is unknown" : reason;
+}
+
+bool Files::Rewrite(const std::string& name, std::string_view data, const WriteOptions& options) {
+  if (WriteAtomic(name, data, options)) return true;
+  if (!LastFailure().directoryRefused || options.newFileOnly) return false;
+  return WriteInPlace(name, data);
+}
+
+bool DiskFiles::Fail(std::string reason, bool refusedLink, int error) {
   failure_.reason = std::move(reason);
   failure_.refusedLink = refusedLink;
+  failure_.error = error;
   return false;
 }
 
 bool DiskFiles::FailErrno(const std::string& what) {
   const int err = errno;
-  return Fail(what.empty() ? std::strerror(err) : what + ": " + std::strerror(err));
+  return Fail(what.empty() ? std::strerror(err) : what + ": " + std::strerror(err), false, err);
 }
 
 bool DiskFiles::Exists(const std::string& name) {
@@ -213,7 +234,7 @@ std::optional<std::string> DiskFiles::Read(const std::string& name, size_t maxBy
   return data;
 }
 
-bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
+bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) {
   failure_ = {};
   if (name.empty()) return Fail("no file name");
   const std::string target = FollowLinksSafely(name, failure_);
@@ -225,12 +246,13 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
 
   struct stat st {};
   const bool existed = ::lstat(target.c_str(), &st) == 0;
+  if (existed && options.newFileOnly) return Fail(std::strerror(EEXIST), false, EEXIST);
   // Never replace a directory or a device; a link here was put in place since it was followed.
   if (existed && !S_ISREG(st.st_mode)) return Fail("it is not a plain file");
   // A write-protected file stays protected: the rename would get round what an in-place rewrite
   // is refused.
   if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return Fail("it is write-protected");
+    return Fail("it is write-protected", false, errno);
 
   std::string tmp = (target.find('/') == std::string::npos ? "" : dir + "/") + "." + base + ".XXXXXX";
   std::vector<char> tmpl(tmp.begin(), tmp.end());
@@ -238,10 +260,12 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    return Fail((throughLink ? "the link's target " + Quoted(target) + " cannot be created there: "
-                             : "cannot create a temporary file in " + Quoted(dir) + ": ") +
-                    std::strerror(err),
-                throughLink && err == ENOENT);
+    Fail((throughLink ? "the link's target " + Quoted(target) + " cannot be created there: "
+                      : "cannot create a temporary file in " + Quoted(dir) + ": ") +
+             std::strerror(err),
+         throughLink && err == ENOENT, err);
+    failure_.directoryRefused = existed;
+    return false;
   }
   tmp.assign(tmpl.data());
   // Held until the rename: a later start only removes temporary files nobody holds.
@@ -249,26 +273,136 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data) {
 
   // Each step runs only when the ones before it worked; `why` names the first that did not.
   std::string why;
-  auto step = [&why](bool done, const char* what) {
-    if (!done) why = std::string(what) + ": " + std::strerror(errno);
+  int whyErrno = 0;
+  auto step = [&why, &whyErrno](bool done, const char* what) {
+    if (!done) {
+      whyErrno = errno;
+      why = std::string(what) + ": " + std::strerror(whyErrno);
+    }
     return done;
   };
-  bool ok = step(::fchmod(fd, existed ? (st.st_mode & 07777) : (0644 & ~CurrentUmask())) == 0,
-                 "cannot set the permissions");
+  const mode_t mode = options.permissions ? static_cast<mode_t>(*options.permissions & 07777)
+                      : existed            ? (st.st_mode & 07777)
+                                           : (0644 & ~CurrentUmask());
+  bool ok = step(::fchmod(fd, mode) == 0, "cannot set the permissions");
   // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
   if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: keep ours */ }
   ok = ok && step(WriteFully(fd, data), "cannot write");
   ok = ok && step(::fsync(fd) == 0, "cannot flush to disk");
+  struct stat written {};
+  ok = ok && step(::fstat(fd, &written) == 0, "cannot look at what was written");
   const bool closed = CloseChecked(fd);
   ok = ok && step(closed, "cannot write");
-  ok = ok && step(::rename(tmp.c_str(), target.c_str()) == 0, "cannot replace it");
+  if (options.newFileOnly) {
+    // A link fails where a file has appeared meanwhile; a rename would replace it.
+    ok = ok && step(::link(tmp.c_str(), target.c_str()) == 0, "cannot make it");
+    if (ok) ::unlink(tmp.c_str());
+  } else {
+    ok = ok && step(::rename(tmp.c_str(), target.c_str()) == 0, "cannot replace it");
+  }
   if (!ok) {
     ::unlink(tmp.c_str());
-    return Fail(why);
+    return Fail(why, false, whyErrno);
   }
+  written_ = StampOf(written);
   SyncDirectory(dir, ok);
-  return ok || Fail("cannot flush the directory to disk");
+  return ok || Fail("cannot flush the directory to disk", false, EIO);
+}
+
+bool DiskFiles::WriteInPlace(const std::string& name, std::string_view data) {
+  failure_ = {};
+  const std::string target = FollowLinksSafely(name, failure_);
+  if (target.empty()) return false;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return FailErrno("");
+  auto fail = [&](const char* what) {
+    FailErrno(what);
+    ::close(fd);
+    return false;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail("cannot look at it");
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail("it is not a plain file");
+  }
+  // The old bytes are written over only once the new ones are sure to fit: a full disk or a
+  // file-size limit found half-way would leave neither version.
+  const auto size = static_cast<off_t>(data.size());
+  if (size > st.st_size) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+      errno = EFBIG;
+      return fail("cannot write");
+    }
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, size - st.st_size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
+      return fail("cannot write");
+  }
+  if (!WriteFully(fd, data)) return fail("cannot write");
+  if (::fsync(fd) != 0) return fail("cannot flush to disk");
+  // Cut only now: until here a crash leaves the new bytes followed by the old tail, which the
+  // count line at the start keeps out of every load.
+  if (::ftruncate(fd, size) != 0) return fail("cannot cut it to its new length");
+  if (::fsync(fd) != 0) return fail("cannot flush to disk");
+  struct stat written {};
+  if (::fstat(fd, &written) != 0) return fail("cannot look at what was written");
+  if (!CloseChecked(fd)) {
+    FailErrno("cannot write");
+    return false;
+  }
+  written_ = StampOf(written);
+  return true;
+}
+
+bool DiskFiles::LinkAs(const std::string& name, const std::string& alias, bool replace) {
+  failure_ = {};
+  const std::string target = FollowLinksSafely(name, failure_);
+  if (target.empty()) return false;
+  if (!replace) {
+    if (::link(target.c_str(), alias.c_str()) != 0) return FailErrno("");
+  } else {
+    // Already the same file (a save that failed after linking): a rename between two names of
+    // one file does nothing, and would leave the temporary name behind.
+    struct stat targetSt {}, aliasSt {};
+    if (::stat(target.c_str(), &targetSt) == 0 && ::lstat(alias.c_str(), &aliasSt) == 0 &&
+        targetSt.st_dev == aliasSt.st_dev && targetSt.st_ino == aliasSt.st_ino)
+      return true;
+    // Under a temporary name first, renamed over the alias: it is always the old or the new file.
+    // The name is one that a later start clears away when a kill left it.
+    const std::string prefix = (alias.find('/') == std::string::npos ? "" : DirOf(alias) + "/") + "." + BaseOf(alias) + ".";
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string tmp;
+    for (int attempt = 0;; ++attempt) {
+      tmp = prefix;
+      for (size_t i = 0; i < kTempSuffix; ++i) tmp += kLetters[random() % (sizeof kLetters - 1)];
+      if (::link(target.c_str(), tmp.c_str()) == 0) break;
+      if (errno != EEXIST || attempt >= 100) return FailErrno("");
+    }
+    if (::rename(tmp.c_str(), alias.c_str()) != 0) {
+      FailErrno("");
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  }
+  bool synced = true;
+  SyncDirectory(DirOf(alias), synced);
+  return synced || Fail("cannot flush the directory to disk", false, EIO);
+}
+
+std::optional<FileStamp> DiskFiles::Stamp(const std::string& name) {
+  failure_ = {};
+  const std::string path = FollowLinksSafely(name, failure_);
+  if (path.empty()) return std::nullopt;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    FailErrno("");
+    return std::nullopt;
+  }
+  return StampOf(st);
 }
 
 bool DiskFiles::Append(const std::string& name, std::string_view data) {

@@ -10,9 +10,36 @@ struct FileFailure {
   // points nowhere we may create): the file itself was never touched.
   bool refusedLink = false;
   std::string reason;  // "" when unknown
+  int error = 0;       // the system's error number behind it, 0 when there is none
+  // A rewrite found the file there but could make no new file beside it (a folder that cannot be
+  // written): the file itself may still be rewritten in place.
+  bool directoryRefused = false;
+
+  // The system's word for it where there is one ("Permission denied"), else the reason.
+  std::string Brief() const;
 };
 
-// File access for the data files. Names are relative to the current directory.
+// A file as it was seen at one moment. Any rewrite gives another version: a new inode (a rename
+// over it), another size or another modification time.
+struct FileStamp {
+  unsigned long long device = 0, inode = 0;
+  long long size = 0;
+  long long modifiedNs = 0;
+  unsigned permissions = 0;  // not part of the version: a chmod changes no bytes
+
+  bool SameVersionAs(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
+  }
+};
+
+struct WriteOptions {
+  // The file's permissions; unset: the old file's, or 0644 less the umask for a new one.
+  std::optional<unsigned> permissions = std::nullopt;
+  // Never replaces a file: fails with EEXIST when `name` is there.
+  bool newFileOnly = false;
+};
+
+// File access for the data files. A relative name is taken from the current directory.
 //
 // Every open follows symbolic links as the kernel's protected-symlinks rule does: in a sticky,
 // world-writable directory a link is followed only when it belongs to the user running the program
@@ -30,7 +57,25 @@ class Files {
   }
   // Writes a temporary file beside `name` (beside a link's target), flushes it to disk and
   // renames it over `name`, so a failure leaves the previous file whole.
-  virtual bool WriteAtomic(const std::string& name, std::string_view data) = 0;
+  virtual bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) = 0;
+  bool WriteAtomic(const std::string& name, std::string_view data) { return WriteAtomic(name, data, {}); }
+  // Writes over the file from its start, flushes, then cuts it to the new length; the file keeps
+  // its permissions. Not safe from a crash in the middle: only for a file whose folder takes no
+  // new file.
+  virtual bool WriteInPlace(const std::string& /*name*/, std::string_view /*data*/) { return false; }
+  // WriteAtomic, and where the folder takes no new file while the file itself may be written
+  // (a read-only or shared folder), WriteInPlace: the change is kept either way.
+  bool Rewrite(const std::string& name, std::string_view data, const WriteOptions& options = {});
+  // Gives the file `name` stands for the second name `alias` without copying a byte: in one step
+  // over whatever `alias` was when `replace`, else failing with EEXIST when `alias` is there.
+  // Fails where the two cannot share the file (another file system, a folder that cannot be
+  // written); a copy is then the way.
+  virtual bool LinkAs(const std::string& /*name*/, const std::string& /*alias*/, bool /*replace*/) { return false; }
+  // The version of the file now, following links as every open does; nullopt when it is not
+  // there or cannot be looked at (LastFailure says which).
+  virtual std::optional<FileStamp> Stamp(const std::string& /*name*/) { return std::nullopt; }
+  // The version the last successful write left (a rewrite's own, whatever happens after it).
+  virtual std::optional<FileStamp> LastWritten() const { return std::nullopt; }
   // Appends (creating the file when missing) and flushes.
   virtual bool Append(const std::string& name, std::string_view data) = 0;
   // Removes the temporary files of rewrites of `name` that a killed run left behind.
@@ -45,7 +90,12 @@ class DiskFiles : public Files {
   bool Exists(const std::string& name) override;
   std::optional<std::string> ReadAll(const std::string& name) override;
   std::optional<std::string> ReadHead(const std::string& name, size_t maxBytes) override;
-  bool WriteAtomic(const std::string& name, std::string_view data) override;
+  using Files::WriteAtomic;
+  bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) override;
+  bool WriteInPlace(const std::string& name, std::string_view data) override;
+  bool LinkAs(const std::string& name, const std::string& alias, bool replace) override;
+  std::optional<FileStamp> Stamp(const std::string& name) override;
+  std::optional<FileStamp> LastWritten() const override { return written_; }
   bool Append(const std::string& name, std::string_view data) override;
   void RemoveStaleTemporaries(const std::string& name) override;
   FileFailure LastFailure() const override { return failure_; }
@@ -54,10 +104,11 @@ class DiskFiles : public Files {
 
  private:
   std::optional<std::string> Read(const std::string& name, size_t maxBytes, bool wholeOrNothing);
-  bool Fail(std::string reason, bool refusedLink = false);
+  bool Fail(std::string reason, bool refusedLink = false, int error = 0);
   bool FailErrno(const std::string& what);
 
   FileFailure failure_;
+  std::optional<FileStamp> written_;
 };
 
 // The file `name` stands for once its symbolic links are followed under the shared-directory rule:

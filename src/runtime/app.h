@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/data_dir_lock.h"
 #include "platform/files.h"
 #include "platform/key.h"
 #include "platform/printer.h"
@@ -50,6 +51,9 @@ struct RunOptions {
   bool noModem = false;
   bool snowFree = false;
   bool speedFromCommandLine = false;
+  // Where phonelis, confdat.dat, diallog.log and dolvane.conf are: --dir, DOLVANE_HOME or the
+  // current directory, chosen once before the start. Nothing else follows it.
+  std::string dataDir = ".";
 };
 
 // What a pop-up's key loop leaves to the shared reader.
@@ -90,6 +94,9 @@ class App : public KeySource {
   Key PollModalKey(const ModalKeys& modal);
   // Waits for the next key the loop must act on.
   Key ReadModalKey(const ModalKeys& modal);
+
+  // The path of a data file in the data directory.
+  std::string DataFile(const std::string& name) const { return DataFilePath(options.dataDir, name); }
 
   void Delay(int units);
   // Queues keys to be read before the keyboard (at most 15; the queue starts again).

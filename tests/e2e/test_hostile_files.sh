@@ -82,9 +82,9 @@ e2e_keys Escape
 e2e_check_restored
 cmp -s "$victim/.profile" "$E2E_WORK/profile.orig" || e2e_fail "the planted link's target was changed"
 for name in phonelis confdat.dat diallog.log; do [[ -L "$E2E_DATA/$name" ]] || e2e_fail "$name is no longer a link"; done
-link_said='"phonelis" is a symbolic link owned by nobody (uid 65534) in the shared directory "."; it is not followed'
-said "dlv13: phonelis could not be read ($link_said); it was left as it was, and no change made in this run was saved"
-said "dlv13: confdat.dat was not read (${link_said/phonelis/confdat.dat}); the default settings were used"
+link_said="\"$E2E_DATA/phonelis\" is a symbolic link owned by nobody (uid 65534) in the shared directory \"$E2E_DATA\"; it is not followed"
+said "dlv13: cannot read $E2E_DATA/phonelis: $link_said; it was left as it was, and no change made in this run was saved"
+said "dlv13: cannot read $E2E_DATA/confdat.dat: ${link_said/phonelis/confdat.dat}; the default settings were used"
 rm -f "$E2E_DATA/phonelis" "$E2E_DATA/confdat.dat" "$E2E_DATA/diallog.log"
 chmod 755 "$E2E_DATA"
 
@@ -128,7 +128,7 @@ if command -v setpriv >/dev/null && [[ "$(id -u)" == 0 ]]; then
   e2e_check_restored
   chmod 0644 "$E2E_DATA/phonelis"
   cmp -s "$E2E_DATA/phonelis" "$E2E_WORK/phonelis.orig" || e2e_fail "the write-only file was overwritten"
-  said "dlv13: phonelis could not be read (Permission denied); it was left as it was, and no change made in this run was saved"
+  said "dlv13: cannot read $E2E_DATA/phonelis: Permission denied; it was left as it was, and no change made in this run was saved"
 else
   echo "note: the write-only file needs root to switch to another user; not run"
 fi

@@ -210,7 +210,7 @@ e2e_wait_gone "The File VIEW.COM Is Missing" 6
 back_on_directory "V without the viewer"
 write_viewer
 e2e_type v
-expect_view "" diallog.log
+expect_view "" "$E2E_DATA/diallog.log"  # the log of the data directory, by its whole path
 back_on_directory "V"
 cmp -s "$E2E_DATA/diallog.log" "$here/fixtures/diallog.log" || keys_fail "V changed diallog.log"
 echo "ok: V"

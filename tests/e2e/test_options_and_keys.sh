@@ -36,13 +36,13 @@ status=0
 status=0
 out="$("$E2E_DLV" /x </dev/null 2>/dev/null)" || status=$?
 [[ "$status" == 1 && "$out" == "$usage" ]] || e2e_fail "/x: status $status, '$out'"
-# --dir is read but the program does not follow it yet: it refuses rather than make a second
-# phonebook here.
-mkdir -p "$E2E_WORK/elsewhere"
+# A --dir that is not there: refused before the terminal, rather than a new phonebook made.
 status=0
 "$E2E_DLV" --dir "$E2E_WORK/elsewhere" /N </dev/null >/dev/null 2>"$E2E_WORK/err" || status=$?
-[[ "$status" == 2 ]] || e2e_fail "--dir DIR ended with status $status"
-[[ -z "$(ls -A "$E2E_WORK/elsewhere")" ]] || e2e_fail "--dir DIR wrote into the directory"
+[[ "$status" == 3 ]] || e2e_fail "a missing --dir DIR ended with status $status"
+[[ "$(cat "$E2E_WORK/err")" == "dlv13: cannot use the data directory $E2E_WORK/elsewhere: No such file or directory" ]] ||
+  e2e_fail "a missing --dir DIR: '$(cat "$E2E_WORK/err")'"
+[[ ! -e "$E2E_WORK/elsewhere" ]] || e2e_fail "the missing --dir DIR was made"
 cmp -s phonelis "$E2E_WORK/phonelis.orig" || e2e_fail "phonelis changed"
 
 # ---- --no-title: straight to the directory screen ----

@@ -62,10 +62,10 @@ e2e_wait_gone "There Has Been A Disk Error!"
 e2e_keys Escape
 [[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "the file-size limit ended the program"
 e2e_check_restored
-grep -qxF "dlv13: phonelis was not saved (cannot write: File too large); the last change is not in it" \
-  "$E2E_WORK/stderr" || e2e_fail "no reason on standard error"
+grep -qxF "dlv13: cannot save $E2E_DATA/phonelis: File too large" "$E2E_WORK/stderr" ||
+  e2e_fail "no reason on standard error"
 cmp -s "$E2E_DATA/phonelis" "$E2E_WORK/phonelis.before" || e2e_fail "phonelis changed"
-[[ -z "$(find "$E2E_DATA" -name '.phonelis.*')" ]] || e2e_fail "a temporary file was left behind"
+[[ -z "$(find "$E2E_DATA" -name '.phonelis*')" ]] || e2e_fail "a temporary file was left behind"
 e2e_phonelis "$E2E_DATA/phonelis" "Abernathy, Clara" "555-0142" "Dentist"
 
 # SIGINT while the pager runs: ignored; the program carries on when the pager ends.

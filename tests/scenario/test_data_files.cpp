@@ -1,4 +1,5 @@
 // The directory and configuration files as the running program loads and saves them.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "directory/directory_file.h"
+#include "modem/dial_settings.h"
 #include "screen/text.h"
 #include "support/scenario.h"
 
@@ -330,6 +332,7 @@ TEST(DirectoryFileScenario, FileOfAnySizeLoadsTheEntriesItAnnounces) {
     ASSERT_EQ(static_cast<int>(expected.size()), c.saved);
     EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(expected));
     EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+    EXPECT_EQ(std::filesystem::file_size("phonelis~"), static_cast<uintmax_t>(c.sizeTo));  // kept whole
   }
 }
 
@@ -369,8 +372,8 @@ TEST(DirectoryFileScenario, AFileThatCouldNotBeReadIsNeverOverwritten) {
     EXPECT_EQ(ReadFileBytes("phonelis"), c.bytes);
     const std::vector<std::string> messages = s.app->exitMessages.Lines();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], std::string("phonelis could not be read (") + c.reason +
-                               "); it was left as it was, and no change made in this run was saved");
+    EXPECT_EQ(messages[0], std::string("cannot read phonelis: ") + c.reason +
+                               "; it was left as it was, and no change made in this run was saved");
   }
 }
 
@@ -385,7 +388,7 @@ TEST(DirectoryFileScenario, ReasonsForDiskErrorsAreSaidAtExit) {
     EXPECT_EQ(s.app->exitMessages.Lines(),
               (std::vector<std::string>{
                   "phonelis: its first line announces 5 entries, but the file holds only 3; those were loaded",
-                  "phonelis was not saved (injected failure); the last change is not in it"}));
+                  "cannot save phonelis: injected failure"}));
     s.files.failWrites = false;
     SaveDirectory(*s.app);
   }).Then([&] {
@@ -458,14 +461,14 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
   } cases[] = {
       {"to a file not there yet", "store/phonelis", ""},
       {"into a missing folder", "missing/phonelis",
-       "phonelis could not be created (the link's target \"./missing/phonelis\" cannot be created there: No "
-       "such file or directory); it was left as it was, and no change made in this run was saved"},
+       "cannot create phonelis: the link's target \"./missing/phonelis\" cannot be created there: No such "
+       "file or directory; it was left as it was, and no change made in this run was saved"},
       {"whose target holds terminal controls", "missing\x1b]2;x\x07\xc2\x9b/phonelis",
-       "phonelis could not be created (the link's target \"./missing?]2;x??\?/phonelis\" cannot be created there: "
-       "No such file or directory); it was left as it was, and no change made in this run was saved"},
+       "cannot create phonelis: the link's target \"./missing?]2;x??\?/phonelis\" cannot be created there: "
+       "No such file or directory; it was left as it was, and no change made in this run was saved"},
       {"a loop", "phonelis",
-       "phonelis could not be created (\"phonelis\" is a symbolic link that loops); it was left as it was, "
-       "and no change made in this run was saved"},
+       "cannot create phonelis: \"phonelis\" is a symbolic link that loops; it was left as it was, and no "
+       "change made in this run was saved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -486,6 +489,177 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
       EXPECT_EQ(notices.shown, 2);  // at the load and at the insert's save
       EXPECT_EQ(std::filesystem::directory_iterator("store"), std::filesystem::directory_iterator());
       EXPECT_EQ(s.app->exitMessages.Lines(), std::vector<std::string>{c.said});
+    }
+  }
+}
+
+// The data directory holds every data file; the current directory and what is looked up there
+// stay the user's.
+TEST(DataDirectory, EveryDataFileLivesThereAndNothingElseMoves) {
+  Scenario s;
+  std::filesystem::create_directory("book");
+  WriteFileBytes("book/phonelis", PhonelisBytes({Entry("Ann Smith", "555-0100")}));
+  AppConfig settings;
+  settings.comPort = 3;
+  WriteFileBytes("book/confdat.dat", FormatConfig(settings));
+  s.MakeApp().options.dataDir = "book";
+  s.PassTitle().Then([&] {
+    EXPECT_EQ(s.app->config.comPort, 3);
+    EXPECT_EQ(s.term.Text(4, 2, 9), "Ann Smith");
+  });
+  s.term.Press(keys::Enter).Press(keys::Enter).Type("q").Ext(keys::kF10);  // a logged call
+  s.term.Type("V").Type("X").Type("S");  // the log viewed; the settings saved
+  s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+  EXPECT_EQ(s.Run(""), 0);
+  EXPECT_EQ(ReadFileBytes("book/phonelis"), PhonelisBytes({BlankEntry(), Entry("Ann Smith", "555-0100")}));
+  EXPECT_EQ(ReadFileBytes("book/phonelis~"), PhonelisBytes({Entry("Ann Smith", "555-0100")}));
+  EXPECT_EQ(ReadFileBytes("book/confdat.dat"), FormatConfig(s.app->config));
+  EXPECT_EQ(ReadFileBytes("book/diallog.log").substr(0, 8), "        ");
+  ASSERT_FALSE(s.process.runs.empty());
+  EXPECT_EQ(s.process.runs.back(), (std::vector<std::string>{"/usr/bin/less", "book/diallog.log"}));
+  std::vector<std::string> here;
+  for (const auto& e : std::filesystem::directory_iterator(".")) here.push_back(e.path().filename().string());
+  EXPECT_EQ(here, std::vector<std::string>{"book"});
+  EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+  // The dial settings too: the data directory's dolvane.conf, not one in the current directory.
+  WriteFileBytes("dolvane.conf", "modem = voice\n");
+  EXPECT_EQ(ReadDialSettings(*s.app).hayesMode, HayesMode::Standard);
+  WriteFileBytes("book/dolvane.conf", "modem = voice\n");
+  EXPECT_EQ(ReadDialSettings(*s.app).hayesMode, HayesMode::Voice);
+}
+
+// Every save keeps the file it replaces as phonelis~, with its permissions: one generation, so a
+// mistaken delete can be undone from the shell.
+TEST(DirectoryFile, EverySaveKeepsThePreviousFileAsPhonelisTilde) {
+  Scenario s;
+  const std::vector<std::string> three = {Entry("Ann"), Entry("Bob"), Entry("Cy")};
+  s.Directory(three);
+  ASSERT_EQ(chmod("phonelis", 0600), 0);
+  NoticeWatch notices;
+  notices.Attach(s);
+  s.PassTitle().Press(keys::Del).Type("Y").Then([&] {
+    EXPECT_EQ(ReadFileBytes("phonelis~"), PhonelisBytes(three));
+    EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("Bob"), Entry("Cy")}));
+    struct stat st {};
+    ASSERT_EQ(stat("phonelis~", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  });
+  s.term.Press(keys::Del).Type("Y").Then([&] {
+    EXPECT_EQ(ReadFileBytes("phonelis~"), PhonelisBytes({Entry("Bob"), Entry("Cy")}));
+    s.files.failWrites = true;
+  });
+  s.term.Press(keys::Del).Type("Y");  // a save that fails leaves both files as they were
+  s.term.Press(keys::Esc);
+  EXPECT_EQ(s.Run("/N"), 0);
+  EXPECT_EQ(notices.shown, 1);
+  EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("Cy")}));
+  EXPECT_EQ(ReadFileBytes("phonelis~"), PhonelisBytes({Entry("Bob"), Entry("Cy")}));
+  EXPECT_EQ(s.app->exitMessages.Lines(), std::vector<std::string>{"cannot save phonelis: injected failure"});
+}
+
+// A phonelis another program changed between the load and a save is kept beside it before the
+// save writes over it; the user hears where at exit.
+TEST(DirectoryFile, AFileChangedByAnotherProgramIsKeptBesideIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> theirs;
+    bool rename;     // replaced by a rename (another inode), else written over in place
+    bool laterTime;  // a modification time after the load's, else the load's own
+  } cases[] = {
+      {"written over: the same size, a later time", {Entry("Theirs")}, false, true},
+      {"written over: longer, the same time", {Entry("Theirs"), Entry("More")}, false, false},
+      {"replaced by a rename: the same size and time", {Entry("Ours")}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    s.Directory({Entry("Ours")});
+    struct stat loaded {};
+    s.PassTitle().Then([&] {
+      ASSERT_EQ(stat("phonelis", &loaded), 0);
+      WriteFileBytes(c.rename ? "elsewhere" : "phonelis", PhonelisBytes(c.theirs));
+      // Only what the case changes tells the versions apart.
+      timespec when = loaded.st_mtim;
+      if (c.laterTime) when.tv_sec += 1;
+      const timespec times[2] = {when, when};
+      ASSERT_EQ(utimensat(AT_FDCWD, c.rename ? "elsewhere" : "phonelis", times, 0), 0);
+      if (c.rename) {
+        ASSERT_EQ(rename("elsewhere", "phonelis"), 0);
+      }
+      s.clock.Set("14:05:09", "03-04-1995");
+    });
+    s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    s.term.Press(keys::Del).Type("Y");  // a second save: nothing more to keep
+    s.term.Press(keys::Esc);
+    EXPECT_EQ(s.Run("/N"), 0);
+    const std::string copy = "phonelis.changed-19950304-140509";
+    EXPECT_EQ(ReadFileBytes(copy), PhonelisBytes(c.theirs));
+    EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("Ours")}));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"phonelis", copy, "phonelis~"}));
+    EXPECT_EQ(s.app->exitMessages.Lines(),
+              std::vector<std::string>{"phonelis was changed by another program since it was read; that "
+                                       "version is kept as " + copy});
+  }
+}
+
+// Where that version cannot be kept, nothing is written over it.
+TEST(DirectoryFile, AChangedFileThatCannotBeKeptIsNotWrittenOver) {
+  Scenario s;
+  s.Directory({Entry("Ours")});
+  NoticeWatch notices;
+  notices.Attach(s);
+  const std::string theirs = PhonelisBytes({Entry("Theirs"), Entry("Two")});
+  s.PassTitle().Then([&] {
+    WriteFileBytes("phonelis", theirs);
+    s.files.refuseNewFiles = true;
+  });
+  s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+  s.term.Press(keys::Del).Type("Y");
+  s.term.Press(keys::Esc);
+  EXPECT_EQ(s.Run("/N"), 0);
+  EXPECT_EQ(notices.shown, 2);
+  EXPECT_EQ(ReadFileBytes("phonelis"), theirs);
+  EXPECT_EQ(s.files.inPlaceWrites, 0);
+  EXPECT_EQ(s.app->exitMessages.Lines(),
+            std::vector<std::string>{"cannot save phonelis: another program changed it since it was read, and "
+                                     "that version could not be kept beside it (Permission denied)"});
+}
+
+// A folder that takes no new file while the files in it can be written: the saves go in place,
+// phonelis~ too when it is there.
+TEST(DataFiles, AFolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace) {
+  for (const bool tildeThere : {false, true}) {
+    SCOPED_TRACE(tildeThere ? "phonelis~ there" : "no phonelis~");
+    Scenario s;
+    const std::vector<std::string> two = {Entry("Ann"), Entry("Bob")};
+    s.Directory(two);
+    WriteFileBytes("confdat.dat", FormatConfig(AppConfig{}));
+    if (tildeThere) WriteFileBytes("phonelis~", "an old copy");
+    struct stat before {};
+    ASSERT_EQ(stat("phonelis", &before), 0);
+    s.files.refuseNewFiles = true;
+    NoticeWatch notices;
+    notices.Attach(s);
+    s.PassTitle().Press(keys::Del).Type("Y").Then([&] { s.app->config.comPort = 4; });
+    s.term.Type("X").Type("S").Press(keys::Esc);
+    EXPECT_EQ(s.Run("/N"), 0);
+    EXPECT_EQ(notices.shown, 0);
+    EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("Bob")}));
+    struct stat after {};
+    ASSERT_EQ(stat("phonelis", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFileBytes("confdat.dat"), FormatConfig(s.app->config));
+    EXPECT_EQ(s.app->config.comPort, 4);
+    if (tildeThere) {
+      EXPECT_EQ(ReadFileBytes("phonelis~"), PhonelisBytes(two));
+      EXPECT_TRUE(s.app->exitMessages.Lines().empty());
+    } else {
+      EXPECT_FALSE(FileExists("phonelis~"));
+      EXPECT_EQ(s.app->exitMessages.Lines(),
+                std::vector<std::string>{"cannot keep the previous phonelis as phonelis~: Permission denied"});
     }
   }
 }

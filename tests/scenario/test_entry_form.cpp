@@ -125,7 +125,7 @@ TEST(EditEntry, LeadingBlanksStayTrailingBlanksBecomePadding) {
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
   EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("  Al")}));
-  EXPECT_EQ(s.files.atomicWrites, 2);
+  EXPECT_EQ(s.files.writesOf["phonelis"], 2);
 }
 
 TEST(EditNotes, EditsTheNotesInTheHighlightedRowAndAlwaysRewrites) {
@@ -143,7 +143,7 @@ TEST(EditNotes, EditsTheNotesInTheHighlightedRowAndAlwaysRewrites) {
   s.term.Type("n").Type(", also gas").Press(keys::Tab).Type("!").Press(keys::Enter).Press(keys::Enter).Press(keys::Enter);
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
-  EXPECT_EQ(s.files.atomicWrites, 2);
+  EXPECT_EQ(s.files.writesOf["phonelis"], 2);
   EXPECT_EQ(ReadFileBytes("phonelis"),
             PhonelisBytes({Entry("Ann!", "555-0100", "plumber, also gas"), Entry("Bob")}));
 }

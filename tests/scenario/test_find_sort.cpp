@@ -156,7 +156,7 @@ TEST(Sort, SortsRewritesTheFileAndKeepsTheSelectionIndex) {
       Entry("Anna", "2"), Entry("Bob", "3"),  Entry("anna", "1"),
   };
   EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes(sorted));
-  EXPECT_EQ(s.files.atomicWrites, 1);
+  EXPECT_EQ(s.files.writesOf["phonelis"], 1);
 }
 
 TEST(Sort, NothingIsWrittenWhenTheOrderIsAlreadyRight) {

@@ -191,8 +191,8 @@ TEST(InterchangeCommands, OneProgramAtATimeAndClearUsage) {
        {std::vector<std::string>{"--import", "in.csv"}, std::vector<std::string>{"--export", "csv", "x.csv"}}) {
     const Outcome r = Dlv(args);
     EXPECT_EQ(r.status, kExitDirInUse);
-    EXPECT_EQ(r.err, "dlv13: the data directory . is in use by dolvane_tests (process " + std::to_string(getpid()) +
-                         "); try again when it has ended\n");
+    EXPECT_EQ(r.err, "dlv13: the data directory " + dir.path() + " is in use by dolvane_tests (process " +
+                         std::to_string(getpid()) + "); try again when it has ended\n");
   }
   EXPECT_FALSE(FileExists("x.csv"));
   EXPECT_EQ(Dlv({"--query", "Ann"}).status, 0);  // reading needs no lock: saves replace the file whole

@@ -1,5 +1,6 @@
 #include "support/fakes.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -278,34 +279,74 @@ void FakeBackgroundProcess::Stop() {
   if (stopped) *stopped = true;
 }
 
+namespace {
+
+FileFailure Injected() { return {false, "injected failure"}; }
+
+}  // namespace
+
 std::optional<std::string> FaultyFiles::ReadAll(const std::string& name) {
-  injected_ = failReads;
-  if (failReads) return std::nullopt;
+  injected_.reset();
+  if (failReads) {
+    injected_ = Injected();
+    return std::nullopt;
+  }
   return DiskFiles::ReadAll(name);
 }
 
 std::optional<std::string> FaultyFiles::ReadHead(const std::string& name, size_t maxBytes) {
-  injected_ = failReads;
-  if (failReads) return std::nullopt;
+  injected_.reset();
+  if (failReads) {
+    injected_ = Injected();
+    return std::nullopt;
+  }
   return DiskFiles::ReadHead(name, maxBytes);
 }
 
-bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data) {
+bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) {
   ++atomicWrites;
-  injected_ = failWrites;
+  ++writesOf[name];
+  injected_.reset();
   if (onWrite) onWrite(name);
-  if (failWrites) return false;
-  return DiskFiles::WriteAtomic(name, data);
+  if (failWrites) {
+    injected_ = Injected();
+    return false;
+  }
+  if (refuseNewFiles) {
+    injected_ = FileFailure{false, "cannot create a temporary file: Permission denied", EACCES, Exists(name)};
+    return false;
+  }
+  return DiskFiles::WriteAtomic(name, data, options);
+}
+
+bool FaultyFiles::WriteInPlace(const std::string& name, std::string_view data) {
+  ++inPlaceWrites;
+  ++writesOf[name];
+  injected_.reset();
+  if (failWrites) {
+    injected_ = Injected();
+    return false;
+  }
+  return DiskFiles::WriteInPlace(name, data);
+}
+
+bool FaultyFiles::LinkAs(const std::string& name, const std::string& alias, bool replace) {
+  injected_.reset();
+  if (failWrites || refuseNewFiles) {
+    injected_ = failWrites ? Injected() : FileFailure{false, "Permission denied", EACCES};
+    return false;
+  }
+  return DiskFiles::LinkAs(name, alias, replace);
 }
 
 bool FaultyFiles::Append(const std::string& name, std::string_view data) {
   ++appends;
-  injected_ = failAppends;
-  if (failAppends) return false;
+  injected_.reset();
+  if (failAppends) {
+    injected_ = Injected();
+    return false;
+  }
   return DiskFiles::Append(name, data);
 }
 
-FileFailure FaultyFiles::LastFailure() const {
-  if (injected_) return {false, "injected failure"};
-  return DiskFiles::LastFailure();
-}
+FileFailure FaultyFiles::LastFailure() const { return injected_ ? *injected_ : DiskFiles::LastFailure(); }

@@ -204,14 +204,20 @@ class FaultyFiles : public DiskFiles {
   bool failWrites = false;
   bool failAppends = false;
   bool failReads = false;
-  int atomicWrites = 0, appends = 0;
+  // As a folder that cannot be written: no rewrite through a new file, and no new file at all.
+  bool refuseNewFiles = false;
+  int atomicWrites = 0, inPlaceWrites = 0, appends = 0;
+  std::map<std::string, int> writesOf;  // rewrites by name, atomic or in place
   std::function<void(const std::string&)> onWrite;  // called as a rewrite starts
   std::optional<std::string> ReadAll(const std::string& name) override;
   std::optional<std::string> ReadHead(const std::string& name, size_t maxBytes) override;
-  bool WriteAtomic(const std::string& name, std::string_view data) override;
+  using DiskFiles::WriteAtomic;
+  bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) override;
+  bool WriteInPlace(const std::string& name, std::string_view data) override;
+  bool LinkAs(const std::string& name, const std::string& alias, bool replace) override;
   bool Append(const std::string& name, std::string_view data) override;
   FileFailure LastFailure() const override;
 
  private:
-  bool injected_ = false;  // the last failure was one of ours
+  std::optional<FileFailure> injected_;  // the last failure was one of ours
 };

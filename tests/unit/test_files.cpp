@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,27 @@ bool Shaped(const std::string& text, const std::string& pattern) {
   for (size_t i = 0; i < text.size(); ++i)
     if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
   return true;
+}
+
+// Runs `attempt` as an ordinary user (root may write anything): in a child process when we are
+// root. Its result, 0-99; 100 when the child could not become another user.
+int AsOrdinaryUser(const std::function<int()>& attempt) {
+  if (geteuid() != 0) return attempt();
+  const pid_t pid = fork();
+  if (pid < 0) return 100;
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(attempt());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 100;
+  return WEXITSTATUS(status);
+}
+
+struct stat StatOf(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  return st;
 }
 
 }  // namespace
@@ -199,27 +221,167 @@ TEST(DiskFiles, WriteAtomicLeavesAWriteProtectedFileAlone) {
     const bool written = files.WriteAtomic("open", "new");
     return (refused ? 1 : 0) | (written ? 2 : 0);
   };
-  int result = 0;
-  if (geteuid() != 0) {
-    result = attempt();
-  } else {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-      _exit(attempt());
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    result = WEXITSTATUS(status);
-    ASSERT_NE(result, 100) << "could not become an ordinary user";
-  }
+  const int result = AsOrdinaryUser(attempt);
+  ASSERT_NE(result, 100) << "could not become an ordinary user";
   EXPECT_TRUE(result & 1) << "the write-protected file was replaced";
   EXPECT_TRUE(result & 2) << "the writable file was not";
   EXPECT_EQ(ReadFileBytes("protected"), "keep me");
   EXPECT_EQ(ReadFileBytes("open"), "new");
   EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"open", "protected"}));
+}
+
+// In a folder that takes no new file, a rewrite goes in place where the file itself may be
+// written, and nowhere else.
+TEST(DiskFiles, RewriteGoesInPlaceOnlyWhereTheFolderTakesNoNewFile) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), geteuid() == 0 ? 0755 : 0555), 0);  // root's, or read-only
+  WriteFileBytes("writable", "the old contents, longer than the new");
+  WriteFileBytes("protected", "keep me");
+  ASSERT_EQ(chmod("writable", 0666), 0);
+  ASSERT_EQ(chmod("protected", 0444), 0);
+  const ino_t inode = StatOf("writable").st_ino;
+  const int result = AsOrdinaryUser([] {
+    DiskFiles files;
+    int bits = 0;
+    // The atomic way is refused first, and says the file could still be written in place.
+    if (!files.WriteAtomic("writable", "x") && files.LastFailure().directoryRefused &&
+        files.LastFailure().Brief() == "Permission denied")
+      bits |= 1;
+    if (files.Rewrite("writable", "new")) bits |= 2;
+    if (!files.Rewrite("protected", "lost") && files.LastFailure().Brief() == "Permission denied") bits |= 4;
+    if (!files.Rewrite("missing", "x") && !files.LastFailure().directoryRefused) bits |= 8;
+    if (!files.Rewrite("writable", "y", {.newFileOnly = true})) bits |= 16;
+    return bits;
+  });
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_NE(result, 100) << "could not become an ordinary user";
+  EXPECT_TRUE(result & 1) << "the atomic rewrite did not fail as a refused folder";
+  EXPECT_TRUE(result & 2) << "no rewrite in place";
+  EXPECT_TRUE(result & 4) << "a write-protected file was written, or the reason is not the system's";
+  EXPECT_TRUE(result & 8) << "a missing file was not refused";
+  EXPECT_TRUE(result & 16) << "a new-file-only write went in place";
+  EXPECT_EQ(ReadFileBytes("writable"), "new");
+  EXPECT_EQ(StatOf("writable").st_ino, inode);
+  EXPECT_EQ(ModeOf("writable"), 0666u);
+  EXPECT_EQ(ReadFileBytes("protected"), "keep me");
+  EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"protected", "writable"}));
+}
+
+TEST(DiskFiles, WriteInPlaceCutsToTheNewLengthAndRefusesWhatWouldNotFit) {
+  TempDir dir;
+  DiskFiles files;
+  WriteFileBytes("data", std::string(5000, 'o'));
+  ASSERT_EQ(chmod("data", 0640), 0);
+  const ino_t inode = StatOf("data").st_ino;
+  ASSERT_TRUE(files.WriteInPlace("data", "short"));
+  EXPECT_EQ(ReadFileBytes("data"), "short");
+  const std::string longer(20000, 'n');
+  ASSERT_TRUE(files.WriteInPlace("data", longer));
+  EXPECT_EQ(ReadFileBytes("data"), longer);
+  EXPECT_EQ(StatOf("data").st_ino, inode);
+  EXPECT_EQ(ModeOf("data"), 0640u);
+  ASSERT_TRUE(files.LastWritten().has_value());
+  EXPECT_TRUE(files.LastWritten()->SameVersionAs(*files.Stamp("data")));
+
+  // Bytes that would cross a file-size limit are refused before the old ones are touched.
+  struct sigaction ignore {}, oldXfsz {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &oldXfsz);
+  rlimit oldLimit{};
+  getrlimit(RLIMIT_FSIZE, &oldLimit);
+  rlimit small = oldLimit;
+  small.rlim_cur = 30000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = files.WriteInPlace("data", std::string(40000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  sigaction(SIGXFSZ, &oldXfsz, nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(files.LastFailure().Brief(), "File too large");
+  EXPECT_EQ(ReadFileBytes("data"), longer);
+
+  EXPECT_FALSE(files.WriteInPlace("missing", "x"));
+  EXPECT_EQ(files.LastFailure().Brief(), "No such file or directory");
+  EXPECT_FALSE(FileExists("missing"));
+  fs::create_directory("folder");
+  EXPECT_FALSE(files.WriteInPlace("folder", "x"));
+}
+
+// A version is its inode, size and modification time: each kind of rewrite gives another.
+TEST(DiskFiles, StampTellsOneVersionFromTheNext) {
+  TempDir dir;
+  DiskFiles files;
+  EXPECT_EQ(files.Stamp("data"), std::nullopt);
+  EXPECT_EQ(files.LastFailure().error, ENOENT);
+  ASSERT_TRUE(files.WriteAtomic("data", "version one"));
+  const FileStamp first = *files.Stamp("data");
+  EXPECT_TRUE(files.LastWritten()->SameVersionAs(first));
+  const auto setTime = [](long seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "data", times, 0), 0);
+  };
+  setTime(1000);
+  const FileStamp dated = *files.Stamp("data");
+  EXPECT_FALSE(dated.SameVersionAs(first));
+  ASSERT_EQ(chmod("data", 0600), 0);
+  EXPECT_TRUE(files.Stamp("data")->SameVersionAs(dated)) << "a chmod changes no bytes";
+  EXPECT_EQ(files.Stamp("data")->permissions, 0600u);
+
+  WriteFileBytes("data", "version two");  // in place, the same size
+  setTime(1000);
+  const FileStamp sameSizeAndTime = *files.Stamp("data");
+  EXPECT_TRUE(sameSizeAndTime.SameVersionAs(dated)) << "nothing else tells these apart";
+  WriteFileBytes("data", "version three, longer");
+  setTime(1000);
+  EXPECT_FALSE(files.Stamp("data")->SameVersionAs(dated));
+  WriteFileBytes("other", "version two");
+  ASSERT_EQ(rename("other", "data"), 0);
+  setTime(1000);
+  EXPECT_FALSE(files.Stamp("data")->SameVersionAs(dated)) << "a rename brings another inode";
+
+  // Through a link, the file it names.
+  fs::create_symlink("data", "link");
+  EXPECT_TRUE(files.Stamp("link")->SameVersionAs(*files.Stamp("data")));
+}
+
+// A second name shares the file's bytes without a copy; it replaces an old file of that name in
+// one step, or is refused where one is there.
+TEST(DiskFiles, LinkAsGivesTheFileASecondName) {
+  TempDir dir;
+  DiskFiles files;
+  fs::create_directory("store");
+  WriteFileBytes("store/phonelis", "the previous version");
+  fs::create_symlink("store/phonelis", "phonelis");
+  WriteFileBytes("phonelis~", "an older version");
+  ASSERT_TRUE(files.LinkAs("phonelis", "phonelis~", true));
+  EXPECT_FALSE(fs::is_symlink("phonelis~"));
+  EXPECT_EQ(StatOf("phonelis~").st_ino, StatOf("store/phonelis").st_ino);
+  ASSERT_TRUE(files.LinkAs("phonelis", "phonelis~", true));  // already so: nothing is left behind
+  ASSERT_TRUE(files.WriteAtomic("phonelis", "the new version"));
+  EXPECT_EQ(ReadFileBytes("phonelis~"), "the previous version");
+  EXPECT_EQ(ReadFileBytes("store/phonelis"), "the new version");
+
+  WriteFileBytes("taken", "theirs");
+  EXPECT_FALSE(files.LinkAs("phonelis", "taken", false));
+  EXPECT_EQ(files.LastFailure().error, EEXIST);
+  EXPECT_EQ(ReadFileBytes("taken"), "theirs");
+  ASSERT_TRUE(files.LinkAs("phonelis", "fresh", false));
+  EXPECT_EQ(ReadFileBytes("fresh"), "the new version");
+  EXPECT_FALSE(files.LinkAs("missing", "other", true));
+  EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"fresh", "phonelis", "phonelis~", "store", "taken"}));
+}
+
+TEST(DiskFiles, ANewFileOnlyWriteNeverReplacesOne) {
+  TempDir dir;
+  DiskFiles files;
+  WriteFileBytes("there", "theirs");
+  EXPECT_FALSE(files.WriteAtomic("there", "ours", {.newFileOnly = true}));
+  EXPECT_EQ(files.LastFailure().error, EEXIST);
+  EXPECT_EQ(ReadFileBytes("there"), "theirs");
+  ASSERT_TRUE(files.WriteAtomic("fresh", "ours", {.permissions = 0600, .newFileOnly = true}));
+  EXPECT_EQ(ReadFileBytes("fresh"), "ours");
+  EXPECT_EQ(ModeOf("fresh"), 0600u);
+  EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"fresh", "there"}));
 }
 
 // Another user's link in a sticky, world-writable directory (as /tmp is) is not followed by any

@@ -157,7 +157,25 @@ TEST(DataDirLock, WorksWhereNothingCanBeWrittenAndNamesAMissingFolder) {
   EXPECT_TRUE(lock.Acquire(dir.path() + "/ro", error)) << error;
   EXPECT_FALSE(DataDirLock().Acquire(dir.path() + "/missing", error));
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-  EXPECT_EQ(ChooseDataDir("", ""), ".");
-  EXPECT_EQ(ChooseDataDir("", "/home/ann/phone"), "/home/ann/phone");
-  EXPECT_EQ(ChooseDataDir("/x", "/home/ann/phone"), "/x");
+}
+
+// --dir, else DOLVANE_HOME, else the current directory, always as a whole path.
+TEST(DataDir, ChosenOnceAsAWholePath) {
+  TempDir dir;
+  struct Case {
+    std::string commandLine, environment, chosen;
+  } cases[] = {
+      {"", "", dir.path()},
+      {"", "/home/ann/phone", "/home/ann/phone"},
+      {"/x", "/home/ann/phone", "/x"},
+      {"book", "/home/ann/phone", dir.path() + "/book"},
+      {"", "./book/", dir.path() + "/book"},
+      {"/srv//phone/./", "", "/srv/phone"},
+      {"link/..", "", dir.path() + "/link/.."},  // behind a link, ".." is not the folder above
+      {"/", "", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseDataDir(c.commandLine, c.environment), c.chosen) << c.commandLine;
+  EXPECT_EQ(DataFilePath("/home/ann", "phonelis"), "/home/ann/phonelis");
+  EXPECT_EQ(DataFilePath("/", "phonelis"), "/phonelis");
+  EXPECT_EQ(DataFilePath(".", "phonelis"), "phonelis");
 }
