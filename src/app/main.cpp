@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
   // a second phonebook made somewhere.
   const std::string dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
   DataDirLock dataDirLock;
-  if (const int status = TakeDataDirLock(dataDir, dataDirLock, std::cerr)) return status;
+  {
+    DescriptorStreamBuf errBuf(STDERR_FILENO);
+    std::ostream err(&errBuf);
+    if (const int status = TakeDataDirLock(dataDir, dataDirLock, err)) return status;
+  }
   std::string error;
   // Only the character set comes from the environment: texts, numbers and times are the program's
   // own (and the other categories' tables would only take memory).
