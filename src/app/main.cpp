@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
   // a second phonebook made somewhere.
   const std::string dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
   DataDirLock dataDirLock;
-  {
-    DescriptorStreamBuf errBuf(STDERR_FILENO);
-    std::ostream err(&errBuf);
-    if (const int status = TakeDataDirLock(dataDir, dataDirLock, err)) return status;
+  std::string lockProblem;
+  if (const int status = TakeDataDirLock(dataDir, dataDirLock, lockProblem)) {
+    std::fprintf(stderr, "dlv13: %s\n", lockProblem.c_str());
+    return status;
   }
   std::string error;
   // Only the character set comes from the environment: texts, numbers and times are the program's

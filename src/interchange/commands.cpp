@@ -368,12 +368,17 @@ int Read(const Request& r, const std::string& dir, const std::string& region, st
 
 }  // namespace
 
-int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
-  std::string error;
-  const DataDirLock::Outcome outcome = lock.TryAcquire(dir, error);
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::string& message) {
+  const DataDirLock::Outcome outcome = lock.TryAcquire(dir, message);
   if (outcome == DataDirLock::Outcome::kTaken) return 0;
-  err << "dlv13: " << error << "\n";
   return outcome == DataDirLock::Outcome::kBusy ? kExitDirInUse : kExitFailed;
+}
+
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
+  std::string message;
+  const int status = TakeDataDirLock(dir, lock, message);
+  if (status != 0) err << "dlv13: " << message << "\n";
+  return status;
 }
 
 bool IsInterchangeCommand(const std::vector<std::string>& args) {

@@ -16,6 +16,8 @@ class DataDirLock;
 // Takes the data directory's lock for the whole run; 0 when taken, else the exit status
 // (kExitDirInUse, or kExitFailed when the folder cannot be used) with the message on `err`.
 int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err);
+// The same with the message handed back, for a caller that has no stream to spare.
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::string& message);
 
 // Whether the arguments (without the program name) ask for one of these commands.
 bool IsInterchangeCommand(const std::vector<std::string>& args);
