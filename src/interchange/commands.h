@@ -25,7 +25,9 @@ bool IsInterchangeCommand(const std::vector<std::string>& args);
 // Runs the command on the data directory (--dir, else DOLVANE_HOME, else the current one).
 // Data goes to `out`, messages to `err`; `in` is read for "--import -". `getenv` gives the
 // environment (DOLVANE_HOME, DOLVANE_REGION, the locale).
-int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in,
-                   std::string (*getenv)(const char*));
+// Marked cold: the compiler then keeps the commands' code apart from the screens', whose pages
+// alone a session keeps resident.
+[[gnu::cold]] int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                                 std::istream& in, std::string (*getenv)(const char*));
 
 std::string InterchangeUsage();
