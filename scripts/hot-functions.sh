@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Writes src/app/hot_functions.txt: the code sections of the functions that a session runs from
-# the start to the directory screen and through its moving keys, in the order the linker is to lay
-# them out together (CMakeLists.txt links dlv13 with it). Each page of the program that a session
+# Writes src/app/hot_functions.txt: the functions that a session runs from the start to the
+# directory screen and through its moving keys, by their symbols, for the linker to lay out
+# together (CMakeLists.txt links dlv13 with it). Each page of the program that a session
 # touches keeps its 64 kB neighbourhood resident, so these few functions, gathered, keep the
 # program's resident size down. Run it after larger changes to those paths; a stale list only
 # gathers less. Usage: scripts/hot-functions.sh BUILD_DIR   (a build of dlv13 without sanitizers)
@@ -48,8 +48,7 @@ for _ in $(seq 60); do
 done
 [[ -s "$work/profile" ]] || { echo "the profiler wrote nothing" >&2; exit 1; }
 
-# Every function of the program's own file that ran, as its section name; constructors and
-# destructors also under the name of the variant that holds their code (C2, D2).
+# Every function of the program's own file that ran.
 python3 - "$work/profile" "$dlv" >"$here/src/app/hot_functions.txt" <<'EOF'
 import re
 import sys
@@ -65,13 +64,8 @@ for line in open(sys.argv[1], errors="replace"):
         names[key] = name.strip()
     if kind == "ob":
         current = names[key]
-    elif kind == "fn" and current == sys.argv[2] and re.match(r"^(_Z|_GLOBAL_)", names[key]):
+    elif kind == "fn" and current == sys.argv[2] and re.match(r"^(_Z|_GLOBAL_|main$)", names[key]):
         functions.add(names[key])
-print(".text.startup*")
-for f in sorted(functions):
-    print(".text." + f)
-    whole = re.sub(r"([CD])1(E|Ev)", r"\g<1>2\2", f, count=1)
-    if whole != f and whole not in functions:
-        print(".text." + whole)
+print("\n".join(sorted(functions)))
 EOF
-echo "wrote src/app/hot_functions.txt: $(($(wc -l <"$here/src/app/hot_functions.txt") - 1)) sections" >&2
+echo "wrote src/app/hot_functions.txt: $(wc -l <"$here/src/app/hot_functions.txt") functions" >&2
