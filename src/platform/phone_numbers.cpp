@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <regex>
 
 #include "platform/phone_module/phone_module.h"
@@ -14,10 +16,33 @@ struct LoadedModule {
   std::string problem;
 };
 
+// dlopen searches the run path of the object that calls it, and a sanitizer's runtime calls it on
+// the program's behalf: the module is then also looked for in each folder of the program's own
+// search path, as the loader expanded it.
+void* OpenFromProgramSearchPath(const char* file) {
+  void* self = dlopen(nullptr, RTLD_NOW);
+  Dl_serinfo size{};
+  if (self == nullptr || dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0 || size.dls_size < sizeof(Dl_serinfo))
+    return nullptr;
+  std::vector<unsigned char> buffer(size.dls_size);
+  auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+  *info = size;
+  if (dlinfo(self, RTLD_DI_SERINFO, info) != 0) return nullptr;
+  for (unsigned i = 0; i < info->dls_cnt; ++i) {
+    const std::string path = std::string(info->dls_serpath[i].dls_name) + "/" + file;
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+  }
+  return nullptr;
+}
+
 LoadedModule LoadModule(const char* file) {
   LoadedModule m;
   // Never unloaded: libphonenumber and protobuf keep singletons to the end of the program.
   void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr && std::strchr(file, '/') == nullptr) {
+    handle = OpenFromProgramSearchPath(file);
+    if (handle == nullptr) handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);  // for dlerror's reason
+  }
   if (handle == nullptr) {
     const char* why = dlerror();
     m.problem = why != nullptr ? why : std::string(file) + ": cannot be loaded";
