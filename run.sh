@@ -3,7 +3,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libphonenumber-dev \
-  libhowardhinnant-date-dev tzdata nlohmann-json3-dev less
+  tzdata nlohmann-json3-dev lld less
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$here/build" -j"$(nproc)" >/dev/null
 exec "$here/build/dlv13" "$@"

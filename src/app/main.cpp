@@ -4,16 +4,19 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <istream>
+#include <ostream>
 #include <random>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "interchange/commands.h"
 #include "platform/clock.h"
 #include "platform/data_dir_lock.h"
+#include "platform/descriptor_stream.h"
 #include "platform/files.h"
 #include "platform/ncurses_terminal.h"
+#include "platform/phone_numbers.h"
 #include "platform/printer_channel.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -56,7 +59,13 @@ std::string DataDirBesideBinary() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (IsInterchangeCommand(args)) return RunInterchange(args, std::cout, std::cerr, std::cin, [](const char* name) { return Env(name); });
+  if (IsInterchangeCommand(args)) {
+    DescriptorStreamBuf outBuf(STDOUT_FILENO), errBuf(STDERR_FILENO), inBuf(STDIN_FILENO);
+    std::ostream out(&outBuf), err(&errBuf);
+    std::istream in(&inBuf);
+    err.setf(std::ios::unitbuf);  // each message out at once, as std::cerr's
+    return RunInterchange(args, out, err, in, [](const char* name) { return Env(name); });
+  }
   const CommandLine cl = ParseArguments(args);
   switch (cl.action) {
     case CommandLine::Action::Version:
@@ -80,7 +89,11 @@ int main(int argc, char** argv) {
   // a second phonebook made somewhere.
   const std::string dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
   DataDirLock dataDirLock;
-  if (const int status = TakeDataDirLock(dataDir, dataDirLock, std::cerr)) return status;
+  std::string lockProblem;
+  if (const int status = TakeDataDirLock(dataDir, dataDirLock, lockProblem)) {
+    std::fprintf(stderr, "dlv13: %s\n", lockProblem.c_str());
+    return status;
+  }
   std::string error;
   // Only the character set comes from the environment: texts, numbers and times are the program's
   // own (and the other categories' tables would only take memory).
@@ -116,5 +129,6 @@ int main(int argc, char** argv) {
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
+  if (const std::string problem = PhoneNumbersProblem(); !problem.empty()) std::fprintf(stderr, "dlv13: %s\n", problem.c_str());
   return rc;
 }

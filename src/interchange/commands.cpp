@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <iterator>
 #include <optional>
 
@@ -367,12 +368,17 @@ int Read(const Request& r, const std::string& dir, const std::string& region, st
 
 }  // namespace
 
-int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
-  std::string error;
-  const DataDirLock::Outcome outcome = lock.TryAcquire(dir, error);
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::string& message) {
+  const DataDirLock::Outcome outcome = lock.TryAcquire(dir, message);
   if (outcome == DataDirLock::Outcome::kTaken) return 0;
-  err << "dlv13: " << error << "\n";
   return outcome == DataDirLock::Outcome::kBusy ? kExitDirInUse : kExitFailed;
+}
+
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err) {
+  std::string message;
+  const int status = TakeDataDirLock(dir, lock, message);
+  if (status != 0) err << "dlv13: " << message << "\n";
+  return status;
 }
 
 bool IsInterchangeCommand(const std::vector<std::string>& args) {
@@ -399,7 +405,9 @@ int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std:
   }
   const std::string dir = ChooseDataDir(r.dir, getenv("DOLVANE_HOME"));
   const std::string region = DefaultRegion(getenv);
-  if (r.command == "--export") return Export(r, dir, region, out, err);
-  if (r.command == "--import") return Import(r, dir, region, in, err);
-  return Read(r, dir, region, out, err);
+  const int status = r.command == "--export"   ? Export(r, dir, region, out, err)
+                     : r.command == "--import" ? Import(r, dir, region, in, err)
+                                               : Read(r, dir, region, out, err);
+  if (const std::string problem = PhoneNumbersProblem(); !problem.empty()) err << "dlv13: " << problem << "\n";
+  return status;
 }

@@ -16,6 +16,8 @@ class DataDirLock;
 // Takes the data directory's lock for the whole run; 0 when taken, else the exit status
 // (kExitDirInUse, or kExitFailed when the folder cannot be used) with the message on `err`.
 int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err);
+// The same with the message handed back, for a caller that has no stream to spare.
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::string& message);
 
 // Whether the arguments (without the program name) ask for one of these commands.
 bool IsInterchangeCommand(const std::vector<std::string>& args);
@@ -23,7 +25,9 @@ bool IsInterchangeCommand(const std::vector<std::string>& args);
 // Runs the command on the data directory (--dir, else DOLVANE_HOME, else the current one).
 // Data goes to `out`, messages to `err`; `in` is read for "--import -". `getenv` gives the
 // environment (DOLVANE_HOME, DOLVANE_REGION, the locale).
-int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in,
-                   std::string (*getenv)(const char*));
+// Marked cold: the compiler then keeps the commands' code apart from the screens', whose pages
+// alone a session keeps resident.
+[[gnu::cold]] int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                                 std::istream& in, std::string (*getenv)(const char*));
 
 std::string InterchangeUsage();

@@ -1,14 +1,72 @@
 #include "platform/phone_numbers.h"
 
-#include <phonenumbers/phonenumberutil.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <regex>
 
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
+#include "platform/phone_module/phone_module.h"
 
 namespace {
+
+struct LoadedModule {
+  const DolvanePhoneModule* calls = nullptr;
+  std::string problem;
+};
+
+// dlopen searches the run path of the object that calls it, and a sanitizer's runtime calls it on
+// the program's behalf: the module is then also looked for in each folder of the program's own
+// search path, as the loader expanded it.
+void* OpenFromProgramSearchPath(const char* file) {
+  void* self = dlopen(nullptr, RTLD_NOW);
+  Dl_serinfo size{};
+  if (self == nullptr || dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0 || size.dls_size < sizeof(Dl_serinfo))
+    return nullptr;
+  std::vector<unsigned char> buffer(size.dls_size);
+  auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+  *info = size;
+  if (dlinfo(self, RTLD_DI_SERINFO, info) != 0) return nullptr;
+  for (unsigned i = 0; i < info->dls_cnt; ++i) {
+    const std::string path = std::string(info->dls_serpath[i].dls_name) + "/" + file;
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+  }
+  return nullptr;
+}
+
+LoadedModule LoadModule(const char* file) {
+  LoadedModule m;
+  // Never unloaded: libphonenumber and protobuf keep singletons to the end of the program.
+  void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr && std::strchr(file, '/') == nullptr) {
+    handle = OpenFromProgramSearchPath(file);
+    if (handle == nullptr) handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);  // for dlerror's reason
+  }
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    m.problem = why != nullptr ? why : std::string(file) + ": cannot be loaded";
+    return m;
+  }
+  const auto entry = reinterpret_cast<DolvanePhoneModuleEntry>(dlsym(handle, DOLVANE_PHONE_MODULE_ENTRY));
+  const DolvanePhoneModule* calls = entry != nullptr ? entry() : nullptr;
+  if (calls == nullptr || calls->version != DOLVANE_PHONE_MODULE_VERSION) {
+    m.problem = std::string(file) + " is not a telephone-number module of this program's version";
+    dlclose(handle);
+    return m;
+  }
+  m.calls = calls;
+  return m;
+}
+
+const LoadedModule* gLoaded = nullptr;  // once a number needed the module
+
+// Loaded on the first number to read, not at the start: the screens seldom need it.
+const LoadedModule& Module() {
+  static const LoadedModule loaded = LoadModule(DOLVANE_PHONE_MODULE_FILE);
+  gLoaded = &loaded;
+  return loaded;
+}
 
 std::string RealGetenv(const char* name) {
   const char* v = std::getenv(name);
@@ -29,7 +87,8 @@ std::string CountryOfLocale(const std::string& locale) {
 }
 
 bool KnownRegion(const std::string& region) {
-  return PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region) != 0;
+  const DolvanePhoneModule* calls = Module().calls;
+  return calls != nullptr && calls->country_code_for_region(region.data(), region.size()) != 0;
 }
 
 std::string Upper(std::string s) {
@@ -46,15 +105,18 @@ bool LooksLikePlainNumber(std::string_view text) {
   return std::regex_match(text.begin(), text.end(), plain);
 }
 
-E164Number ToE164(const PhoneNumber& n) {
-  E164Number out;
-  PhoneNumberUtil::GetInstance()->Format(n, PhoneNumberUtil::E164, &out.e164);
-  if (n.has_extension()) out.extension = n.extension();
-  return out;
-}
-
-bool Parse(std::string_view text, const std::string& region, PhoneNumber& n) {
-  return PhoneNumberUtil::GetInstance()->Parse(std::string(text), region, &n) == PhoneNumberUtil::NO_PARSING_ERROR;
+// libphonenumber's reading of the text in E.164; `validOnly`: only a number valid for its country.
+std::optional<E164Number> Read(std::string_view text, const std::string& region, bool validOnly) {
+  const DolvanePhoneModule* calls = Module().calls;
+  if (calls == nullptr) return std::nullopt;
+  // An E.164 number has at most 15 digits; libphonenumber reads no text over 250 characters, so
+  // no extension it finds in one is longer.
+  char e164[32];
+  char extension[256];
+  if (calls->read_number(text.data(), text.size(), region.data(), region.size(), validOnly ? 1 : 0, e164,
+                         sizeof e164, extension, sizeof extension) == 0)
+    return std::nullopt;
+  return E164Number{e164, extension};
 }
 
 }  // namespace
@@ -76,9 +138,7 @@ std::string DefaultRegion() { return DefaultRegion(RealGetenv); }
 
 std::optional<E164Number> ReadAsE164(std::string_view text, const std::string& region) {
   if (!LooksLikePlainNumber(text)) return std::nullopt;
-  PhoneNumber n;
-  if (!Parse(text, region, n) || !PhoneNumberUtil::GetInstance()->IsValidNumber(n)) return std::nullopt;
-  return ToE164(n);
+  return Read(text, region, true);
 }
 
 std::string TelUri(const E164Number& number) {
@@ -105,23 +165,34 @@ std::optional<E164Number> ReadTelUri(std::string_view uri) {
     rest = rest.substr(0, semicolon);
   }
   if (rest.empty() || rest[0] != '+') return std::nullopt;  // a local number needs its context
-  PhoneNumber n;
-  if (!Parse(rest, "ZZ", n)) return std::nullopt;
-  if (!extension.empty()) n.set_extension(extension);
-  return ToE164(n);
+  std::optional<E164Number> number = Read(rest, "ZZ", false);
+  if (number && !extension.empty()) number->extension = extension;
+  return number;
 }
 
 std::string FormatForRegion(const E164Number& number, const std::string& region) {
-  PhoneNumber n;
-  if (!Parse(number.e164, "ZZ", n)) return "";
-  if (!number.extension.empty()) n.set_extension(number.extension);
-  PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
-  std::string out;
-  std::string numberRegion;
-  util->GetRegionCodeForNumber(n, &numberRegion);
-  util->Format(n, numberRegion == region ? PhoneNumberUtil::NATIONAL : PhoneNumberUtil::INTERNATIONAL, &out);
-  return out;
+  const DolvanePhoneModule* calls = Module().calls;
+  if (calls == nullptr) return "";
+  std::string out(64, '\0');
+  for (;;) {
+    const long size = calls->format_for_region(number.e164.data(), number.e164.size(), number.extension.data(),
+                                               number.extension.size(), region.data(), region.size(),
+                                               out.data(), out.size());
+    if (size < 0) return "";
+    if (static_cast<std::size_t>(size) < out.size()) {
+      out.resize(static_cast<std::size_t>(size));
+      return out;
+    }
+    out.assign(static_cast<std::size_t>(size) + 1, '\0');
+  }
 }
+
+std::string PhoneNumbersProblem() {
+  if (gLoaded == nullptr || gLoaded->problem.empty()) return "";
+  return "telephone numbers were taken as written: libphonenumber could not be loaded (" + gLoaded->problem + ")";
+}
+
+std::string CheckPhoneNumberModule(const char* file) { return LoadModule(file).problem; }
 
 std::string NumberDigitsKey(std::string_view text) {
   std::string digits;

@@ -1,5 +1,9 @@
 #pragma once
 // Telephone numbers read and written through libphonenumber, for a default region.
+// libphonenumber, and protobuf, ICU and the shared C++ runtime under it, are in a module of the
+// program's own (libdolvane-phonenumbers.so, found through the program's run path: LIBDIR/dolvane
+// beside it), loaded on the first number to read. Without the module every number reads as one
+// libphonenumber cannot read, and the region is US.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,3 +39,10 @@ std::string NumberDigitsKey(std::string_view text);
 
 // Whether two written numbers are the same line: the same digit key, or the same E.164 number.
 bool SameNumber(std::string_view a, std::string_view b, const std::string& region);
+
+// What to tell the user when numbers could not be read: "" while the module is loaded or has not
+// been needed, else a sentence with the loader's reason (a missing or foreign file).
+std::string PhoneNumbersProblem();
+
+// Whether the file is a telephone-number module of this program: "" when it loads, else why not.
+std::string CheckPhoneNumberModule(const char* file);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed program under a prefix of its own, as a package stages it: F1 finds README.DOC in
 # the data directory the build was configured with (test.sh configures one tree with another
-# CMAKE_INSTALL_DATADIR than share), and the man page is installed.
+# CMAKE_INSTALL_DATADIR than share), the man page is installed, and numbers are read through the
+# installed telephone-number module, or taken as written with a message when it is gone.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -42,4 +43,19 @@ e2e_wait_text " Dolvane V1.3 "
 e2e_keys Escape
 [[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "exit status"
 e2e_check_restored
-echo "PASS: installed under $prefix, help from ${datadir:-share}/dolvane"
+libdir="$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")"
+module="$prefix/${libdir:-lib}/dolvane/libdolvane-phonenumbers.so"
+[[ -f "$module" ]] || e2e_fail "no telephone-number module at $module"
+mkdir -p "$E2E_WORK/numbers"
+e2e_phonelis "$E2E_WORK/numbers/phonelis" "Brandt, Otto" "(212) 555-0100" ""
+card="$(DOLVANE_REGION=US "$installed" --dir "$E2E_WORK/numbers" --export vcard 2>"$E2E_WORK/export.err")" ||
+  e2e_fail "export failed: $(cat "$E2E_WORK/export.err")"
+[[ "$card" == *"tel:+12125550100"* ]] || e2e_fail "the installed module did not read the number: $card"
+[[ ! -s "$E2E_WORK/export.err" ]] || e2e_fail "export complained: $(cat "$E2E_WORK/export.err")"
+mv "$module" "$module.away"
+card="$(DOLVANE_REGION=US "$installed" --dir "$E2E_WORK/numbers" --export vcard 2>"$E2E_WORK/export.err")" ||
+  e2e_fail "export without the module failed: $(cat "$E2E_WORK/export.err")"
+[[ "$card" == *"TEL;VALUE=text:(212) 555-0100"* ]] || e2e_fail "without the module the number is not as written: $card"
+grep -q "telephone numbers were taken as written: libphonenumber could not be loaded" "$E2E_WORK/export.err" ||
+  e2e_fail "no message without the module: $(cat "$E2E_WORK/export.err")"
+echo "PASS: installed under $prefix, help from ${datadir:-share}/dolvane, numbers through the module"

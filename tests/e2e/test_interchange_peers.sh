@@ -250,4 +250,15 @@ set -e
 [[ $(grep -c '^dlv13: no room for "Person' big.err) -eq 200 ]] || e2e_fail "the entries without room are not listed"
 [[ "$(tail -1 big.err)" == "dlv13: 1000 entries added, 200 without room" ]] || e2e_fail "summary: $(tail -1 big.err)"
 [[ $(head -1 big/phonelis | tr -d '\r') == 1000 ]] || e2e_fail "phonelis does not hold 1000 entries"
+# --- The standard streams: an import from standard input, an export to a full device ----------
+fresh piped
+printf 'Name,Phone\r\nPiped In,555-0199\r\n' | dlv --dir piped --import - --format csv 2>piped.err ||
+  e2e_fail "an import from standard input failed: $(cat piped.err)"
+expect_csv piped 'name,number,notes
+Piped In,555-0199,'
+set +e
+dlv --dir piped --export csv >/dev/full 2>full.err; status=$?
+set -e
+[[ $status -eq 3 ]] || e2e_fail "an export to a full device ended with status $status"
+grep -q "cannot write the standard output" full.err || e2e_fail "no message for the full device: $(cat full.err)"
 echo "interchange with abook, khard and vobject: all checks passed"

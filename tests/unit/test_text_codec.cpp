@@ -136,6 +136,15 @@ TEST(PhoneNumbers, SameLineWhateverTheWriting) {
   EXPECT_FALSE(SameNumber("", "", "US"));
 }
 
+// The module is found through the run path; a missing or foreign file is named, never a crash.
+TEST(PhoneNumbers, ModuleLoadsAndAForeignFileIsToldApart) {
+  EXPECT_EQ(CheckPhoneNumberModule("libdolvane-phonenumbers.so"), "");
+  EXPECT_NE(CheckPhoneNumberModule("libdolvane-no-such-module.so").find("libdolvane-no-such-module.so"),
+            std::string::npos);
+  EXPECT_EQ(CheckPhoneNumberModule("libz.so.1"), "libz.so.1 is not a telephone-number module of this program's version");
+  EXPECT_EQ(PhoneNumbersProblem(), "");  // the module in use loaded
+}
+
 TEST(DataDirLock, OneHolderAndTheSecondToldWho) {
   TempDir dir;
   DataDirLock first, second;

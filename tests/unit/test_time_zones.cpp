@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -142,6 +144,69 @@ TEST(CityReadings, AZoneTheDatabaseLacksShowsNoOffsetOrTime) {
   EXPECT_FALSE(ZoneUtcOffset("Atlantic/Atlantis", kJan15Noon).has_value());
   EXPECT_FALSE(ZoneUtcOffset("", kJan15Noon).has_value());
   EXPECT_FALSE(ReadZone("Atlantic/Atlantis", kJan15Noon).has_value());
+}
+
+// Only a zone file of the database is read: the C library would take UTC for anything else.
+TEST(ZoneDatabase, ReadsOnlyZonesOfTheDatabase) {
+  const std::pair<const char*, int> zones[] = {
+      {"Etc/GMT+5", -18000}, {"UTC", 0}, {"America/Argentina/Buenos_Aires", -10800},
+      {"America/St_Johns", -12600}, {"Asia/Kolkata", 19800},
+  };
+  for (const auto& [zone, offset] : zones) EXPECT_EQ(ZoneUtcOffset(zone, kJan15Noon), offset) << zone;
+  const char* notZones[] = {
+      "zone.tab", "America", "America/", "America//Phoenix", "./America/Phoenix",
+      "America/../America/Phoenix", "/usr/share/zoneinfo/America/Phoenix", "../../../etc/passwd",
+      "America/Phoenix ", ":America/Phoenix", "EST5EDT,M3.2.0,M11.1.0",
+  };
+  for (const char* zone : notZones) EXPECT_FALSE(ZoneUtcOffset(zone, kJan15Noon).has_value()) << zone;
+}
+
+// A reading switches TZ to the zone; the user's own setting, or its absence, is back afterwards
+// and local times are the user's again.
+TEST(ZoneDatabase, TheUsersOwnZoneStandsAfterAReading) {
+  const char* before = std::getenv("TZ");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  auto localOffset = [] {
+    const std::time_t at = kJan15Noon;
+    std::tm tm{};
+    localtime_r(&at, &tm);
+    return tm.tm_gmtoff;
+  };
+  const std::pair<const char*, long> users[] = {
+      {"America/Los_Angeles", -28800}, {":Europe/Berlin", 3600}, {"", 0}, {"CST6CDT", -21600},
+  };
+  for (const auto& [tz, offset] : users) {
+    setenv("TZ", tz, 1);
+    tzset();
+    EXPECT_EQ(ZoneUtcOffset("Asia/Tokyo", kJan15Noon), 32400) << tz;
+    EXPECT_FALSE(ZoneUtcOffset("Atlantic/Atlantis", kJan15Noon).has_value());
+    EXPECT_STREQ(std::getenv("TZ"), tz);
+    EXPECT_EQ(localOffset(), offset) << tz;
+  }
+  unsetenv("TZ");
+  tzset();
+  const long system = localOffset();
+  EXPECT_EQ(ZoneUtcOffset("Asia/Tokyo", kJan15Noon), 32400);
+  EXPECT_EQ(std::getenv("TZ"), nullptr);
+  EXPECT_EQ(localOffset(), system);
+
+  if (saved) setenv("TZ", saved->c_str(), 1);
+  tzset();
+}
+
+// The database is where the C library looks: TZDIR when it is set.
+TEST(ZoneDatabase, FollowsTzdir) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "dolvane-tzdir";
+  std::filesystem::create_directories(dir / "Test");
+  std::filesystem::copy_file("/usr/share/zoneinfo/America/Phoenix", dir / "Test" / "Desert",
+                             std::filesystem::copy_options::overwrite_existing);
+  setenv("TZDIR", dir.c_str(), 1);
+  EXPECT_EQ(ZoneUtcOffset("Test/Desert", kJan15Noon), -25200);
+  EXPECT_FALSE(ZoneUtcOffset("America/Phoenix", kJan15Noon).has_value());
+  unsetenv("TZDIR");
+  EXPECT_FALSE(ZoneUtcOffset("Test/Desert", kJan15Noon).has_value());
+  EXPECT_EQ(ZoneUtcOffset("America/Phoenix", kJan15Noon), -25200);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ZoneClock, OffsetAndClockTexts) {
