@@ -4,25 +4,25 @@
 
 #include "platform/key.h"
 
-void Popups::Open(const PopupSpec& spec) {
-  const int w = spec.window;
+void Popups::Open(const PopupSpec& shape) {
+  const int w = shape.window;
   win_.WinSetTitle(w, "", kBlack, kBlack);
   win_.WinSetShadow(w, "\xFF", kGray, kBlack);
-  if (spec.frameColor == 0) {
+  if (shape.frameColor == 0) {
     win_.WinSetFrame(w, 0, kBlack, kBlack);
     win_.WinSetShadow(w, "", kGray, kBlack);
   } else {
-    win_.WinSetFrame(w, 2, spec.frameColor, kBlack);
+    win_.WinSetFrame(w, 2, shape.frameColor, kBlack);
   }
-  win_.WinSetViewSize(w, spec.height, spec.width);
-  win_.WinSetColor(w, spec.textColor, kBlack);
+  win_.WinSetViewSize(w, shape.height, shape.width);
+  win_.WinSetColor(w, shape.textColor, kBlack);
   win_.WinClear(w);
   win_.WinLocate(w, 1, 1);
-  win_.WinMove(w, spec.row, spec.column);
+  win_.WinMove(w, shape.row, shape.column);
   win_.WinShow(w);
   if (w == kPopupWindow) {
-    row_ = spec.row;
-    column_ = spec.column;
+    row_ = shape.row;
+    column_ = shape.column;
   }
 }
 

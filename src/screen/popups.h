@@ -23,9 +23,9 @@ class Popups {
   Popups(WindowLayer& win, std::function<void(int)> delay) : win_(win), delay_(std::move(delay)) {}
 
   void Redraw() { win_.WinRefresh(); }
-  // Clears and shows a window as the spec says; opening the pop-up window also sets where
+  // Clears and shows a window as the shape asks; opening the pop-up window also sets where
   // dragging starts from.
-  void Open(const PopupSpec& spec);
+  void Open(const PopupSpec& shape);
   // Moves a window to (row, column) with a new text colour and a shadow, keeping its contents.
   void Place(int window, int row, int column, int textColor);
   // Slides a window up from below the screen to its row, a row every 10 ms.
