@@ -32,6 +32,16 @@ dial_once() {
   e2e_wait_gone "Now Dialing:" 15
 }
 
+# A session of three dials on the route dolvane.conf names.
+three_dials() {
+  e2e_start --
+  e2e_past_title
+  e2e_settle
+  for ((i = 0; i < 3; i++)); do dial_once; done
+  e2e_keys Escape
+  e2e_wait_exit >/dev/null
+}
+
 # 1. The automatic hang-up.
 for wait in 0 3; do
   e2e_confdat 2 "$wait" 0
@@ -84,12 +94,7 @@ STUB
 chmod +x "$stub"
 e2e_confdat 2 3 0
 echo "dial = $stub" >"$E2E_DATA/dolvane.conf"
-e2e_start --
-e2e_past_title
-e2e_settle
-for ((i = 0; i < 3; i++)); do dial_once; done
-e2e_keys Escape
-e2e_wait_exit >/dev/null
+three_dials
 
 # 4. A control socket that never answers.
 port_file="$E2E_WORK/silent.port"
@@ -111,12 +116,7 @@ silent_pid=$!
 trap 'kill "$silent_pid" 2>/dev/null || true; e2e_cleanup' EXIT
 for _ in $(seq 100); do [[ -s "$port_file" ]] && break; sleep 0.05; done
 echo "dial = baresip://127.0.0.1:$(cat "$port_file")" >"$E2E_DATA/dolvane.conf"
-e2e_start --
-e2e_past_title
-e2e_settle
-for ((i = 0; i < 3; i++)); do dial_once; done
-e2e_keys Escape
-e2e_wait_exit >/dev/null
+three_dials
 sleep 0.5
 kill "$silent_pid" 2>/dev/null || true
 fi

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 DescriptorStreamBuf::DescriptorStreamBuf(int fd) : fd_(fd) {
   setp(out_, out_ + sizeof out_);
   setg(in_, in_, in_);
@@ -12,19 +14,10 @@ DescriptorStreamBuf::DescriptorStreamBuf(int fd) : fd_(fd) {
 DescriptorStreamBuf::~DescriptorStreamBuf() { Drain(); }
 
 bool DescriptorStreamBuf::Drain() {
-  const char* from = pbase();
-  const char* const end = pptr();
-  while (from < end) {
-    const ssize_t n = write(fd_, from, static_cast<std::size_t>(end - from));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      setp(out_, out_ + sizeof out_);  // what could not be written is dropped, and said so
-      return false;
-    }
-    from += n;
-  }
+  // What could not be written is dropped, and said so.
+  const bool written = WriteFully(fd_, std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
   setp(out_, out_ + sizeof out_);
-  return true;
+  return written;
 }
 
 DescriptorStreamBuf::int_type DescriptorStreamBuf::overflow(int_type c) {

@@ -17,15 +17,6 @@
 #include <random>
 #include <vector>
 
-namespace {
-
-// Far beyond any data file of the program; stops a runaway file from eating the memory.
-constexpr size_t kMaxReadBytes = 64UL * 1024 * 1024;
-// As the kernel counts them.
-constexpr int kMaxLinkHops = 40;
-// mkostemp's six random characters.
-constexpr size_t kTempSuffix = 6;
-
 bool WriteFully(int fd, std::string_view data) {
   const char* p = data.data();
   size_t left = data.size();
@@ -44,6 +35,15 @@ bool WriteFully(int fd, std::string_view data) {
   }
   return true;
 }
+
+namespace {
+
+// Far beyond any data file of the program; stops a runaway file from eating the memory.
+constexpr size_t kMaxReadBytes = 64UL * 1024 * 1024;
+// As the kernel counts them.
+constexpr int kMaxLinkHops = 40;
+// mkostemp's six random characters.
+constexpr size_t kTempSuffix = 6;
 
 bool CloseChecked(int fd) {
   // Linux closes the descriptor even when close reports EINTR; never retry.

@@ -111,6 +111,10 @@ class DiskFiles : public Files {
   std::optional<FileStamp> written_;
 };
 
+// Writes all of `data` to `fd`, through interrupted and partial writes; false, with errno set,
+// when the descriptor takes no more.
+bool WriteFully(int fd, std::string_view data);
+
 // The file `name` stands for once its symbolic links are followed under the shared-directory rule:
 // the path of something that is not a link (or does not exist yet, to be created there). "" when a
 // link may not be followed or loops; `failure` then says why.

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/frame_writer.h"
 #include "platform/key_decoder.h"
 #include "platform/key_reader.h"
@@ -182,16 +183,6 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
   return wrapped;
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the terminal has gone; the input side notices and ends the program
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // The keys the terminal description names, with the key codes the decoder knows them by; every
 // other key it names is dropped whole.
 KeyReader::KeyTable TerminalKeys() {
@@ -312,7 +303,7 @@ TerminfoTerminal::~TerminfoTerminal() {
       SendLocked();
       out_.clear();
       writer_->Leave(out_);
-      WriteAll(STDOUT_FILENO, out_);
+      WriteFully(STDOUT_FILENO, out_);  // a gone terminal: the input side ends the program
       WriteSequence(gModes.leave);
       if (gModes.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &gModes.saved);
     }
@@ -519,7 +510,7 @@ void TerminfoTerminal::SendLocked() {
     writer_->Update(frame_.data(), look, cursorRow, cursorCol_, out_);
   }
   for (; bells_ > 0; --bells_) out_ += bellBytes_;
-  WriteAll(STDOUT_FILENO, out_);
+  WriteFully(STDOUT_FILENO, out_);
 }
 
 void TerminfoTerminal::Show(const Cell* image, int cols, int cursorRow, int cursorCol,
@@ -607,7 +598,7 @@ void TerminfoTerminal::Suspend() {
   SendLocked();
   out_.clear();
   writer_->Leave(out_);
-  WriteAll(STDOUT_FILENO, out_);
+  WriteFully(STDOUT_FILENO, out_);
   WriteSequence(gModes.leave);
   // From here until Resume the terminal is cooked: a Ctrl-C typed now is the next program's, and
   // what a fatal signal would restore is already restored.
@@ -641,7 +632,7 @@ void TerminfoTerminal::WritePlain(std::string_view utf8, bool clear) {
   std::string out;
   if (clear) out = "\033[H\033[2J";
   out.append(utf8);
-  WriteAll(STDOUT_FILENO, out);
+  WriteFully(STDOUT_FILENO, out);
 }
 
 bool TerminfoTerminal::ReadAvailable() {

@@ -39,14 +39,12 @@ LoadedModule LoadModule(const char* file) {
   LoadedModule m;
   // Never unloaded: libphonenumber and protobuf keep singletons to the end of the program.
   void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr && std::strchr(file, '/') == nullptr) {
-    handle = OpenFromProgramSearchPath(file);
-    if (handle == nullptr) handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);  // for dlerror's reason
-  }
   if (handle == nullptr) {
-    const char* why = dlerror();
+    const char* why = dlerror();  // the first search's reason, before another call replaces it
     m.problem = why != nullptr ? why : std::string(file) + ": cannot be loaded";
-    return m;
+    if (std::strchr(file, '/') == nullptr) handle = OpenFromProgramSearchPath(file);
+    if (handle == nullptr) return m;
+    m.problem.clear();
   }
   const auto entry = reinterpret_cast<DolvanePhoneModuleEntry>(dlsym(handle, DOLVANE_PHONE_MODULE_ENTRY));
   const DolvanePhoneModule* calls = entry != nullptr ? entry() : nullptr;

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -56,17 +58,6 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // The PID in a lock file, 0 when the file holds none (empty, garbage) and -1 when it cannot be read.
@@ -297,7 +288,7 @@ bool TermiosSerialPort::TakeLockFile(const std::string& lockName) {
                             std::to_string(++counter);
     const int fd = OpenRetrying(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return withoutOwnLock();
-    const bool written = WriteAll(fd, content);
+    const bool written = WriteFully(fd, content);
     ::close(fd);
     int linked = -1;
     int linkErrno = 0;
@@ -316,7 +307,7 @@ bool TermiosSerialPort::TakeLockFile(const std::string& lockName) {
       const int direct =
           OpenRetrying(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (direct >= 0) {
-        const bool ok = WriteAll(direct, content);
+        const bool ok = WriteFully(direct, content);
         ::close(direct);
         if (!ok) {
           ::unlink(lockPath.c_str());

@@ -68,6 +68,25 @@ int AsOrdinaryUser(const std::function<int()>& attempt) {
   return WEXITSTATUS(status);
 }
 
+// Runs `write` with the file-size limit at `bytes` and SIGXFSZ ignored, so a write past it fails
+// part-way as on a full quota (permissions do not stop root); both are put back after. False when
+// the limit cannot be set.
+bool UnderFileSizeLimit(rlim_t bytes, const std::function<void()>& write) {
+  struct sigaction ignore {}, oldXfsz {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &oldXfsz);
+  rlimit oldLimit{};
+  getrlimit(RLIMIT_FSIZE, &oldLimit);
+  rlimit small = oldLimit;
+  small.rlim_cur = bytes;
+  const bool limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  if (limited) write();
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  sigaction(SIGXFSZ, &oldXfsz, nullptr);
+  return limited;
+}
+
 struct stat StatOf(const std::string& name) {
   struct stat st {};
   EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
@@ -178,19 +197,9 @@ TEST(DiskFiles, FailedWriteLeavesTheOldFileWhole) {
   DiskFiles files;
   ASSERT_TRUE(files.WriteAtomic("data", "the old contents"));
 
-  // A file-size limit makes the write itself fail part-way (permissions do not stop root).
-  struct sigaction ignore {}, oldXfsz {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &oldXfsz);
-  rlimit oldLimit{};
-  getrlimit(RLIMIT_FSIZE, &oldLimit);
-  rlimit small = oldLimit;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = files.WriteAtomic("data", std::string(100000, 'n'));
-  setrlimit(RLIMIT_FSIZE, &oldLimit);
-  sigaction(SIGXFSZ, &oldXfsz, nullptr);
+  // A file-size limit makes the write itself fail part-way.
+  bool written = true;
+  ASSERT_TRUE(UnderFileSizeLimit(4096, [&] { written = files.WriteAtomic("data", std::string(100000, 'n')); }));
   EXPECT_FALSE(written);
   EXPECT_EQ(files.LastFailure().reason, "cannot write: File too large");
   EXPECT_EQ(files.ReadAll("data"), "the old contents");
@@ -284,18 +293,8 @@ TEST(DiskFiles, WriteInPlaceCutsToTheNewLengthAndRefusesWhatWouldNotFit) {
   EXPECT_TRUE(files.LastWritten()->SameVersionAs(*files.Stamp("data")));
 
   // Bytes that would cross a file-size limit are refused before the old ones are touched.
-  struct sigaction ignore {}, oldXfsz {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &oldXfsz);
-  rlimit oldLimit{};
-  getrlimit(RLIMIT_FSIZE, &oldLimit);
-  rlimit small = oldLimit;
-  small.rlim_cur = 30000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = files.WriteInPlace("data", std::string(40000, 'x'));
-  setrlimit(RLIMIT_FSIZE, &oldLimit);
-  sigaction(SIGXFSZ, &oldXfsz, nullptr);
+  bool written = true;
+  ASSERT_TRUE(UnderFileSizeLimit(30000, [&] { written = files.WriteInPlace("data", std::string(40000, 'x')); }));
   EXPECT_FALSE(written);
   EXPECT_EQ(files.LastFailure().Brief(), "File too large");
   EXPECT_EQ(ReadFileBytes("data"), longer);
