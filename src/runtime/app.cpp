@@ -68,10 +68,10 @@ Key App::ReadModalKey(const ModalKeys& modal) {
   }
 }
 
-void App::Delay(int units) {
-  if (units <= 0) return;
+void App::Delay(int milliseconds) {
+  if (milliseconds <= 0) return;
   platform.terminal.Flush();  // what the pause is for has to be on the screen
-  platform.clock.SleepMs(units);
+  platform.clock.SleepMs(milliseconds);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
 }

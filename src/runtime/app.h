@@ -98,7 +98,8 @@ class App : public KeySource {
   // The path of a data file in the data directory.
   std::string DataFile(const std::string& name) const { return DataFilePath(options.dataDir, name); }
 
-  void Delay(int units);
+  // Pauses through the clock (virtual in tests), with what the pause is for on the screen.
+  void Delay(int milliseconds);
   // Queues keys to be read before the keyboard (at most 15; the queue starts again).
   void StuffKeys(const std::vector<Key>& keys);
   void Redraw() { popups.Redraw(); }
