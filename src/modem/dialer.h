@@ -14,8 +14,10 @@ struct DialPlan {
   bool ignorePrefix = false;
   std::string dialNumber;   // as shown and logged
   std::string commandWord;  // "ATDT", "ATDP", or empty when the prefix stands in for it
-  std::string shownAt7;     // the Ready screen's line at (7, 7)
-  std::string shownAt8;     // its line at (8, 7); empty when only one line is shown
+  // What the Ready screen shows will be dialed: the prefix when it stands in for the command word,
+  // else the number; and the number under the prefix (empty when no prefix is used).
+  std::string shownPrefixOrNumber;
+  std::string shownNumberAfterPrefix;
   std::string dialLine;     // sent without its carriage return
   bool operator==(const DialPlan&) const = default;
 };

@@ -8,13 +8,14 @@
 namespace {
 
 using Step = ModemStep;
+using Kind = ModemStep::Kind;
 
 Step Pause(const AppConfig& c, int multiplier) {
-  return {Step::Pause, CommandPause(c.commandDelay, multiplier), {}};
+  return {Kind::Pause, CommandPause(c.commandDelay, multiplier), {}};
 }
-Step Send(std::string line) { return {Step::Send, 0, std::move(line)}; }
-Step Open() { return {Step::Open, 0, {}}; }
-Step Close() { return {Step::Close, 0, {}}; }
+Step Send(std::string line) { return {Kind::Send, 0, std::move(line)}; }
+Step Open() { return {Kind::Open, 0, {}}; }
+Step Close() { return {Kind::Close, 0, {}}; }
 
 // Keeps the port's own account of the failure for the setup menu and the exit.
 void NotePortFailure(App& app) {
@@ -26,10 +27,10 @@ void NotePortFailure(App& app) {
 void RunSteps(App& app, const std::vector<ModemStep>& steps) {
   for (const ModemStep& s : steps) {
     switch (s.kind) {
-      case Step::Open: OpenModemPort(app); break;
-      case Step::Close: CloseModemPort(app); break;
-      case Step::Pause: app.Delay(s.units); break;
-      case Step::Send: SendModemLine(app, s.line); break;
+      case Kind::Open: OpenModemPort(app); break;
+      case Kind::Close: CloseModemPort(app); break;
+      case Kind::Pause: app.Delay(s.units); break;
+      case Kind::Send: SendModemLine(app, s.line); break;
     }
   }
 }

@@ -30,10 +30,10 @@ struct PauseRecorder {
 };
 
 using Steps = std::vector<ModemStep>;
-ModemStep P(int units) { return {ModemStep::Pause, units, {}}; }
-ModemStep S(const std::string& line) { return {ModemStep::Send, 0, line}; }
-const ModemStep kOpen{ModemStep::Open, 0, {}};
-const ModemStep kClose{ModemStep::Close, 0, {}};
+ModemStep P(int units) { return {ModemStep::Kind::Pause, units, {}}; }
+ModemStep S(const std::string& line) { return {ModemStep::Kind::Send, 0, line}; }
+const ModemStep kOpen{ModemStep::Kind::Open, 0, {}};
+const ModemStep kClose{ModemStep::Kind::Close, 0, {}};
 
 TEST(ModemSteps, SequencesAndTheirPauses) {
   AppConfig c;

@@ -52,8 +52,8 @@ TEST(DialLine, EveryCaseOfTheTable) {
     EXPECT_EQ(got.ignorePrefix, c.want.ignorePrefix) << c.what;
     EXPECT_EQ(got.dialNumber, c.want.dialNumber) << c.what;
     EXPECT_EQ(got.commandWord, c.want.commandWord) << c.what;
-    EXPECT_EQ(got.shownAt7, c.want.shownAt7) << c.what;
-    EXPECT_EQ(got.shownAt8, c.want.shownAt8) << c.what;
+    EXPECT_EQ(got.shownPrefixOrNumber, c.want.shownPrefixOrNumber) << c.what;
+    EXPECT_EQ(got.shownNumberAfterPrefix, c.want.shownNumberAfterPrefix) << c.what;
     EXPECT_EQ(got.dialLine, c.want.dialLine) << c.what;
   }
 }
