@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "accessories/callee_time.h"
+#include "modem/callee_time_line.h"
 #include "modem/call_log.h"
 #include "modem/dial_backend.h"
 #include "modem/modem_port.h"
