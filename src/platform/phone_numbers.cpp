@@ -7,6 +7,7 @@
 #include <vector>
 #include <regex>
 
+#include "platform/ascii_text.h"
 #include "platform/phone_module/phone_module.h"
 
 namespace {
@@ -89,12 +90,6 @@ bool KnownRegion(const std::string& region) {
   return calls != nullptr && calls->country_code_for_region(region.data(), region.size()) != 0;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 // Plain numbers only: what a dialer would send differently (pauses, star codes, X) stays text.
 bool LooksLikePlainNumber(std::string_view text) {
   if (text.size() > 64) return false;  // no telephone number is longer; keeps the regex shallow
@@ -120,7 +115,7 @@ std::optional<E164Number> Read(std::string_view text, const std::string& region,
 }  // namespace
 
 std::string DefaultRegion(std::string (*getenv)(const char*)) {
-  std::string chosen = Upper(getenv("DOLVANE_REGION"));
+  std::string chosen = UpperAscii(getenv("DOLVANE_REGION"));
   if (!chosen.empty() && KnownRegion(chosen)) return chosen;
   for (const char* var : {"LC_ALL", "LC_TELEPHONE", "LANG"}) {
     const std::string value = getenv(var);
