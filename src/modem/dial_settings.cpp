@@ -65,13 +65,13 @@ std::string ReadDial(std::string_view where, const std::string& value, DialSetti
 }  // namespace
 
 DialSettings MakeDialSettings(const std::string& dialVariable, const std::string& hangupVariable,
-                              const std::optional<std::string>& confText, bool unreadable) {
+                              const std::optional<std::string>& confText, const ConfFileState& file) {
   DialSettings s;
   std::string dial, hangup, dialWhere = "DOLVANE_DIAL", hangupWhere = "DOLVANE_HANGUP";
   auto fail = [&s](std::string problem) {
     if (s.problem.empty()) s.problem = std::move(problem);
   };
-  if (unreadable) fail(std::string(kDialConfName) + " cannot be read");
+  if (file.unreadable) fail(std::string(kDialConfName) + " cannot be read" + (file.why.empty() ? "" : ": " + file.why));
   if (confText) {
     int lineNo = 0;
     size_t pos = 0;
@@ -90,7 +90,10 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
       }
       const std::string key = LowerAscii(TrimSetting(std::string_view(line).substr(0, eq)));
       const std::string value = TrimSetting(std::string_view(line).substr(eq + 1));
-      if (key == "dial") {
+      if ((key == "dial" || key == "hangup") && !file.guarded) {
+        // Anyone who can write the file could make us run anything.
+        fail(where + ": " + key + " is not used: others may write this file");
+      } else if (key == "dial") {
         dial = value;
         dialWhere = where;
       } else if (key == "hangup") {
@@ -136,12 +139,21 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
 DialSettings ReadDialSettings(App& app) {
   Files& files = app.platform.files;
   std::optional<std::string> text;
-  bool unreadable = false;
+  ConfFileState state;
   const std::string path = app.DataFile(kDialConfName);
   if (files.Exists(path)) {
     text = files.ReadAll(path);
-    unreadable = !text;
+    if (!text) {
+      state.unreadable = true;
+      const FileFailure failure = files.LastFailure();
+      if (failure.foreign)
+        state.why = failure.foreignLink ? "another user's link in a shared folder" : "another user's file in a shared folder";
+    } else {
+      // Seen on the descriptor that was read: the file cannot be swapped in between.
+      const std::optional<FileStamp> read = files.LastRead();
+      state.guarded = read && read->guarded;
+    }
   }
   return MakeDialSettings(app.platform.env("DOLVANE_DIAL"), app.platform.env("DOLVANE_HANGUP"),
-                          text, unreadable);
+                          text, state);
 }
