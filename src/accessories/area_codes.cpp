@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numbering/area_code_table.h"
+#include "platform/ascii_text.h"
 #include "runtime/app.h"
 
 namespace {
@@ -40,8 +41,6 @@ constexpr std::array<AreaPage, CountPages()> MakePages() {
 
 constexpr auto kPages = MakePages();
 constexpr int kPageCount = static_cast<int>(kPages.size());
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The finder's window and what it shows; the page is an index into kPages.
 class AreaScreen {
@@ -193,7 +192,7 @@ std::vector<std::size_t> SearchAreaCodes(std::string_view text, std::size_t limi
     // Compared over the full blank-padded width, so trailing blanks in the text can match.
     region.assign(kAreaRegionWidth, ' ');
     const std::string_view name = entry.region();
-    for (std::size_t c = 0; c < name.size(); ++c) region[c] = Upper(name[c]);
+    for (std::size_t c = 0; c < name.size(); ++c) region[c] = UpperAscii(name[c]);
     // The instructions promise that typing a code finds its region.
     if (region.find(text) != std::string::npos || entry.code().starts_with(text))
       found.push_back(i);
@@ -209,7 +208,7 @@ SearchEdit EditAreaSearch(std::string& text, char key) {
     text.pop_back();
     return SearchEdit::kRemoved;
   }
-  const char c = Upper(key);
+  const char c = UpperAscii(key);
   if (c < 32 || c > 90 || text.size() + 1 >= kAreaSearchLimit) return SearchEdit::kNone;
   text.push_back(c);
   return SearchEdit::kAppended;
