@@ -4,22 +4,9 @@
 #include <optional>
 
 #include "interchange/input_text.h"
+#include "platform/ascii_text.h"
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 char GuessSeparator(std::string_view text) {
   const std::string_view header = text.substr(0, text.find_first_of("\r\n"));
@@ -56,7 +43,7 @@ std::optional<std::string> PhoneColumnKind(const std::string& header) {
 }
 
 std::string KindOfLabel(const std::string& label) {
-  const std::string l = Lower(Trim(label));
+  const std::string l = LowerAscii(Trim(label));
   std::string clean = l.substr(l.find_first_not_of("* ") == std::string::npos ? 0 : l.find_first_not_of("* "));
   if (clean == "mobile" || clean == "cell") return "cell";
   if (clean == "home" || clean == "work" || clean == "pager" || clean == "main" || clean == "other") return clean;
@@ -159,7 +146,7 @@ ContactsRead ReadCsvContacts(std::string_view bytes) {
   std::vector<PhoneColumn> phones;
   std::vector<std::pair<std::string, size_t>> typeColumns;  // "phone 1" -> column of "Phone 1 - Type"
   for (size_t i = 0; i < header.size(); ++i) {
-    const std::string h = Lower(Trim(header[i]));
+    const std::string h = LowerAscii(Trim(header[i]));
     if (h == "name" || h == "full name" || h == "display name" || h == "fn" || h == "contact name")
       name = i;
     else if (h == "first name" || h == "given name" || h == "firstname" || h == "first")
@@ -184,7 +171,7 @@ ContactsRead ReadCsvContacts(std::string_view bytes) {
       typeColumns.push_back({h.substr(0, h.size() - 7), i});
   }
   for (PhoneColumn& p : phones) {
-    const std::string h = Lower(Trim(header[p.value]));
+    const std::string h = LowerAscii(Trim(header[p.value]));
     if (!h.ends_with(" - value")) continue;
     const std::string stem = h.substr(0, h.size() - 8);
     for (const auto& [typeStem, column] : typeColumns)

@@ -3,24 +3,11 @@
 #include <algorithm>
 
 #include "interchange/input_text.h"
+#include "platform/ascii_text.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -51,7 +38,7 @@ std::vector<PhysicalLine> SplitLines(std::string_view data) {
 
 bool NamesQuotedPrintable(std::string_view logical) {
   const size_t colon = logical.find(':');
-  return Upper(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+  return UpperAscii(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
 int HexValue(char c) {
@@ -126,7 +113,7 @@ Parsed ParseProperty(std::string_view logical, int line, VcardProperty& prop, bo
   if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar) ||
       !std::all_of(prop.group.begin(), prop.group.end(), IsNameChar))
     return {false, "not a property name: \"" + std::string(head[0].substr(0, 40)) + "\""};
-  prop.name = Upper(name);
+  prop.name = UpperAscii(name);
   for (size_t i = 1; i < head.size(); ++i) {
     const std::string_view p = head[i];
     if (p.empty()) continue;
@@ -134,11 +121,11 @@ Parsed ParseProperty(std::string_view logical, int line, VcardProperty& prop, bo
     VcardParam param;
     if (eq == std::string_view::npos) {
       // vCard 2.1 names types and encodings bare: TEL;CELL;VOICE, NOTE;QUOTED-PRINTABLE.
-      const std::string bare = Upper(Trim(p));
+      const std::string bare = UpperAscii(Trim(p));
       param.name = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT" ? "ENCODING" : "TYPE";
       param.values.push_back(bare);
     } else {
-      param.name = Upper(Trim(p.substr(0, eq)));
+      param.name = UpperAscii(Trim(p.substr(0, eq)));
       for (const std::string_view v : SplitOutsideQuotes(p.substr(eq + 1), ',')) {
         const std::string value = Unquote(v);
         if (param.name != "TYPE") {
@@ -201,7 +188,7 @@ std::string TypesParam(const std::string& kind, int version) {
   else if (kind == "pager") types = {"pager"};
   else return "";  // a voice number, the default: some readers (abook) skip a TYPE=VOICE number
   std::string joined;
-  for (const std::string& t : types) joined += (joined.empty() ? "" : ",") + (version == 3 ? Upper(t) : t);
+  for (const std::string& t : types) joined += (joined.empty() ? "" : ",") + (version == 3 ? UpperAscii(t) : t);
   return ";TYPE=" + (version == 4 && types.size() > 1 ? "\"" + joined + "\"" : joined);
 }
 
@@ -211,7 +198,7 @@ std::vector<std::string> VcardProperty::ParamValues(std::string_view param) cons
   std::vector<std::string> values;
   for (const VcardParam& p : params)
     if (p.name == param)
-      for (const std::string& v : p.values) values.push_back(Upper(v));
+      for (const std::string& v : p.values) values.push_back(UpperAscii(v));
   return values;
 }
 
@@ -260,7 +247,7 @@ VcardsRead ReadVcards(std::string_view bytes) {
     VcardProperty prop;
     const Parsed parsed = ParseProperty(logical, number, prop, eightBit);
     if (!parsed.ok) return fail(number, inCard ? parsed.message : "text outside a card (no BEGIN:VCARD before it)");
-    const std::string upperValue = Upper(Trim(prop.value));
+    const std::string upperValue = UpperAscii(Trim(prop.value));
     if (prop.name == "BEGIN" && upperValue == "VCARD") {
       if (inCard) return fail(number, "a card begins inside the card of line " + std::to_string(card.line));
       inCard = true;
@@ -378,7 +365,7 @@ Contact ContactFromVcard(const Vcard& card, const std::string& region) {
       ContactNumber number;
       number.kind = KindOfTypes(p.ParamValues("TYPE"));
       const std::string value = Trim(p.value);
-      const bool uri = p.HasParamValue("VALUE", "URI") || Upper(value.substr(0, 4)) == "TEL:";
+      const bool uri = p.HasParamValue("VALUE", "URI") || UpperAscii(value.substr(0, 4)) == "TEL:";
       if (uri) {
         if (const std::optional<E164Number> e164 = ReadTelUri(value)) {
           for (const VcardParam& param : p.params) {
@@ -391,7 +378,7 @@ Contact ContactFromVcard(const Vcard& card, const std::string& region) {
           if (number.text.empty()) number.text = FormatForRegion(*e164, region);
           if (number.text.empty()) number.text = e164->e164;
         } else {
-          std::string local = Upper(value.substr(0, 4)) == "TEL:" ? value.substr(4) : value;
+          std::string local = UpperAscii(value.substr(0, 4)) == "TEL:" ? value.substr(4) : value;
           number.text = local.substr(0, local.find(';'));
         }
       } else {
