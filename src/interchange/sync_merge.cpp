@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "directory/directory_file.h"
+#include "records/phonelis_file.h"
 #include "platform/cp437.h"
 #include "platform/text_codec.h"
 #include "platform/phone_numbers.h"

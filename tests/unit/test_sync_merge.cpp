@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "directory/directory_file.h"
+#include "records/phonelis_file.h"
 #include "interchange/card_model.h"
 #include "interchange/sync_merge.h"
 #include "platform/cp437.h"
