@@ -545,19 +545,19 @@ void TouchRevision(StoredCard& card, const std::string& timestamp) {
     }
 }
 
-StoredCard NewStoredCard(const std::string& uid, const std::string& name, const std::string& note) {
+StoredCard NewStoredCard(const std::string& uid, const std::string& name, const std::string& note, int version) {
   StoredCard card;
-  card.version = "4.0";
+  card.version = version == 3 ? "3.0" : "4.0";
   card.lineEnd = "\r\n";
   card.begin = "BEGIN:VCARD\r\n";
   card.end = "END:VCARD\r\n";
-  card.properties.push_back(MakeProperty("VERSION", "4.0"));
+  card.properties.push_back(MakeProperty("VERSION", card.version));
   card.properties.push_back(MakeProperty("PRODID", "-//Dolvane//dlv13//EN"));
   card.properties.push_back(MakeProperty("UID", uid));
-  card.properties.push_back(MakeProperty("FN", ValueText(name, "4.0", false)));
+  card.properties.push_back(MakeProperty("FN", ValueText(name, card.version, false)));
   const SplitName split = SplitPersonName(name);
   card.properties.push_back(MakeProperty("N", EscapeVcardText(split.family) + ";" + EscapeVcardText(split.given) + ";;;"));
-  if (!note.empty()) card.properties.push_back(MakeProperty("NOTE", ValueText(note, "4.0", false)));
+  if (!note.empty()) card.properties.push_back(MakeProperty("NOTE", ValueText(note, card.version, false)));
   return card;
 }
 

@@ -61,8 +61,8 @@ void RemoveProperty(StoredCard& card, size_t property);  // and the labels of it
 size_t AddTel(StoredCard& card, const std::string& text, const std::string& kind, const std::string& region, int tag = -1);
 // REV, where the card has one (our changes make it newer); `timestamp` as 20250314T101500Z.
 void TouchRevision(StoredCard& card, const std::string& timestamp);
-// A card of our own: vCard 4.0 with UID, FN and N, and the note when there is one.
-StoredCard NewStoredCard(const std::string& uid, const std::string& name, const std::string& note);
+// A card of our own (vCard 4.0, or 3.0) with UID, FN and N, and the note when there is one.
+StoredCard NewStoredCard(const std::string& uid, const std::string& name, const std::string& note, int version = 4);
 
 // The phonebook entries a card becomes, in the order of its numbers (one entry without a number
 // for a card that has none but a name). Each number's kind leads the notes ("cell: met at the

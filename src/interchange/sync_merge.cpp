@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "interchange/listing.h"
 #include "records/phonelis_file.h"
 #include "platform/cp437.h"
 #include "platform/text_codec.h"
@@ -595,7 +596,7 @@ void Merger::ProcessBaseCard(BaseWork& w) {
     }
     // Deleted in the folder but changed in the phonebook: the changed version comes back.
     const std::string name = firstName >= 0 ? U(pbName) : B.name;
-    StoredCard card = NewStoredCard(B.key, name, firstNote >= 0 ? pbNote : B.note);
+    StoredCard card = NewStoredCard(B.key, name, firstNote >= 0 ? pbNote : B.note, in_.newCardVersion);
     std::vector<int> noNumber;
     for (size_t e = 0; e < B.entries.size(); ++e) {
       const int k = w.entryOf[e];
@@ -839,7 +840,7 @@ void Merger::ProcessNewGroup(const std::vector<int>& group) {
       break;
     }
   }
-  StoredCard card = NewStoredCard(uid, U(NameOf(first)), note);
+  StoredCard card = NewStoredCard(uid, U(NameOf(first)), note, in_.newCardVersion);
   std::vector<int> noNumber;
   for (const int k : group) {
     const PhoneEntry& e = work_[static_cast<size_t>(k)].bytes;
@@ -924,7 +925,7 @@ SyncPlan Merger::Run() {
   std::vector<size_t> order;
   for (const auto& [c, matched] : newCardMatches_) order.push_back(c);
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return Utf8ToCp437(folderCards_[a].view.name).bytes < Utf8ToCp437(folderCards_[b].view.name).bytes;
+    return FoldCp437(Utf8ToCp437(folderCards_[a].view.name).bytes) < FoldCp437(Utf8ToCp437(folderCards_[b].view.name).bytes);
   });
   for (const size_t c : order)
     if (in_.mode != SyncMode::kExport || std::all_of(newCardMatches_[c].begin(), newCardMatches_[c].end(), [](int k) { return k >= 0; }))

@@ -54,6 +54,7 @@ struct SyncInput {
   ConflictWinner winner = ConflictWinner::kPhonebook;
   bool force = false;
   std::string timestamp;  // now, as 20250314T101500Z: REV of changed cards, names of conflict files
+  int newCardVersion = 4;  // the vCard version of the cards made anew (3 or 4)
 };
 
 struct SyncCounts {

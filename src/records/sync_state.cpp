@@ -274,6 +274,19 @@ std::vector<LinkRef> ResolveLinks(const SyncState& state, const DirectoryTable& 
   pass(whole, [&](const SyncEntryLink& l) { return whole(l.saved); });
   pass(nameDigits, [&](const SyncEntryLink& l) { return nameDigits(l.saved); });
   pass(nameDigits, [&](const SyncEntryLink& l) { return nameDigits(l.base); });
+  // An entry with another number (or another name) is still its own when it is the only one left
+  // of its name (or its number) on both sides.
+  const auto unique = [&](auto key) {
+    std::map<Key, int> entries, open;
+    for (int i = 1; i <= count; ++i)
+      if (!links[static_cast<size_t>(i)].linked()) ++entries[key(table.At(i))];
+    for (const Candidate& k : candidates)
+      if (!k.taken) ++open[key(entryOf(k).saved)];
+    pass([&](const PhoneEntry& e) { const Key k = key(e); return !k.empty() && entries[k] == 1 && open[k] == 1 ? k : Key("\x01"); },
+         [&](const SyncEntryLink& l) { return key(l.saved); });
+  };
+  unique([](const PhoneEntry& e) { return NameOf(e); });
+  unique([](const PhoneEntry& e) { return DigitsOf(e); });
   return links;
 }
 

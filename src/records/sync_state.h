@@ -99,6 +99,15 @@ std::vector<LinkRef> ResolveLinks(const SyncState& state, const DirectoryTable& 
 void RecordSlots(SyncState& state, const std::vector<LinkRef>& links, const DirectoryTable& table,
                  const std::string& stamp);
 
+// What the program keeps of the sync state while it runs: the state as last written and each
+// slot's link as last loaded or saved. Inactive without a state, or with one it cannot read (the
+// sync says so; the program leaves it alone).
+struct ProgramSyncLinks {
+  bool active = false;
+  SyncState state;
+  std::vector<LinkRef> links;
+};
+
 // The links of the slots after the program moved entries about: `before` are the links of the
 // slots as last loaded or saved, `origin[slot]` where each entry was then (0: made since; index 0
 // unused).
