@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, scenario and end-to-end, clang-tidy over the
 # sources, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# a short run of every fuzz target.
+# a short run of every fuzz target; beside these, the Debian package is built and checked by lintian.
 #   ./test.sh           the whole run (what CI runs)
 #   ./test.sh --quick   one build and its tests: no clang-tidy, no sanitizer tree, no fuzzing
 #   ./test.sh --unit    the unit and scenario binary alone (seconds): no end-to-end scripts
@@ -18,7 +18,7 @@ esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
   libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
   libphonenumber-dev tzdata lld abook khard python3-vobject radicale vdirsyncer mutt \
-  nlohmann-json3-dev baresip
+  nlohmann-json3-dev baresip dpkg-dev debhelper lintian
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
@@ -49,6 +49,14 @@ if [ "$quick" -eq 1 ]; then
   echo "quick run passed (the whole run: ./test.sh)"
   exit 0
 fi
+
+# The Debian package, built and checked by lintian beside the steps below (niced: it takes what
+# they leave of the cores), in a folder outside the tree; waited for at the end. Its own session,
+# so that a failing step stops all of it.
+package_out="$(mktemp -d)"
+setsid -w nice -n 10 "$here/scripts/build-package.sh" "$package_out" >"$package_out/result" 2>&1 &
+package_pid=$!
+trap 'kill -- -"$package_pid" 2>/dev/null || true' EXIT
 
 # The sources against .clang-tidy; any finding fails the run.
 run-clang-tidy -quiet -p "$here/build-test" -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
@@ -98,4 +106,10 @@ fuzz_fail=0
 for pid in "${fuzz_pids[@]}"; do wait "$pid" || fuzz_fail=1; done
 cat "$here"/build-fuzz/fuzz_*.result
 [ "$fuzz_fail" -eq 0 ] || exit 1
+package_status=0
+wait "$package_pid" || package_status=$?
+trap - EXIT
+cat "$package_out/result"
+[ "$package_status" -eq 0 ] || exit 1
+rm -rf "$package_out"
 echo "all tests passed"
