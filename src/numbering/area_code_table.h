@@ -17,8 +17,10 @@ struct AreaGroup {
 
 // The state or province a region text belongs to.
 constexpr std::string_view AreaStateName(std::string_view region) {
-  const auto paren = region.find(" (");
-  return paren == std::string_view::npos ? region : region.substr(0, paren);
+  // A loop of our own: GCC 12 evaluates no string_view::find over the table under the sanitizers.
+  for (std::size_t i = 0; i + 1 < region.size(); ++i)
+    if (region[i] == ' ' && region[i + 1] == '(') return region.substr(0, i);
+  return region;
 }
 
 namespace area_table {
