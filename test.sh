@@ -21,6 +21,18 @@ esac
   nlohmann-json3-dev baresip dpkg-dev debhelper lintian
 jobs="$(nproc)"
 
+# The whole run builds the Debian package and checks it with lintian beside all its other steps,
+# niced (it takes what they leave of the cores: the end-to-end tests mostly wait), in a folder
+# outside the tree; waited for at the end. In a session of its own, so that a failing step ends
+# all of it.
+package_pid=""
+if [ "$quick" -eq 0 ] && [ "$unit" -eq 0 ]; then
+  package_out="$(mktemp -d)"
+  setsid -w nice -n 19 "$here/scripts/build-package.sh" "$package_out" >"$package_out/result" 2>&1 &
+  package_pid=$!
+  trap 'kill -- -"$package_pid" 2>/dev/null || true' EXIT
+fi
+
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 if [ "$unit" -eq 1 ]; then
@@ -49,14 +61,6 @@ if [ "$quick" -eq 1 ]; then
   echo "quick run passed (the whole run: ./test.sh)"
   exit 0
 fi
-
-# The Debian package, built and checked by lintian beside the steps below (niced: it takes what
-# they leave of the cores), in a folder outside the tree; waited for at the end. Its own session,
-# so that a failing step stops all of it.
-package_out="$(mktemp -d)"
-setsid -w nice -n 10 "$here/scripts/build-package.sh" "$package_out" >"$package_out/result" 2>&1 &
-package_pid=$!
-trap 'kill -- -"$package_pid" 2>/dev/null || true' EXIT
 
 # The sources against .clang-tidy; any finding fails the run.
 run-clang-tidy -quiet -p "$here/build-test" -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
@@ -107,9 +111,11 @@ for pid in "${fuzz_pids[@]}"; do wait "$pid" || fuzz_fail=1; done
 cat "$here"/build-fuzz/fuzz_*.result
 [ "$fuzz_fail" -eq 0 ] || exit 1
 package_status=0
+waited=$SECONDS
 wait "$package_pid" || package_status=$?
 trap - EXIT
 cat "$package_out/result"
+echo "(waited $((SECONDS - waited)) s for the package at the end)"
 [ "$package_status" -eq 0 ] || exit 1
 rm -rf "$package_out"
 echo "all tests passed"
