@@ -43,7 +43,10 @@ class ModemBackend : public DialBackend {
   }
 
   int WaitFd(App& app) override { return app.platform.serial.WaitFd(); }
-  void End(App& app) override { HangUpModem(app, mode_); }
+  void End(App& app) override {
+    HangUpModem(app, mode_);
+    WatchForCalls(app);
+  }
 
  private:
   static constexpr size_t kReplyKept = 26;

@@ -40,6 +40,7 @@ class TermiosSerialPort : public SerialPort {
   void Close() override;
   bool IsOpen() const override;
   int WaitFd() const override;
+  bool LineDown() const override { return fd_ >= 0 && lineDown_; }
 
   // The device COMn maps to ("" for a port outside 1-4).
   static std::string DevicePath(int port);

@@ -26,9 +26,19 @@ Key App::ReadKey() {
   int timeout = static_cast<int>((1.0 - intoSecond) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
   if (keyWaitLimitMs >= 0 && keyWaitLimitMs < timeout) timeout = keyWaitLimitMs;
-  const Key k = platform.terminal.ReadKey(timeout, wakeFd);
+  int fd = wakeFd;
+  if (keyWaitWatch) {
+    if (fd < 0) fd = keyWaitWatch->WaitFd(*this);
+    const int due = keyWaitWatch->DueInMs(*this);
+    if (due >= 0 && due < timeout) timeout = due;
+  }
+  Key k = platform.terminal.ReadKey(timeout, fd);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
+  if (keyWaitWatch) {
+    keyWaitWatch->Serve(*this);
+    if (!k.IsNone() && keyWaitWatch->TakeKey(*this, k)) return Key();
+  }
   if (k == keys::Ins) insertLock_ = !insertLock_;
   return k;
 }
