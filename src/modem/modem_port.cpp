@@ -124,13 +124,14 @@ void RunModemSetup(App& app) {
     app.popups.CloseAll();
     return;
   }
-  const bool watch = !settings.callerIdCommand.empty();
+  const bool watch = !settings.callerIdCommand.empty() && app.keyWaitWatch != nullptr;
   RunSteps(app, SetupSteps(app.config, settings.callerIdCommand, watch));
   app.dial.portWatched = watch;
 }
 
 void WatchForCalls(App& app) {
-  if (app.options.noModem) return;
+  // Only the running program watches: not a dial without the screen (dlv13 --dial).
+  if (app.options.noModem || app.keyWaitWatch == nullptr) return;
   const DialSettings settings = ReadDialSettings(app);
   if (!settings.problem.empty() || settings.route != DialRoute::Modem || settings.callerIdCommand.empty()) return;
   try {

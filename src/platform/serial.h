@@ -20,4 +20,6 @@ class SerialPort {
   // Why the last Open or Write failed, for the user: the device and the reason (the process that
   // holds the port, the system's error); empty when it has not failed since the last Open.
   virtual std::string Failure() const { return {}; }
+  // The last Open failed because another program holds the device (its lock, its flock).
+  virtual bool HeldByAnother() const { return false; }
 };
