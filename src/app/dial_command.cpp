@@ -64,7 +64,8 @@ bool Follow(App& app, DialBackend& backend, Done done) {
     if (done(p)) return true;
     const double left = wait - SecondsBetween(start, clock.SecondsSinceMidnight());
     if (left <= 0) return false;
-    app.platform.terminal.ReadKey(static_cast<int>(std::min(left, 1.0) * 1000) + 1, backend.WaitFd(app));
+    WatchedFd fd{backend.WaitFd(app)};
+    app.platform.terminal.ReadKey(static_cast<int>(std::min(left, 1.0) * 1000) + 1, {&fd, 1});
   }
 }
 
@@ -119,12 +120,12 @@ int RunDialCommand(App& app, const std::string& given, const std::string& nameUt
       return failed("the call did not begin: " + Cp437ToUtf8(app.dial.routeReply), kDialNotTaken);
   } catch (const ModemNotRespondingError&) {
     CloseModemPort(app);
-    const std::string why = "the modem could not be used: COM" + std::to_string(app.config.comPort) + ": " +
+    const std::string why = "the modem could not be used: COM" + std::to_string(PortNumber(app.config.comPort)) + ": " +
                             app.platform.serial.Failure();
     return failed(why, app.platform.serial.HeldByAnother() ? kDialPortHeld : kDialNotTaken);
   }
   app.dial.callStartInstant = app.platform.clock.SecondsSinceMidnight();
-  if (app.config.logCalls == 1 && !StartLogLine(app)) {
+  if (app.config.logCalls && !StartLogLine(app)) {
     backend->End(app);
     return failed("the call was hung up: " + app.exitMessages.Lines().back(), kDialNotTaken);
   }

@@ -103,7 +103,7 @@ void WriteQueued(App& app) {
 }  // namespace
 
 void LogIncomingCall(App& app, std::string_view name, std::string_view number) {
-  if (app.config.logCalls != 1) return;
+  if (!app.config.logCalls) return;
   Clock& clock = app.platform.clock;
   app.callLog.queued.push_back(IncomingLogLine(name, number, clock.DateText(), clock.TimeText(), "00:00:00"));
   if (!app.callLog.pending) WriteQueued(app);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "accessories/callee_time.h"
+#include "modem/callee_time_line.h"
 #include "modem/call_log.h"
 #include "modem/dial_backend.h"
 #include "modem/modem_port.h"
@@ -207,7 +207,7 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan,
 
   d.callStartInstant = app.platform.clock.SecondsSinceMidnight();
   if (started) {
-    if (app.config.logCalls == 1 && !StartLogLine(app)) {
+    if (app.config.logCalls && !StartLogLine(app)) {
       // A log that cannot be written must not leave the line off hook: the call ends first.
       EndDial(app, *backend);
       DiskError(app);
@@ -281,9 +281,9 @@ void RunDialer(App& app) {
 }  // namespace
 
 DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view typedNumber,
-                  std::string_view dialPrefix, int dialMethod) {
+                  std::string_view dialPrefix, DialMethod dialMethod) {
   DialPlan plan;
-  const std::string word = dialMethod == 1 ? "ATDT" : "ATDP";
+  const std::string word = dialMethod == DialMethod::Tone ? "ATDT" : "ATDP";
   bool usePrefix = false;
   if (mode == DialMode::DirectoryEntry) {
     plan.ignorePrefix = !numberField.empty() && (numberField[0] == 'X' || numberField[0] == 'x');

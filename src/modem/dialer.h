@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/app_config.h"
 #include "records/dial_state.h"
 
 class App;
@@ -24,7 +25,7 @@ struct DialPlan {
 
 // numberField is the entry's 30-character number field (unused in the keypad modes).
 DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view typedNumber,
-                  std::string_view dialPrefix, int dialMethod);
+                  std::string_view dialPrefix, DialMethod dialMethod);
 
 // Column of the "Ready to Dial:" and "Now Dialing:" lines for an entry's 21-character name.
 int NameColumn(std::string_view name);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "accessories/callee_time.h"
+#include "numbering/callee.h"
 #include "modem/call_log.h"
 #include "modem/dialer.h"
 #include "platform/phone_numbers.h"

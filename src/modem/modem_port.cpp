@@ -21,7 +21,7 @@ Step Close() { return {Kind::Close, 0, {}}; }
 void NotePortFailure(App& app) {
   const std::string why = app.platform.serial.Failure();
   app.dial.portFailure =
-      "COM" + std::to_string(app.config.comPort) + ": " + (why.empty() ? "not responding" : why);
+      "COM" + std::to_string(PortNumber(app.config.comPort)) + ": " + (why.empty() ? "not responding" : why);
 }
 
 void RunSteps(App& app, const std::vector<ModemStep>& steps) {
@@ -98,7 +98,7 @@ void OpenModemPort(App& app) {
   SerialPort& port = app.platform.serial;
   app.dial.portWatched = false;  // a sequence has the port now
   if (port.IsOpen()) port.Close();
-  if (!port.Open(app.config.comPort, app.config.modemSpeed)) throw ModemNotRespondingError{};
+  if (!port.Open(PortNumber(app.config.comPort), app.config.modemSpeed)) throw ModemNotRespondingError{};
   app.dial.portFailure.clear();
 }
 

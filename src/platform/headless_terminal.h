@@ -1,6 +1,6 @@
 #pragma once
 // A terminal for running without the screen (dlv13 --dial): nothing is shown, no key ever comes,
-// and the wait for a key is only a wait on the descriptor it is given.
+// and the wait for a key is only a wait on the descriptors it is given.
 #include "platform/terminal.h"
 
 class HeadlessTerminal : public Terminal {
@@ -9,7 +9,7 @@ class HeadlessTerminal : public Terminal {
   void WriteDirect(int, int, std::string_view, std::uint8_t) override {}
   void ClearDirect() override {}
   void Flush() override {}
-  Key ReadKey(int timeoutMs, int wakeFd) override;
+  Key ReadKey(int timeoutMs, std::span<WatchedFd> watched) override;
   void Bell() override {}
   void Suspend() override {}
   void Resume() override {}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -178,8 +179,8 @@ TEST(DirectoryFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
 
 TEST(ConfigFile, LoadAtStartUp) {
   AppConfig custom;
-  custom.screenLinesColor = 20;  // only the setup menu keeps colours in range
-  custom.comPort = 3;
+  custom.screenLinesColor = Color{20};  // only the setup menu keeps colours in range
+  custom.comPort = ComPort::Com3;
   custom.dialPrefix = "ATDT9,,";
   custom.modemSetup = "NONE";
   custom.modemSpeed = 2400;
@@ -215,13 +216,13 @@ TEST(ConfigFile, LoadAtStartUp) {
     EXPECT_EQ(s.Run(c.commandLine), 0) << c.what;
     const AppConfig& got = s.app->config;
     EXPECT_EQ(got.screenLinesColor, c.linesColor) << c.what;
-    EXPECT_EQ(got.comPort, c.comPort) << c.what;
+    EXPECT_EQ(PortNumber(got.comPort), c.comPort) << c.what;
     EXPECT_EQ(got.dialPrefix, c.prefix) << c.what;
     EXPECT_EQ(got.modemSetup, c.setup) << c.what;
     EXPECT_EQ(got.modemSpeed, c.speed) << c.what;
     AppConfig rest = got;  // every other field at its default
-    rest.screenLinesColor = 14;
-    rest.comPort = 2;
+    rest.screenLinesColor = kYellow;
+    rest.comPort = ComPort::Com2;
     rest.dialPrefix = rest.modemSetup = "";
     rest.modemSpeed = 300;
     EXPECT_EQ(rest, AppConfig{}) << c.what;
@@ -233,7 +234,7 @@ TEST(ConfigFile, LoadedColourReachesTheScreenUnchanged) {
   Scenario s;
   s.Directory(NumberedEntries(2));
   AppConfig c;
-  c.screenLinesColor = 20;
+  c.screenLinesColor = Color{20};
   WriteFileBytes("confdat.dat", FormatConfig(c));
   s.PassTitle();
   s.Run("/N");
@@ -281,7 +282,7 @@ TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   AppConfig before;
   s.PassTitle().Then([&] {
     s.files.failWrites = true;
-    s.app->config.comPort = 4;
+    s.app->config.comPort = ComPort::Com4;
     before = s.app->config;
     SaveConfig(*s.app);
     ADD_FAILURE() << "a failed save does not return to its caller";
@@ -437,7 +438,7 @@ TEST(DataFiles, PlantedLinksInASharedDirectoryAreRefused) {
     // A change of the directory, a saved configuration, a logged call.
     s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
     s.term.Type("X").Press(keys::F2).Type("S");
-    s.term.Then([&] { s.app->config.logCalls = 1; });
+    s.term.Then([&] { s.app->config.logCalls = true; });
     s.term.Press(keys::Enter).Press(keys::Enter).Type("~").Press(keys::F10);  // "~" ends the dial, and is no command
     s.term.Press(keys::Esc);
     EXPECT_EQ(s.Run(""), 0);
@@ -448,6 +449,98 @@ TEST(DataFiles, PlantedLinksInASharedDirectoryAreRefused) {
     const std::string said = "\"" + std::string(c.planted) + "\" is a symbolic link owned by nobody (uid 65534) in the shared directory \".\"; it is not followed";
     for (const std::string& m : messages) EXPECT_NE(m.find(said), std::string::npos) << m;
     EXPECT_GE(notices.shown, 1);
+  }
+}
+
+// A sticky directory open to all (as /tmp, and the data directory is the current one by default):
+// files another user planted there under the data files' names are not used. A planted
+// confdat.dat would have its modem set-up sent at start, a planted phonelis be shown and saved
+// over, a planted dolvane.conf run its dial command on Enter.
+TEST(DataFiles, AnotherUsersFilesInASharedDirectoryAreRefused) {
+  AppConfig planted;
+  planted.modemSetup = "AT&F&W0S0=1";
+  const std::string plantedList = PhonelisBytes({Entry("Planted", "900-555-0100")});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* said;  // the exit's message, after "cannot read "
+  } cases[] = {
+      {"confdat.dat", FormatConfig(planted), "; the default settings were used"},
+      {"phonelis", plantedList, "; it was left as it was, and no change made in this run was saved"},
+      {"dolvane.conf", "dial = touch ran\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    ASSERT_EQ(chmod(s.dir.path().c_str(), 01777), 0);
+    if (std::string(c.name) != "phonelis") s.Directory({Entry("Ann", "555-0100")});
+    WriteFileBytes(c.name, c.bytes);
+    ASSERT_EQ(chown(c.name, 65534, 65534), 0);
+    bool told = false;
+    s.clock.onSleep = [&](int ms) {
+      if (ms == 3000 && s.term.Contains("dolvane.conf cannot be read: another user's file in a shared folder")) told = true;
+    };
+    s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    if (c.said == nullptr) s.term.Press(keys::Down).Press(keys::Enter);
+    s.term.Press(keys::Esc);
+    EXPECT_EQ(s.Run(""), 0);
+    EXPECT_EQ(ReadFileBytes(c.name), c.bytes);
+    for (const FakeSerial::Sent& w : s.serial.writes) EXPECT_EQ(w.bytes.find("AT&F&W0"), std::string::npos);
+    EXPECT_TRUE(s.process.starts.empty());
+    EXPECT_FALSE(s.term.Contains("Planted"));
+    if (c.said == nullptr) {
+      EXPECT_TRUE(told);
+      continue;
+    }
+    const std::string reason = "\"" + std::string(c.name) +
+                               "\" is a file owned by nobody (uid 65534) in the shared directory \".\"; it is not used";
+    const std::vector<std::string> lines = s.app->exitMessages.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "cannot read " + std::string(c.name) + ": " + reason + c.said),
+              lines.end())
+        << ::testing::PrintToString(lines);
+  }
+}
+
+// A save where the rename is refused although the folder takes new files (phonelis mounted on its
+// own, as a container binds it: EBUSY; an append-only folder: EPERM) keeps the change in place, as
+// in a folder that cannot be written, and leaves no temporary file behind.
+TEST(DataFiles, ASaveWhoseRenameIsRefusedGoesInPlace) {
+  for (const char* how : {"bind mount", "append-only folder"}) {
+    SCOPED_TRACE(how);
+    TempDir dir;
+    const bool bind = std::string(how) == "bind mount";
+    std::filesystem::create_directory("book");
+    const std::string before = PhonelisBytes({Entry("Ann")}), after = PhonelisBytes({Entry("Ann"), Entry("Bob")});
+    WriteFileBytes(bind ? "mounted" : "book/phonelis", before);
+    if (bind) WriteFileBytes("book/phonelis", "");
+    const bool set = ::system(bind ? "mount --bind mounted book/phonelis 2>/dev/null" : "chattr +a book 2>/dev/null") == 0;
+    if (!set) {
+      std::cout << "note: " << how << " not possible here; not run\n";
+      continue;
+    }
+    DiskFiles files;
+    FakeClock clock;
+    const std::optional<FileStamp> read = files.Stamp("book/phonelis");
+    PhonelisSave first = SavePhonelis(files, clock, "book/phonelis", after, read);
+    const PhonelisSave second = SavePhonelis(files, clock, "book/phonelis", before, first.known);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("book")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::string saved = ReadFileBytes("book/phonelis");
+    EXPECT_EQ(::system(bind ? "umount book/phonelis" : "chattr -a book"), 0);
+    EXPECT_TRUE(first.saved) << first.failure;
+    EXPECT_TRUE(second.saved) << second.failure;
+    EXPECT_EQ(saved, before);
+    EXPECT_EQ(first.keptChanged, "");
+    if (bind) {
+      // phonelis~ is a copy beside the mounted file.
+      EXPECT_EQ(names, (std::vector<std::string>{"phonelis", "phonelis~"}));
+      EXPECT_EQ(ReadFileBytes("book/phonelis~"), after);
+      EXPECT_EQ(second.backupFailure, "");
+    } else {
+      EXPECT_EQ(names, std::vector<std::string>{"phonelis"});
+      EXPECT_EQ(second.backupFailure, "cannot keep the previous phonelis as book/phonelis~: Operation not permitted");
+    }
   }
 }
 
@@ -500,11 +593,11 @@ TEST(DataDirectory, EveryDataFileLivesThereAndNothingElseMoves) {
   std::filesystem::create_directory("book");
   WriteFileBytes("book/phonelis", PhonelisBytes({Entry("Ann Smith", "555-0100")}));
   AppConfig settings;
-  settings.comPort = 3;
+  settings.comPort = ComPort::Com3;
   WriteFileBytes("book/confdat.dat", FormatConfig(settings));
   s.MakeApp().options.dataDir = "book";
   s.PassTitle().Then([&] {
-    EXPECT_EQ(s.app->config.comPort, 3);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com3);
     EXPECT_EQ(s.term.Text(4, 2, 9), "Ann Smith");
   });
   s.term.Press(keys::Enter).Press(keys::Enter).Type("q").Ext(keys::kF10);  // a logged call
@@ -643,7 +736,7 @@ TEST(DataFiles, AFolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace) {
     s.files.refuseNewFiles = true;
     NoticeWatch notices;
     notices.Attach(s);
-    s.PassTitle().Press(keys::Del).Type("Y").Then([&] { s.app->config.comPort = 4; });
+    s.PassTitle().Press(keys::Del).Type("Y").Then([&] { s.app->config.comPort = ComPort::Com4; });
     s.term.Type("X").Type("S").Press(keys::Esc);
     EXPECT_EQ(s.Run("/N"), 0);
     EXPECT_EQ(notices.shown, 0);
@@ -652,7 +745,7 @@ TEST(DataFiles, AFolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace) {
     ASSERT_EQ(stat("phonelis", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(ReadFileBytes("confdat.dat"), FormatConfig(s.app->config));
-    EXPECT_EQ(s.app->config.comPort, 4);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com4);
     if (tildeThere) {
       EXPECT_EQ(ReadFileBytes("phonelis~"), PhonelisBytes(two));
       EXPECT_TRUE(s.app->exitMessages.Lines().empty());

@@ -208,14 +208,14 @@ TEST(Dialer, DialLineFromTheSettings) {
   struct Case {
     const char* what;
     std::string number, prefix;
-    int method;
+    DialMethod method;
     std::string sent, shownPrefixOrNumber, shownNumberAfterPrefix;
   } cases[] = {
-      {"small x ignores the prefix", "x5551234", "ATDT9,", 1, "ATDT5551234" + std::string(22, ' '),
+      {"small x ignores the prefix", "x5551234", "ATDT9,", DialMethod::Tone, "ATDT5551234" + std::string(22, ' '),
        "5551234", ""},
-      {"prefix with pulse: no ATDP", "555-1234", "ATDP9,", 2,
+      {"prefix with pulse: no ATDP", "555-1234", "ATDP9,", DialMethod::Pulse,
        "ATDP9,555-1234" + std::string(22, ' '), "ATDP9,", "555-1234"},
-      {"pulse without prefix", "555-1234", "", 2, "ATDP555-1234" + std::string(22, ' '),
+      {"pulse without prefix", "555-1234", "", DialMethod::Pulse, "ATDP555-1234" + std::string(22, ' '),
        "555-1234", ""},
   };
   for (const Case& c : cases) {

@@ -84,7 +84,7 @@ TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
     AppConfig cfg;
     cfg.speakerVolume = c.volume;
     cfg.commandDelay = c.delay;
-    cfg.comPort = c.port;
+    cfg.comPort = ComPort{c.port};
     cfg.modemSetup = c.setup;
     cfg.modemSpeed = c.speed;
     s.UseConfig(cfg);
@@ -250,10 +250,10 @@ TEST(ModemFailure, RepeatedFailuresDoNotNest) {
   // Each Use fails again and opens a fresh menu, whose snapshot holds the changed port.
   s.PassTitle().Type("3").Type("u").Type("4").Type("u").Type("u").Then([&] {
     EXPECT_EQ(messages, 4);
-    EXPECT_EQ(s.app->config.comPort, 4);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com4);
   });
   s.term.Type("1").Press(keys::Esc).Then([&] {
-    EXPECT_EQ(s.app->config.comPort, 4);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com4);
     EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
   });
   s.term.Press(keys::Esc);  // one Esc left the menu; this one ends the program
