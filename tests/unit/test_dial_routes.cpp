@@ -210,6 +210,7 @@ TEST(DialValues, GlobalFormsForEveryNumberOfAPossibleLength) {
       {"212-555-0100 x12", "+12125550100", "tel:+12125550100;ext=12"},
       {"+44 20 7946 0958", "+442079460958", "tel:+442079460958"},
       {"911", "911", "tel:911;phone-context=+1"},
+      {"555-1212", "5551212", "tel:5551212;phone-context=+1"},  // a length possible only locally
       {"*70#", "*70#", "tel:*70%23;phone-context=+1"},
       {"9,555-0100", "9,5550100", "tel:95550100;phone-context=+1"},
       {"+999", "+999", "tel:+999"},
