@@ -36,7 +36,7 @@ std::string DialTextOf(const std::string& given) {
   if (const auto global = ReadAsPossibleE164(number, region)) {
     const int own = CountryCodeOf(region);
     if (own != 0 && global->e164.rfind("+" + std::to_string(own), 0) == 0) {
-      const std::string national = FormatForRegion({global->e164, ""}, region);
+      std::string national = FormatForRegion({global->e164, ""}, region);
       if (!national.empty()) return national;
     }
   }
