@@ -118,6 +118,8 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         } else {
           callerId = LowerAscii(value) == "none" ? "" : value;
         }
+      } else if (key == "sync-conflict") {
+        // --sync's, which reads and checks it
       } else {
         fail(where + ": no setting called \"" + Shown(key) + "\"");
       }
