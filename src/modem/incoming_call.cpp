@@ -27,8 +27,8 @@ std::string Fit(std::string_view text, size_t width) {
 }  // namespace
 
 std::vector<std::string> CallerLines(const DirectoryTable& table, const std::vector<int>& entries,
-                                     const NetworkCaller& caller, const std::string& localTime,
-                                     size_t width, size_t maxLines) {
+                                     const NetworkCaller& caller, const std::string& place,
+                                     const std::string& localTime, size_t width, size_t maxLines) {
   std::vector<std::string> lines;
   auto add = [&](std::string_view text) {
     if (lines.size() < maxLines) lines.push_back(Fit(text, width));
@@ -37,6 +37,7 @@ std::vector<std::string> CallerLines(const DirectoryTable& table, const std::vec
     const std::string_view e = table.At(entries[0]);
     add(TrimRight(e.substr(kNameStart, kNameWidth)));
     add(TrimRight(e.substr(kNumberStart, kNumberWidth)));
+    if (!place.empty()) add(place);
     if (!localTime.empty()) add("Local time there: " + localTime);
     const std::string notes = TrimRight(e.substr(kNotesStart, kNotesWidth));
     if (!notes.empty()) add(notes);
@@ -55,6 +56,7 @@ std::vector<std::string> CallerLines(const DirectoryTable& table, const std::vec
     return lines;
   }
   if (!caller.number.empty()) add(caller.number);
+  if (!caller.number.empty() && !place.empty()) add(place);
   if (!caller.name.empty()) add(caller.name);
   if (caller.number.empty() && caller.name.empty()) {
     if (caller.withheld == Withheld::Private) add("Private");
@@ -136,14 +138,16 @@ void IncomingCalls::Ring(App& app, bool changed) {
 
 void IncomingCalls::Show(App& app) {
   WindowLayer& win = app.win;
-  std::string localTime;
+  std::string localTime, place;
   if (entries_.size() == 1) {
-    const std::string_view e = app.directory.At(entries_[0]);
-    localTime = CalleeLocalTime(TrimRight(e.substr(kNumberStart, kNumberWidth)), app.platform.clock.UnixSeconds())
-                    .value_or("");
+    const std::string number = TrimRight(app.directory.At(entries_[0]).substr(kNumberStart, kNumberWidth));
+    localTime = CalleeLocalTime(number, app.platform.clock.UnixSeconds()).value_or("");
+    place = CalleePlace(number).value_or("");
+  } else if (entries_.empty() && !caller_.number.empty()) {
+    place = CalleePlace(caller_.number).value_or("");
   }
   const std::vector<std::string> lines =
-      CallerLines(app.directory, entries_, caller_, localTime, kWidth - 2, kTextRows - 2);
+      CallerLines(app.directory, entries_, caller_, place, localTime, kWidth - 2, kTextRows - 2);
   app.popups.Open({.window = kCallWindow, .column = kColumn, .row = kRow, .width = kWidth,
                    .height = kTextRows, .frameColor = kLightRed, .textColor = kBrightWhite});
   win.WinSetColor(kCallWindow, kBlink | kYellow, kBlack);

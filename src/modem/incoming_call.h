@@ -15,12 +15,13 @@
 inline constexpr double kRingingOverSeconds = 8.0;
 
 // What the pop-up says about the caller, a line each (code page 437, at most `width`
-// characters): the entries with the number (one: its name, number as stored, local time there,
-// notes; several: every name), else the number as sent and the network's name, else "Private" or
-// "Out of area". `localTime` is "HH:MM" or empty.
+// characters): the entries with the number (one: its name, number as stored, the place it rings,
+// local time there, notes; several: every name), else the number as sent, its place and the
+// network's name, else "Private" or "Out of area". `place` ("New York, NY") and `localTime`
+// ("HH:MM") may be empty.
 std::vector<std::string> CallerLines(const DirectoryTable& table, const std::vector<int>& entries,
-                                     const NetworkCaller& caller, const std::string& localTime,
-                                     size_t width, size_t maxLines);
+                                     const NetworkCaller& caller, const std::string& place,
+                                     const std::string& localTime, size_t width, size_t maxLines);
 
 // The caller's name for the call log: the first entry's, the network's, "Private", "Out of area",
 // or "Unknown caller".

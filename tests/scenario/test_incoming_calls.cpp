@@ -67,6 +67,7 @@ TEST(IncomingCalls, EachFormOfCallerIdShowsTheEntryAndIsLogged) {
       EXPECT_TRUE(s.term.Contains("(212) 555-0100")) << c.what;
       EXPECT_TRUE(s.term.Contains("met at the fair")) << c.what;
       EXPECT_TRUE(s.term.Contains("Local time there: ")) << c.what;
+      EXPECT_TRUE(s.term.Contains("New York, NY")) << c.what;  // where the number rings
       EXPECT_FALSE(FileExists("diallog.log")) << c.what;  // still ringing
     });
     // No RING for 8 s: the ringing is over.
@@ -90,7 +91,7 @@ TEST(IncomingCalls, NoEntryShowsTheNetworkOrWhyNot) {
     std::vector<const char*> shown;
     const char* logged;
   } cases[] = {
-      {"unknown number", "RING\r\nNMBR = 3125550177\r\nNAME = ACME CORP\r\n", {"3125550177", "ACME CORP"},
+      {"unknown number", "RING\r\nNMBR = 3125550177\r\nNAME = ACME CORP\r\n", {"3125550177", "Chicago, IL", "ACME CORP"},
        "ACME CORP            in #3125550177       "},
       {"private", "RING\r\nNMBR = P\r\nNAME = P\r\n", {"Private"}, "Private              in #                 "},
       {"out of area", "RING\r\nNMBR = O\r\n", {"Out of area"}, "Out of area          in #                 "},
