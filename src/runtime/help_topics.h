@@ -28,14 +28,17 @@ inline constexpr std::array kHelpTopics = {
     help::kCalendar,        help::kAreaCodes, help::kTimeZones, help::kHangman,
 };
 
+// Never defined: a call to it in a constant expression does not compile, and says why.
+void HelpTopicNotInTheList() noexcept;
+
 // A help topic as a pop-up's key loop names it; none (the default) makes F1 an ordinary key.
 class HelpTopic {
  public:
   constexpr HelpTopic() = default;
-  // Only a topic of the list: anything else is no constant expression, and does not compile.
-  consteval HelpTopic(std::string_view text) : text_(text) {
+  // Only a topic of the list: anything else does not compile.
+  consteval HelpTopic(std::string_view text) noexcept : text_(text) {
     if (std::find(kHelpTopics.begin(), kHelpTopics.end(), text) == kHelpTopics.end())
-      throw "a help topic must be one of kHelpTopics";
+      HelpTopicNotInTheList();
   }
   constexpr std::string_view Text() const { return text_; }
   constexpr bool IsNone() const { return text_.empty(); }
