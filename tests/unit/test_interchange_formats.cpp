@@ -454,3 +454,45 @@ TEST(Vcard, ACardOfEndlessNumbersKeepsWhatAPhonebookCanTake) {
   EXPECT_EQ(r.contacts[0].numbers.size(), static_cast<size_t>(kMaxNumbersOfContact));
   EXPECT_EQ(r.contacts[0].numbersLeftOut, 500);
 }
+
+// The headers Google Contacts and Outlook export today: every number with its kind, the company
+// for a name where no person's name is given.
+TEST(Csv, GoogleAndOutlookHeadersGiveKindsAndCompanies) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::pair<std::string, std::string>> numbers;  // text, kind
+    const char* name;
+  } cases[] = {
+      {"Google",
+       "First Name,Middle Name,Last Name,Phonetic First Name,Nickname,Organization Name,Organization Title,Notes,"
+       "E-mail 1 - Label,E-mail 1 - Value,Phone 1 - Label,Phone 1 - Value,Phone 2 - Label,Phone 2 - Value,"
+       "Phone 3 - Label,Phone 3 - Value\n"
+       "Ann,Marie,Lee,,,Acme,,,* Home,ann@example.com,* Mobile,555-0101 ::: 555-0102,Work Fax,555-0103,Grandma's,"
+       "555-0104\n",
+       {{"555-0101", "cell"}, {"555-0102", "cell"}, {"555-0103", "work fax"}, {"555-0104", "Grandma's"}},
+       "Ann Marie Lee"},
+      {"Google, a company alone",
+       "First Name,Middle Name,Last Name,Organization Name,Phone 1 - Label,Phone 1 - Value\n,,,Acme Tools,Main,555-0105\n",
+       {{"555-0105", "main"}},
+       "Acme Tools"},
+      {"Outlook",
+       "Title,First Name,Middle Name,Last Name,Suffix,Company,Department,Job Title,Business Fax,Business Phone,"
+       "Business Phone 2,Callback,Car Phone,Company Main Phone,Home Fax,Home Phone,Home Phone 2,ISDN,Mobile Phone,"
+       "Other Fax,Other Phone,Pager,Primary Phone,Radio Phone,TTY/TDD Phone,Telex,E-mail Address,Notes\n"
+       "Dr.,Bo,,Kim,,Kim & Co,,,555-0110,555-0111,,,,555-0112,,555-0113,,,555-0114,,,555-0115,,,,,bo@example.com,"
+       "met at the fair\n",
+       {{"555-0110", "work fax"}, {"555-0111", "work"}, {"555-0112", "main"}, {"555-0113", "home"},
+        {"555-0114", "cell"}, {"555-0115", "pager"}},
+       "Bo Kim"},
+  };
+  for (const Case& c : cases) {
+    const ContactsRead r = ReadCsvContacts(c.text);
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error.message;
+    ASSERT_EQ(r.contacts.size(), 1u) << c.what;
+    EXPECT_EQ(r.contacts[0].name, c.name) << c.what;
+    std::vector<std::pair<std::string, std::string>> numbers;
+    for (const ContactNumber& n : r.contacts[0].numbers) numbers.emplace_back(n.text, n.kind);
+    EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
+}
