@@ -50,9 +50,9 @@ fuzz_seconds="${FUZZ_SECONDS:-15}"
 CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDOLVANE_FUZZ=ON -DDOLVANE_SANITIZE=ON -DDOLVANE_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$here/build-fuzz" -j"$jobs"
-fuzz_fail=0
-for target in "$here"/build-fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+# The targets side by side, each on a core of its own.
+fuzz_one() {
+  local target="$1" name corpus
   name="$(basename "$target")"
   corpus="$(mktemp -d)"
   [ -d "$here/tests/fuzz/corpus/$name" ] && cp -r "$here/tests/fuzz/corpus/$name/." "$corpus/"
@@ -60,9 +60,19 @@ for target in "$here"/build-fuzz/fuzz_*; do
         -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1); then
     echo "fuzz $name: $(grep -m1 stat::number_of_executed_units "$corpus.log" | awk '{print $2}') runs, no failure"
   else
-    echo "fuzz $name FAILED:"; tail -40 "$corpus.log"; fuzz_fail=1
+    echo "fuzz $name FAILED:"; tail -40 "$corpus.log"; rm -rf "$corpus" "$corpus.log"; return 1
   fi
   rm -rf "$corpus" "$corpus.log"
+}
+rm -f "$here"/build-fuzz/fuzz_*.result
+fuzz_pids=()
+for target in "$here"/build-fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  fuzz_one "$target" >"$here/build-fuzz/$(basename "$target").result" 2>&1 &
+  fuzz_pids+=("$!")
 done
+fuzz_fail=0
+for pid in "${fuzz_pids[@]}"; do wait "$pid" || fuzz_fail=1; done
+cat "$here"/build-fuzz/fuzz_*.result
 [ "$fuzz_fail" -eq 0 ] || exit 1
 echo "all tests passed"

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes src/accessories/area_code_zones.h: the time zones of every North American area code,
+"""Writes src/numbering/area_code_zones.h: the time zones of every North American area code,
 from libphonenumber's time-zone data (Debian's python3-phonenumbers). An area code whose numbers
 lie in several zones lists them all; the dialer shows a callee's time only where they agree.
 
-    scripts/area-code-zones.py > src/accessories/area_code_zones.h
+    scripts/area-code-zones.py > src/numbering/area_code_zones.h
 """
 import phonenumbers
 from phonenumbers.tzdata import TIMEZONE_DATA

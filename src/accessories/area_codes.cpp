@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "accessories/area_code_table.h"
+#include "numbering/area_code_table.h"
 #include "runtime/app.h"
 
 namespace {

@@ -51,7 +51,7 @@ class HangmanScreen {
  private:
   enum class Next { Continue, Leave };
 
-  void Print(int row, int col, int fg, int bg, std::string_view text);
+  void Print(int row, int col, Color fg, Color bg, std::string_view text);
   void DrawGallows();
   void NewPuzzle();
   Next Play();
@@ -65,7 +65,7 @@ class HangmanScreen {
   int offset_ = 0;
 };
 
-void HangmanScreen::Print(int row, int col, int fg, int bg, std::string_view text) {
+void HangmanScreen::Print(int row, int col, Color fg, Color bg, std::string_view text) {
   app_.win.WinSetColor(kPopupWindow, fg, bg);
   app_.win.WinPrintAt(kPopupWindow, row, col, text);
 }
@@ -73,8 +73,8 @@ void HangmanScreen::Print(int row, int col, int fg, int bg, std::string_view tex
 void HangmanScreen::Run() {
   app_.popups.Open({.column = 24, .row = 2, .width = 56, .height = 23, .textColor = kYellow});
   app_.win.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
-  Print(1, 1, 15, 1, "                         HANGMAN                        ");
-  Print(2, 1, 14, 0, Repeat("\xC4", 56));
+  Print(1, 1, kBrightWhite, kBlue, "                         HANGMAN                        ");
+  Print(2, 1, kYellow, kBlack, Repeat("\xC4", 56));
   for (;;) {
     DrawGallows();
     NewPuzzle();
@@ -84,44 +84,44 @@ void HangmanScreen::Run() {
 }
 
 void HangmanScreen::DrawGallows() {
-  Print(4, 26, 14, 0, "\xD5" + Repeat("\xCD", 5) + "\xBB");
+  Print(4, 26, kYellow, kBlack, "\xD5" + Repeat("\xCD", 5) + "\xBB");
   // Rows 5-8 are rewritten whole, which also takes the figure off.
-  for (int r = 5; r <= 8; ++r) Print(r, 1, 14, 0, std::string(31, ' ') + "\xBA");
-  Print(9, 1, 14, 0, std::string(20, ' ') + "\xC9" + Repeat("\xCD", 10) + "\xCA" + Repeat("\xCD", 6) + "\xBB");
-  Print(10, 1, 14, 0, std::string(20, ' ') + "\xC8" + Repeat("\xCD", 17) + "\xBC");
-  Print(13, 1, 14, 0, Repeat("\xC4", 56));
-  Print(15, 1, 14, 0, Repeat("\xC4", 56));
+  for (int r = 5; r <= 8; ++r) Print(r, 1, kYellow, kBlack, std::string(31, ' ') + "\xBA");
+  Print(9, 1, kYellow, kBlack, std::string(20, ' ') + "\xC9" + Repeat("\xCD", 10) + "\xCA" + Repeat("\xCD", 6) + "\xBB");
+  Print(10, 1, kYellow, kBlack, std::string(20, ' ') + "\xC8" + Repeat("\xCD", 17) + "\xBC");
+  Print(13, 1, kYellow, kBlack, Repeat("\xC4", 56));
+  Print(15, 1, kYellow, kBlack, Repeat("\xC4", 56));
 }
 
 void HangmanScreen::NewPuzzle() {
-  for (int r = 16; r <= 23; ++r) Print(r, 2, 14, 0, std::string(55, ' '));
-  Print(20, 1, 14, 0, "\xC4" + Repeat("\xC2\xC4", 27) + "\xC4");
-  Print(21, 1, 14, 0, " " + Repeat("\xB3 ", 27) + " ");
-  Print(22, 1, 14, 0, "\xC4" + Repeat("\xC1\xC4", 27) + "\xC4");
-  Print(23, 3, 11, 0, "Escape");
-  Print(23, 9, 15, 0, " - Exit      ");
-  Print(23, 22, 11, 0, "Enter");
-  Print(23, 27, 15, 0, " - Solve And Go To Next Puzzle");
+  for (int r = 16; r <= 23; ++r) Print(r, 2, kYellow, kBlack, std::string(55, ' '));
+  Print(20, 1, kYellow, kBlack, "\xC4" + Repeat("\xC2\xC4", 27) + "\xC4");
+  Print(21, 1, kYellow, kBlack, " " + Repeat("\xB3 ", 27) + " ");
+  Print(22, 1, kYellow, kBlack, "\xC4" + Repeat("\xC1\xC4", 27) + "\xC4");
+  Print(23, 3, kLightCyan, kBlack, "Escape");
+  Print(23, 9, kBrightWhite, kBlack, " - Exit      ");
+  Print(23, 22, kLightCyan, kBlack, "Enter");
+  Print(23, 27, kBrightWhite, kBlack, " - Solve And Go To Next Puzzle");
 
   const int n = PickPuzzle(app_.platform.random ? app_.platform.random() : 0.0);
   const hangman::Phrase& record = hangman::kPhrases[n - 1];
   const std::string name = hangman::kTopics[record.topic - 1];
   const int topicOffset = (55 - static_cast<int>(name.size() + 7)) / 2;
-  Print(14, 3, 15, 0, std::string(32, ' '));
-  Print(14, topicOffset + 3, 11, 0, "TOPIC: ");
-  Print(14, topicOffset + 10, 15, 0, name + std::string(8, ' '));
+  Print(14, 3, kBrightWhite, kBlack, std::string(32, ' '));
+  Print(14, topicOffset + 3, kLightCyan, kBlack, "TOPIC: ");
+  Print(14, topicOffset + 10, kBrightWhite, kBlack, name + std::string(8, ' '));
 
   StartPuzzle(puzzle_, record.text);
   offset_ = (55 - static_cast<int>(puzzle_.phrase.size())) / 2;
   for (size_t i = 0; i < puzzle_.phrase.size(); ++i) {
     const char c = puzzle_.phrase[i];
-    if (c != ' ') Print(18, PhraseColumn(i), 15, 0, "-");
-    if (IsShownAtOnce(c)) Print(17, PhraseColumn(i), 11, 0, std::string(1, c));
+    if (c != ' ') Print(18, PhraseColumn(i), kBrightWhite, kBlack, "-");
+    if (IsShownAtOnce(c)) Print(17, PhraseColumn(i), kLightCyan, kBlack, std::string(1, c));
   }
   app_.Redraw();
 }
 
-void HangmanScreen::ShowPhrase() { Print(17, offset_ + 3, 11, 0, puzzle_.phrase); }
+void HangmanScreen::ShowPhrase() { Print(17, offset_ + 3, kLightCyan, kBlack, puzzle_.phrase); }
 
 // The next key that is neither help nor an extended key (those are served here).
 Key HangmanScreen::ReadKey() {
@@ -142,20 +142,20 @@ HangmanScreen::Next HangmanScreen::Play() {
     const GuessResult result = Guess(puzzle_, c);
     if (result == GuessResult::Ignored) continue;
     const std::string letter(1, c);
-    Print(21, 2 * static_cast<unsigned char>(c) - 127, 11, 0, letter);
+    Print(21, 2 * static_cast<unsigned char>(c) - 127, kLightCyan, kBlack, letter);
     for (size_t i = 0; i < puzzle_.phrase.size(); ++i)
-      if (puzzle_.phrase[i] == c) Print(17, PhraseColumn(i), 11, 0, letter);
+      if (puzzle_.phrase[i] == c) Print(17, PhraseColumn(i), kLightCyan, kBlack, letter);
     if (result == GuessResult::Miss || result == GuessResult::Lost) {
       const std::string_view part = kFigureParts[puzzle_.wrong - 1];
-      Print(part[3] - '0' - 1, 25, 15, 0, part.substr(0, 3));
+      Print(part[3] - '0' - 1, 25, kBrightWhite, kBlack, part.substr(0, 3));
     }
     if (result == GuessResult::Lost) {
-      Print(19, 19, 12, 0, "Sorry, You Didn't Win!");
+      Print(19, 19, kLightRed, kBlack, "Sorry, You Didn't Win!");
       ShowPhrase();
       return Next::Continue;
     }
     if (result == GuessResult::Won) {
-      Print(19, 21, 12, 0, "We've Got A Winner!");
+      Print(19, 21, kLightRed, kBlack, "We've Got A Winner!");
       return Next::Continue;
     }
     app_.Redraw();

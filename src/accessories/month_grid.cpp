@@ -18,10 +18,10 @@ void PutCells(MonthGridImage& image, std::string_view text, int row, int col, st
 
 MonthGridImage DrawMonthGrid(std::string_view date, std::string_view today) {
   MonthGridImage image(kMonthGridImageSize, 0);
-  const std::uint8_t frame = MakeAttr(5, 0), grid = MakeAttr(5, 1), title = MakeAttr(11, 5),
-                     header = MakeAttr(1, 7), neighbour = MakeAttr(5, 1),
-                     weekday = MakeAttr(15, 1), weekend = MakeAttr(7, 1),
-                     todayAttr = MakeAttr(14, 1);
+  const std::uint8_t frame = MakeAttr(kMagenta, kBlack), grid = MakeAttr(kMagenta, kBlue),
+                     title = MakeAttr(kLightCyan, kMagenta), header = MakeAttr(kBlue, kWhite),
+                     neighbour = MakeAttr(kMagenta, kBlue), weekday = MakeAttr(kBrightWhite, kBlue),
+                     weekend = MakeAttr(kWhite, kBlue), todayAttr = MakeAttr(kYellow, kBlue);
   const std::string h34 = Repeat("\xC4", 34);
 
   PutCells(image, "\xDA" + h34 + "\xBF", 5, 43, frame);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "accessories/city_table.h"
-#include "accessories/zone_clock.h"
+#include "numbering/zone_clock.h"
 #include "runtime/app.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/descriptor_stream.h"
 #include "platform/files.h"
-#include "platform/ncurses_terminal.h"
+#include "platform/terminfo_terminal.h"
 #include "platform/phone_numbers.h"
 #include "platform/printer_channel.h"
 #include "platform/process.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   // An explicit /C wins over NO_COLOR, which only sets the default.
   const bool colourAsked = cl.monochromeSet && !cl.monochrome;
-  std::unique_ptr<Terminal> terminal = OpenNcursesTerminal(error, colourAsked);
+  std::unique_ptr<Terminal> terminal = OpenTerminfoTerminal(error, colourAsked);
   if (!terminal) {
     std::fprintf(stderr, "dlv13: %s\n", error.c_str());
     return 1;

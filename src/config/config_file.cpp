@@ -112,14 +112,27 @@ class Reader {
   size_t pos_ = 0;
 };
 
+// The typed settings as the file numbers them: yes and tone are 1, no and pulse 2; on reading,
+// anything but 1 is no and pulse, as the program always took it.
+int FileNumber(bool yes) { return yes ? 1 : 2; }
+int FileNumber(DialMethod method) { return method == DialMethod::Tone ? 1 : 2; }
+
+// The eight colours in file order.
+constexpr Color AppConfig::*kFileColors[] = {
+    &AppConfig::screenLinesColor, &AppConfig::screenBackColor,    &AppConfig::titleTextColor,
+    &AppConfig::titleBackColor,   &AppConfig::normalTextColor,    &AppConfig::normalBackColor,
+    &AppConfig::highlightTextColor, &AppConfig::highlightBackColor,
+};
+
 }  // namespace
 
 std::string FormatConfig(const AppConfig& c) {
   Writer w;
-  for (int v : {c.screenLinesColor, c.screenBackColor, c.titleTextColor, c.titleBackColor, c.normalTextColor,
-                c.normalBackColor, c.highlightTextColor, c.highlightBackColor, c.comPort, c.logCalls,
-                c.dialMethod, c.hangupWaitSeconds})
-    w.Number(v);
+  for (Color AppConfig::*color : kFileColors) w.Number(c.*color);
+  w.Number(PortNumber(c.comPort));
+  w.Number(FileNumber(c.logCalls));
+  w.Number(FileNumber(c.dialMethod));
+  w.Number(c.hangupWaitSeconds);
   w.Text(c.dialPrefix);
   w.Text(c.modemSetup);
   w.Number(c.commandDelay);
@@ -132,13 +145,11 @@ bool ParseConfig(std::string_view data, AppConfig& config, long& speed) {
   Reader r(data);
   AppConfig read = config;
   bool ok = true;
-  auto number16 = [&](int& field) {
-    if (!ok) return;
+  auto number16 = [&]() -> int {
+    if (!ok) return 0;
     const std::optional<long> v = r.Number(16);
-    if (v)
-      field = static_cast<int>(*v);
-    else
-      ok = false;
+    ok = v.has_value();
+    return static_cast<int>(v.value_or(0));
   };
   auto text = [&](std::string& field) {
     if (!ok) return;
@@ -148,14 +159,15 @@ bool ParseConfig(std::string_view data, AppConfig& config, long& speed) {
     else
       ok = false;
   };
-  for (int* f : {&read.screenLinesColor, &read.screenBackColor, &read.titleTextColor, &read.titleBackColor,
-                 &read.normalTextColor, &read.normalBackColor, &read.highlightTextColor, &read.highlightBackColor,
-                 &read.comPort, &read.logCalls, &read.dialMethod, &read.hangupWaitSeconds})
-    number16(*f);
+  for (Color AppConfig::*color : kFileColors) read.*color = Color{number16()};
+  read.comPort = ComPort{number16()};
+  read.logCalls = number16() == 1;
+  read.dialMethod = number16() == 1 ? DialMethod::Tone : DialMethod::Pulse;
+  read.hangupWaitSeconds = number16();
   text(read.dialPrefix);
   text(read.modemSetup);
-  number16(read.commandDelay);
-  number16(read.speakerVolume);
+  read.commandDelay = number16();
+  read.speakerVolume = number16();
   std::optional<long> s;
   if (ok) s = r.Number(32);
   if (!ok || !s) return false;

@@ -69,23 +69,23 @@ constexpr Label kLabels[40] = {
 
 // F2-F9 in order: the colour each one cycles, its top value and the colour it must differ from.
 struct ColorKey {
-  int AppConfig::*field;
-  int top;
-  int AppConfig::*partner;
+  Color AppConfig::*field;
+  Color top;
+  Color AppConfig::*partner;
 };
 constexpr ColorKey kColorKeys[8] = {
-    {&AppConfig::screenLinesColor, 15, &AppConfig::screenBackColor},
-    {&AppConfig::screenBackColor, 7, &AppConfig::screenLinesColor},
-    {&AppConfig::titleTextColor, 15, &AppConfig::titleBackColor},
-    {&AppConfig::titleBackColor, 7, &AppConfig::titleTextColor},
-    {&AppConfig::highlightTextColor, 15, &AppConfig::highlightBackColor},
-    {&AppConfig::highlightBackColor, 7, &AppConfig::highlightTextColor},
-    {&AppConfig::normalTextColor, 15, &AppConfig::normalBackColor},
-    {&AppConfig::normalBackColor, 7, &AppConfig::normalTextColor},
+    {&AppConfig::screenLinesColor, kBrightWhite, &AppConfig::screenBackColor},
+    {&AppConfig::screenBackColor, kWhite, &AppConfig::screenLinesColor},
+    {&AppConfig::titleTextColor, kBrightWhite, &AppConfig::titleBackColor},
+    {&AppConfig::titleBackColor, kWhite, &AppConfig::titleTextColor},
+    {&AppConfig::highlightTextColor, kBrightWhite, &AppConfig::highlightBackColor},
+    {&AppConfig::highlightBackColor, kWhite, &AppConfig::highlightTextColor},
+    {&AppConfig::normalTextColor, kBrightWhite, &AppConfig::normalBackColor},
+    {&AppConfig::normalBackColor, kWhite, &AppConfig::normalTextColor},
 };
 
 // The colours shown on rows 1-8, in the order of the F keys.
-constexpr int AppConfig::*kShownColors[8] = {
+constexpr Color AppConfig::*kShownColors[8] = {
     &AppConfig::screenLinesColor,   &AppConfig::screenBackColor,
     &AppConfig::titleTextColor,     &AppConfig::titleBackColor,
     &AppConfig::highlightTextColor, &AppConfig::highlightBackColor,
@@ -128,9 +128,9 @@ void ShowValues(App& app) {
   ClampTimings(c);
   app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int r = 0; r < 8; ++r) PrintAt(app, r + 1, 41, ColorName(c.*kShownColors[r]));
-  PrintAt(app, 10, 41, "COM " + std::to_string(c.comPort) + ":");
-  PrintAt(app, 11, 41, c.logCalls == 1 ? "YES" : "NO ");
-  PrintAt(app, 12, 41, c.dialMethod == 1 ? "TONE " : "PULSE");
+  PrintAt(app, 10, 41, "COM " + std::to_string(PortNumber(c.comPort)) + ":");
+  PrintAt(app, 11, 41, c.logCalls ? "YES" : "NO ");
+  PrintAt(app, 12, 41, c.dialMethod == DialMethod::Tone ? "TONE " : "PULSE");
   PrintAt(app, 13, 40, SignedText(c.hangupWaitSeconds));
   PrintAt(app, 14, 40, SignedText(c.commandDelay));
   PrintAt(app, 15, 41, VolumeText(c.speakerVolume));
@@ -165,10 +165,10 @@ void EditText(App& app, int rowOffset, std::string& text) {
 
 }  // namespace
 
-std::string ColorName(int color) { return kColorNames[color & 15]; }
+std::string ColorName(Color color) { return kColorNames[color & 15]; }
 
-int CycleColor(int value, int top, int partner) {
-  auto next = [top](int v) { return v + 1 > top ? 0 : v + 1; };
+Color CycleColor(Color value, Color top, Color partner) {
+  auto next = [top](Color c) { return c + 1 > top ? kBlack : Color{c + 1}; };
   value = next(value);
   if (value == partner) value = next(value);
   return value;
@@ -255,11 +255,14 @@ void SetupMenu(App& app) {
     }
     bool changed = true;
     switch (k) {
-      case '1': case '2': case '3': case '4': c.comPort = k - '0'; break;
-      case 'Y': c.logCalls = 1; break;
-      case 'N': c.logCalls = 2; break;
-      case 'T': c.dialMethod = 1; break;
-      case 'P': c.dialMethod = 2; break;
+      case '1': c.comPort = ComPort::Com1; break;
+      case '2': c.comPort = ComPort::Com2; break;
+      case '3': c.comPort = ComPort::Com3; break;
+      case '4': c.comPort = ComPort::Com4; break;
+      case 'Y': c.logCalls = true; break;
+      case 'N': c.logCalls = false; break;
+      case 'T': c.dialMethod = DialMethod::Tone; break;
+      case 'P': c.dialMethod = DialMethod::Pulse; break;
       case 'V': ++c.speakerVolume; break;
       case 'D': EditText(app, 16, c.dialPrefix); break;
       case 'M': EditText(app, 17, c.modemSetup); break;

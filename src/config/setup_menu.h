@@ -10,9 +10,9 @@ void SetupMenu(App& app);
 // --- The menu's rules, free of the screen. ---
 
 // The 10-character name of a colour; values outside 0-15 are named as the screen shows them.
-std::string ColorName(int color);
+std::string ColorName(Color color);
 // One press of a colour key: the next value in 0..top, skipping the partner's value.
-int CycleColor(int value, int top, int partner);
+Color CycleColor(Color value, Color top, Color partner);
 // F2-F9 (scan codes 60-67) applied to the configuration; false for any other code.
 bool CycleColorKey(AppConfig& config, int scanCode);
 // Holds hangupWaitSeconds to 0-60 and commandDelay to 0-99.

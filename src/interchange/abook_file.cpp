@@ -1,15 +1,9 @@
 #include "interchange/abook_file.h"
 
 #include "interchange/input_text.h"
+#include "platform/ascii_text.h"
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // abook keeps every value on one line.
 std::string OneLine(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "interchange/request.h"
+
 // Exit statuses, beside 0 for success.
 constexpr int kExitNoMatch = 1;     // --query or --lookup found nothing
 constexpr int kExitUsage = 2;       // the command line is wrong
@@ -14,13 +16,8 @@ constexpr int kExitDirInUse = 5;    // another program holds the data directory
 class DataDirLock;
 
 // Takes the data directory's lock for the whole run; 0 when taken, else the exit status
-// (kExitDirInUse, or kExitFailed when the folder cannot be used) with the message on `err`.
-int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::ostream& err);
-// The same with the message handed back, for a caller that has no stream to spare.
+// (kExitDirInUse, or kExitFailed when the folder cannot be used) with the message handed back.
 int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::string& message);
-
-// Whether the arguments (without the program name) ask for one of these commands.
-bool IsInterchangeCommand(const std::vector<std::string>& args);
 
 // Runs the command on the data directory (--dir, else DOLVANE_HOME, else the current one).
 // Data goes to `out`, messages to `err`; `in` is read for "--import -". `getenv` gives the
@@ -29,5 +26,3 @@ bool IsInterchangeCommand(const std::vector<std::string>& args);
 // alone a session keeps resident.
 [[gnu::cold]] int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                                  std::istream& in, std::string (*getenv)(const char*));
-
-std::string InterchangeUsage();

@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ascii_text.h"
+
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  const size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 char GuessSeparator(std::string_view header) {
   size_t commas = 0, semicolons = 0, tabs = 0;
@@ -58,7 +46,7 @@ std::optional<std::string> PhoneColumnKind(const std::string& header) {
 std::string KindOfLabel(const std::string& label) {
   std::string clean = Trim(label);
   clean.erase(0, std::min(clean.size(), clean.find_first_not_of("* ")));
-  const std::string l = Lower(clean);
+  const std::string l = LowerAscii(clean);
   if (l == "mobile" || l == "cell") return "cell";
   if (l == "home" || l == "work" || l == "pager" || l == "main" || l == "other") return l;
   if (l == "home fax" || l == "work fax") return l;
@@ -168,7 +156,7 @@ bool CsvContacts::ReadHeader() {
   const std::vector<std::string>& header = row_.fields;
   std::vector<std::pair<std::string, size_t>> kindColumns;  // "phone 1" -> its "- Label" column
   for (size_t i = 0; i < header.size(); ++i) {
-    const std::string h = Lower(Trim(header[i]));
+    const std::string h = LowerAscii(Trim(header[i]));
     if (h == "name" || h == "full name" || h == "display name" || h == "fn" || h == "contact name")
       name_ = i;
     else if (h == "first name" || h == "given name" || h == "firstname" || h == "first")
@@ -196,7 +184,7 @@ bool CsvContacts::ReadHeader() {
       kindColumns.emplace_back(h.substr(0, h.size() - 8), i);
   }
   for (PhoneColumn& p : phones_) {
-    const std::string h = Lower(Trim(header[p.value]));
+    const std::string h = LowerAscii(Trim(header[p.value]));
     if (!h.ends_with(" - value")) continue;
     const std::string stem = h.substr(0, h.size() - 8);
     for (const auto& [kindStem, column] : kindColumns)

@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "interchange/input_text.h"
+#include "platform/ascii_text.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
 
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -35,8 +29,6 @@ std::string_view TrimView(std::string_view s) {
   const size_t e = s.find_last_not_of(" \t");
   return s.substr(b, e - b + 1);
 }
-
-std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -271,8 +263,8 @@ bool VcardLines::Decode(VcardLine& line, std::string& message) {
   }
   const std::string_view charset = line.FirstParam("CHARSET");
   if (!charset.empty() && !EqualsUpper(charset, "UTF-8") && !EqualsUpper(charset, "US-ASCII")) {
-    if (!ConvertToUtf8(value, Upper(charset), converted_)) {
-      message = "text not in its CHARSET=" + Upper(charset);
+    if (!ConvertToUtf8(value, UpperAscii(charset), converted_)) {
+      message = "text not in its CHARSET=" + UpperAscii(charset);
       return false;
     }
     value = converted_;
@@ -294,7 +286,7 @@ std::vector<std::string> VcardProperty::ParamValues(std::string_view param) cons
   std::vector<std::string> values;
   for (const VcardParam& p : params)
     if (p.name == param)
-      for (const std::string& v : p.values) values.push_back(Upper(v));
+      for (const std::string& v : p.values) values.push_back(UpperAscii(v));
   return values;
 }
 
@@ -342,12 +334,12 @@ VcardsRead ReadVcards(std::string_view bytes) {
     }
     VcardProperty prop;
     prop.group.assign(line.group);
-    prop.name = Upper(line.name);
+    prop.name = UpperAscii(line.name);
     prop.logicalLine.assign(line.logical);
     prop.line = line.line;
     prop.value.assign(line.value);
     ForEachParamValue(line.params, [&](int segment, std::string_view name, std::string_view value) {
-      if (static_cast<int>(prop.params.size()) <= segment) prop.params.push_back({Upper(name), {}});
+      if (static_cast<int>(prop.params.size()) <= segment) prop.params.push_back({UpperAscii(name), {}});
       prop.params.back().values.emplace_back(value);
       return false;
     });

@@ -19,17 +19,32 @@ struct DialProgress {
   bool failed = false;    // the call did not come about: it is not timed
 };
 
+// The contract between the Dialing screen and a route, in the order the screen calls it:
+// - One route object a dial, made when Enter on the Ready screen starts the Dialing screen.
+// - Start, once, after the Dialing screen is drawn and before the call's start instant is taken.
+//   True: the call began; it is timed and logged. A reply set in Start is then never shown: only
+//   a Watch that reports `changed` puts the reply on the screen. False: nothing began; the reply
+//   is shown at once and the call is neither timed nor logged (its clock line dropped). Only the
+//   modem throws (ModemNotRespondingError, to the command loop); no other route throws.
+// - Watch, on every pass of the screen's loop, also after the call failed or ended: it never
+//   waits, takes in what has come and keeps `reply` to the area's 26 characters. `failed` is
+//   taken once; later ones are ignored.
+// - WaitFd, before every wait for a key: a descriptor that stays readable yet gives nothing
+//   (a vanished device) is no longer waited on after three such wake-ups in a row.
+// - End, exactly once, when the screen ends (a key, the wait over, a call log that cannot be
+//   written, which calls it right after Start): it shows "Hanging Up Modem!", ends the call as
+//   the route does, may wait a bounded moment for the far side, and releases what Start took.
+//   Nothing is called after it.
 class DialBackend {
  public:
   virtual ~DialBackend() = default;
-  // Places the call; false when it could not even begin, `reply` then says why. The modem throws
-  // ModemNotRespondingError instead, as it always has.
+  // Places the call; false when it could not even begin, `reply` then says why.
   virtual bool Start(App& app, std::string& reply) = 0;
-  // Takes in what has come and updates `reply`; called on every pass of the Dialing screen.
+  // Takes in what has come and updates `reply`.
   virtual DialProgress Watch(App& app, std::string& reply) = 0;
   // A descriptor that ends the wait for a key when something comes, -1 for none.
   virtual int WaitFd(App& app) = 0;
-  // The Dialing screen ends (its wait is over, a key was pressed, the call log failed).
+  // The Dialing screen ends.
   virtual void End(App& app) = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "accessories/callee_time.h"
+#include "modem/callee_time_line.h"
 #include "modem/call_log.h"
 #include "modem/dial_backend.h"
 #include "modem/modem_port.h"
@@ -146,8 +146,8 @@ void WatchDial(App& app, DialBackend& backend) {
     win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
     win.WinPrint(kPopupWindow, " " + ElapsedClockTime(app.dial.callStartTime, now));
 
-    const DialProgress progress = backend.Watch(app, app.dial.modemReply);
-    if (progress.changed) ShowReply(app, app.dial.modemReply);
+    const DialProgress progress = backend.Watch(app, app.dial.routeReply);
+    if (progress.changed) ShowReply(app, app.dial.routeReply);
     if (progress.failed && !failureTaken) {
       failureTaken = true;
       NotTimed(app);
@@ -203,18 +203,18 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan,
 
   const std::unique_ptr<DialBackend> backend =
       MakeDialBackend(app, settings, plan, name, KeypadMode(d.mode));
-  const bool started = backend->Start(app, d.modemReply);
+  const bool started = backend->Start(app, d.routeReply);
 
   d.callStartInstant = app.platform.clock.SecondsSinceMidnight();
   if (started) {
-    if (app.config.logCalls == 1 && !StartLogLine(app)) {
+    if (app.config.logCalls && !StartLogLine(app)) {
       // A log that cannot be written must not leave the line off hook: the call ends first.
       EndDial(app, *backend);
       DiskError(app);
     }
     d.callTimerShown = true;
   } else {
-    ShowReply(app, d.modemReply);
+    ShowReply(app, d.routeReply);
     NotTimed(app);
   }
   WatchDial(app, *backend);
@@ -234,7 +234,7 @@ void RunDialer(App& app) {
   // use for it.
   const bool prefixApplies = settings.route == DialRoute::Modem && settings.hayesMode != HayesMode::Gsm;
 
-  d.modemReply.clear();
+  d.routeReply.clear();
   OpenDialerWindow(app);
   TitleStep(app, name);
   if (KeypadMode(d.mode)) d.nameColumn = 8;
@@ -252,11 +252,11 @@ void RunDialer(App& app) {
   d.dialNumber = plan.dialNumber;
   d.commandWord = plan.commandWord;
   // Number and prefix come from files: control codes show as blanks.
-  PrintAt(app, 7, 7, VisibleText(plan.shownAt7));
-  if (!plan.shownAt8.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownAt8));
+  PrintAt(app, 7, 7, VisibleText(plan.shownPrefixOrNumber));
+  if (!plan.shownNumberAfterPrefix.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownNumberAfterPrefix));
   // The callee's local time goes on the line under the number.
   CalleeTimeLine callee(app, KeypadMode(d.mode) ? "" : plan.dialNumber,
-                        plan.shownAt8.empty() ? 8 : 9);
+                        plan.shownNumberAfterPrefix.empty() ? 8 : 9);
 
   for (const Text& t : kInstructions) {
     win.WinSetColor(kPopupWindow, t.color, kBlack);
@@ -281,9 +281,9 @@ void RunDialer(App& app) {
 }  // namespace
 
 DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view typedNumber,
-                  std::string_view dialPrefix, int dialMethod) {
+                  std::string_view dialPrefix, DialMethod dialMethod) {
   DialPlan plan;
-  const std::string word = dialMethod == 1 ? "ATDT" : "ATDP";
+  const std::string word = dialMethod == DialMethod::Tone ? "ATDT" : "ATDP";
   bool usePrefix = false;
   if (mode == DialMode::DirectoryEntry) {
     plan.ignorePrefix = !numberField.empty() && (numberField[0] == 'X' || numberField[0] == 'x');
@@ -302,12 +302,12 @@ DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view 
   // A carriage return inside a number from a damaged file would end the dial command early and
   // dial part of the number; such codes go out as blanks, which the modem passes over.
   if (usePrefix) {
-    plan.shownAt7 = std::string(dialPrefix);
-    plan.shownAt8 = plan.dialNumber;
+    plan.shownPrefixOrNumber = std::string(dialPrefix);
+    plan.shownNumberAfterPrefix = plan.dialNumber;
     plan.dialLine = VisibleText(std::string(dialPrefix) + plan.dialNumber);
   } else {
     plan.commandWord = word;
-    plan.shownAt7 = plan.dialNumber;
+    plan.shownPrefixOrNumber = plan.dialNumber;
     plan.dialLine = VisibleText(word + plan.dialNumber);
   }
   return plan;

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/app_config.h"
 #include "records/dial_state.h"
 
 class App;
@@ -14,15 +15,17 @@ struct DialPlan {
   bool ignorePrefix = false;
   std::string dialNumber;   // as shown and logged
   std::string commandWord;  // "ATDT", "ATDP", or empty when the prefix stands in for it
-  std::string shownAt7;     // the Ready screen's line at (7, 7)
-  std::string shownAt8;     // its line at (8, 7); empty when only one line is shown
+  // What the Ready screen shows will be dialed: the prefix when it stands in for the command word,
+  // else the number; and the number under the prefix (empty when no prefix is used).
+  std::string shownPrefixOrNumber;
+  std::string shownNumberAfterPrefix;
   std::string dialLine;     // sent without its carriage return
   bool operator==(const DialPlan&) const = default;
 };
 
 // numberField is the entry's 30-character number field (unused in the keypad modes).
 DialPlan PlanDial(DialMode mode, std::string_view numberField, std::string_view typedNumber,
-                  std::string_view dialPrefix, int dialMethod);
+                  std::string_view dialPrefix, DialMethod dialMethod);
 
 // Column of the "Ready to Dial:" and "Now Dialing:" lines for an entry's 21-character name.
 int NameColumn(std::string_view name);

@@ -8,28 +8,29 @@
 namespace {
 
 using Step = ModemStep;
+using Kind = ModemStep::Kind;
 
 Step Pause(const AppConfig& c, int multiplier) {
-  return {Step::Pause, CommandPause(c.commandDelay, multiplier), {}};
+  return {Kind::Pause, CommandPause(c.commandDelay, multiplier), {}};
 }
-Step Send(std::string line) { return {Step::Send, 0, std::move(line)}; }
-Step Open() { return {Step::Open, 0, {}}; }
-Step Close() { return {Step::Close, 0, {}}; }
+Step Send(std::string line) { return {Kind::Send, 0, std::move(line)}; }
+Step Open() { return {Kind::Open, 0, {}}; }
+Step Close() { return {Kind::Close, 0, {}}; }
 
 // Keeps the port's own account of the failure for the setup menu and the exit.
 void NotePortFailure(App& app) {
   const std::string why = app.platform.serial.Failure();
   app.dial.portFailure =
-      "COM" + std::to_string(app.config.comPort) + ": " + (why.empty() ? "not responding" : why);
+      "COM" + std::to_string(PortNumber(app.config.comPort)) + ": " + (why.empty() ? "not responding" : why);
 }
 
 void RunSteps(App& app, const std::vector<ModemStep>& steps) {
   for (const ModemStep& s : steps) {
     switch (s.kind) {
-      case Step::Open: OpenModemPort(app); break;
-      case Step::Close: CloseModemPort(app); break;
-      case Step::Pause: app.Delay(s.units); break;
-      case Step::Send: SendModemLine(app, s.line); break;
+      case Kind::Open: OpenModemPort(app); break;
+      case Kind::Close: CloseModemPort(app); break;
+      case Kind::Pause: app.Delay(s.units); break;
+      case Kind::Send: SendModemLine(app, s.line); break;
     }
   }
 }
@@ -91,7 +92,7 @@ std::vector<ModemStep> ExitResetSteps(const AppConfig& c, HayesMode mode) {
 void OpenModemPort(App& app) {
   SerialPort& port = app.platform.serial;
   if (port.IsOpen()) port.Close();
-  if (!port.Open(app.config.comPort, app.config.modemSpeed)) throw ModemNotRespondingError{};
+  if (!port.Open(PortNumber(app.config.comPort), app.config.modemSpeed)) throw ModemNotRespondingError{};
   app.dial.portFailure.clear();
 }
 

@@ -27,7 +27,7 @@ void ModemNotResponding(App& app);
 // --- The sequences as data, so their bytes and pauses can be checked without a port. ---
 
 struct ModemStep {
-  enum Kind { Open, Close, Pause, Send } kind;
+  enum class Kind { Open, Close, Pause, Send } kind;
   int units = 0;     // Pause: delay units (milliseconds)
   std::string line;  // Send: the line without its carriage return
   bool operator==(const ModemStep&) const = default;

@@ -2,6 +2,7 @@
 // The text display and keyboard as the program sees them: an 80x25 image of code page 437 cells
 // with PC attribute bytes, and the keyboard as Key values.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ constexpr int kTermRows = 25;
 constexpr int kTermCols = 80;
 // A terminal one row short still shows the image, less its spare row (see SetSpareRow).
 constexpr int kTermMinRows = kTermRows - 1;
+
+// A descriptor that the wait for a key watches besides the keyboard (a serial port, a socket):
+// input on it, or its hang-up or error, ends the wait early and sets `ready`. A negative fd is
+// left out.
+struct WatchedFd {
+  int fd = -1;
+  bool ready = false;  // set by the wait; cleared when it starts
+};
 
 class Terminal {
  public:
@@ -42,11 +51,12 @@ class Terminal {
   // with none pending, Suspend, and a long stretch without reading keys send it by themselves.
   virtual void Flush() = 0;
 
-  // Waits at most timeoutMs for a key; returns no key when none came. When wakeFd is not -1, readable
-  // input on it also ends the wait early (with no key). While the display is too small to show the
-  // image no key is given to the program: Esc, q and Ctrl-C ask it to end (as SIGTERM does), the
-  // others are dropped.
-  virtual Key ReadKey(int timeoutMs, int wakeFd = -1) = 0;
+  // Waits at most timeoutMs for a key; returns no key when none came. Input on one of `watched`
+  // also ends the wait early (with no key, unless one was typed too), in the same single wait: no
+  // extra wake-ups. A key already waiting is returned without looking at them. While the display
+  // is too small to show the image no key is given to the program: Esc, q and Ctrl-C ask it to end
+  // (as SIGTERM does), the others are dropped.
+  virtual Key ReadKey(int timeoutMs, std::span<WatchedFd> watched = {}) = 0;
 
   virtual void Bell() = 0;
 

@@ -13,7 +13,9 @@ struct DialState {
   std::string commandWord;
   std::string callStartTime = "00:00:00";
   double callStartInstant = 0;
-  std::string modemReply;
+  // What the route reports on the Dialing screen's "Modem Says:" line: the modem's characters, a
+  // command's first line or error, the softphone's call state.
+  std::string routeReply;
   bool callTimerShown = false;
   int nameColumn = 0;
   bool forceHangup = false;

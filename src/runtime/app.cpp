@@ -26,9 +26,17 @@ Key App::ReadKey() {
   int timeout = static_cast<int>((1.0 - intoSecond) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
   if (keyWaitLimitMs >= 0 && keyWaitLimitMs < timeout) timeout = keyWaitLimitMs;
-  const Key k = platform.terminal.ReadKey(timeout, wakeFd);
+  waitSet_.assign(watched.begin(), watched.end());
+  waitSet_.push_back({wakeFd});
+  const Key k = platform.terminal.ReadKey(timeout, waitSet_);
+  bool watchedInput = false;
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    watched[i].ready = waitSet_[i].ready;
+    watchedInput = watchedInput || watched[i].ready;
+  }
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
+  if (watchedInput && onWatchedInput) onWatchedInput();
   if (k == keys::Ins) insertLock_ = !insertLock_;
   return k;
 }
@@ -68,10 +76,10 @@ Key App::ReadModalKey(const ModalKeys& modal) {
   }
 }
 
-void App::Delay(int units) {
-  if (units <= 0) return;
+void App::Delay(int milliseconds) {
+  if (milliseconds <= 0) return;
   platform.terminal.Flush();  // what the pause is for has to be on the screen
-  platform.clock.SleepMs(units);
+  platform.clock.SleepMs(milliseconds);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
 }

@@ -98,7 +98,8 @@ class App : public KeySource {
   // The path of a data file in the data directory.
   std::string DataFile(const std::string& name) const { return DataFilePath(options.dataDir, name); }
 
-  void Delay(int units);
+  // Pauses through the clock (virtual in tests), with what the pause is for on the screen.
+  void Delay(int milliseconds);
   // Queues keys to be read before the keyboard (at most 15; the queue starts again).
   void StuffKeys(const std::vector<Key>& keys);
   void Redraw() { popups.Redraw(); }
@@ -110,6 +111,12 @@ class App : public KeySource {
 
   // While set, a character arriving on this descriptor also ends the wait for a key.
   int wakeFd = -1;
+  // Descriptors the wait for every key also watches, for as long as they are listed (an
+  // incoming-call line, a socket), in the same wait as the keyboard: input on one ends the wait,
+  // marks it `ready` until the next wait, and runs onWatchedInput between keys, as the timer
+  // event runs.
+  std::vector<WatchedFd> watched;
+  std::function<void()> onWatchedInput;
   // While not negative, the wait for a key ends after at most this many milliseconds instead of at
   // the next second (the Dialing screen's hang-up is due sooner).
   int keyWaitLimitMs = -1;
@@ -124,6 +131,7 @@ class App : public KeySource {
  private:
   bool insertLock_ = false;
   std::deque<Key> stuffed_;
+  std::vector<WatchedFd> waitSet_;  // watched, then wakeFd: what each wait looks at
   bool timerEnabled_ = false;
   std::string lastTickTime_;
 };

@@ -2,13 +2,6 @@
 
 #include "platform/text_codec.h"
 
-std::string UpperAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return r;
-}
-
 std::string VisibleText(std::string_view s) {
   std::string out(s);
   for (char& c : out)

@@ -3,14 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_text.h"
 #include "platform/key.h"
 
 // Text from a file or a key shown as it is, except codes 7-13, which a window would act on (bell,
 // cursor moves, clear): those show as blanks.
 std::string VisibleText(std::string_view s);
-
-// Upper-cases the letters a-z only.
-std::string UpperAscii(std::string_view s);
 
 // What a key types into a text, in code page 437: a character key its own byte; a character
 // beyond ASCII the converter's byte for it (its own glyph) or its stand-in (Ł as L, € as EUR),

@@ -8,14 +8,8 @@
 #include <vector>
 
 #include "platform/terminal.h"
+#include "screen/color.h"
 
-// The sixteen PC colours by the names the setup menu shows.
-enum Color : int {
-  kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kWhite,
-  kGray, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kBrightWhite,
-};
-// Added to a foreground colour: the same colour, blinking.
-inline constexpr int kBlink = 16;
 
 // The windows created at start-up, by what the program uses them for.
 enum WindowId : int {

@@ -28,7 +28,7 @@ e2e_init "${1:?usage: test_iaxmodem.sh DLV13}"
 
 name="dlv-e2e-$$-$RANDOM"
 conf="/etc/iaxmodem/$name"
-device="$E2E_WORK/ttyIAX"
+device="$E2E_WORK/ttyIAX-$$"  # the port lock is named after this: unique to the run
 iax_pid=""
 finish() {
   rm -f "$conf"

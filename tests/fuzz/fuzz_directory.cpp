@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "directory/directory_file.h"
+#include "records/phonelis_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static DirectoryTable table;

@@ -97,7 +97,7 @@ TEST(CallLog, LoggingOffStillCompletesThePendingLine) {
   s.Directory({Entry("Ann", "111")});
   s.PassTitle();
   DialAndHangUp(s.term).Type("x").Type("n").Type("u").Then([&] {
-    EXPECT_EQ(s.app->config.logCalls, 2);
+    EXPECT_FALSE(s.app->config.logCalls);
     EXPECT_TRUE(s.app->callLog.pending);
   });
   s.term.Ext(keys::kF10);

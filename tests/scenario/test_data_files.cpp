@@ -178,8 +178,8 @@ TEST(DirectoryFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
 
 TEST(ConfigFile, LoadAtStartUp) {
   AppConfig custom;
-  custom.screenLinesColor = 20;  // only the setup menu keeps colours in range
-  custom.comPort = 3;
+  custom.screenLinesColor = Color{20};  // only the setup menu keeps colours in range
+  custom.comPort = ComPort::Com3;
   custom.dialPrefix = "ATDT9,,";
   custom.modemSetup = "NONE";
   custom.modemSpeed = 2400;
@@ -215,13 +215,13 @@ TEST(ConfigFile, LoadAtStartUp) {
     EXPECT_EQ(s.Run(c.commandLine), 0) << c.what;
     const AppConfig& got = s.app->config;
     EXPECT_EQ(got.screenLinesColor, c.linesColor) << c.what;
-    EXPECT_EQ(got.comPort, c.comPort) << c.what;
+    EXPECT_EQ(PortNumber(got.comPort), c.comPort) << c.what;
     EXPECT_EQ(got.dialPrefix, c.prefix) << c.what;
     EXPECT_EQ(got.modemSetup, c.setup) << c.what;
     EXPECT_EQ(got.modemSpeed, c.speed) << c.what;
     AppConfig rest = got;  // every other field at its default
-    rest.screenLinesColor = 14;
-    rest.comPort = 2;
+    rest.screenLinesColor = kYellow;
+    rest.comPort = ComPort::Com2;
     rest.dialPrefix = rest.modemSetup = "";
     rest.modemSpeed = 300;
     EXPECT_EQ(rest, AppConfig{}) << c.what;
@@ -233,7 +233,7 @@ TEST(ConfigFile, LoadedColourReachesTheScreenUnchanged) {
   Scenario s;
   s.Directory(NumberedEntries(2));
   AppConfig c;
-  c.screenLinesColor = 20;
+  c.screenLinesColor = Color{20};
   WriteFileBytes("confdat.dat", FormatConfig(c));
   s.PassTitle();
   s.Run("/N");
@@ -281,7 +281,7 @@ TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   AppConfig before;
   s.PassTitle().Then([&] {
     s.files.failWrites = true;
-    s.app->config.comPort = 4;
+    s.app->config.comPort = ComPort::Com4;
     before = s.app->config;
     SaveConfig(*s.app);
     ADD_FAILURE() << "a failed save does not return to its caller";
@@ -437,7 +437,7 @@ TEST(DataFiles, PlantedLinksInASharedDirectoryAreRefused) {
     // A change of the directory, a saved configuration, a logged call.
     s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
     s.term.Type("X").Press(keys::F2).Type("S");
-    s.term.Then([&] { s.app->config.logCalls = 1; });
+    s.term.Then([&] { s.app->config.logCalls = true; });
     s.term.Press(keys::Enter).Press(keys::Enter).Type("~").Press(keys::F10);  // "~" ends the dial, and is no command
     s.term.Press(keys::Esc);
     EXPECT_EQ(s.Run(""), 0);
@@ -500,11 +500,11 @@ TEST(DataDirectory, EveryDataFileLivesThereAndNothingElseMoves) {
   std::filesystem::create_directory("book");
   WriteFileBytes("book/phonelis", PhonelisBytes({Entry("Ann Smith", "555-0100")}));
   AppConfig settings;
-  settings.comPort = 3;
+  settings.comPort = ComPort::Com3;
   WriteFileBytes("book/confdat.dat", FormatConfig(settings));
   s.MakeApp().options.dataDir = "book";
   s.PassTitle().Then([&] {
-    EXPECT_EQ(s.app->config.comPort, 3);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com3);
     EXPECT_EQ(s.term.Text(4, 2, 9), "Ann Smith");
   });
   s.term.Press(keys::Enter).Press(keys::Enter).Type("q").Ext(keys::kF10);  // a logged call
@@ -643,7 +643,7 @@ TEST(DataFiles, AFolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace) {
     s.files.refuseNewFiles = true;
     NoticeWatch notices;
     notices.Attach(s);
-    s.PassTitle().Press(keys::Del).Type("Y").Then([&] { s.app->config.comPort = 4; });
+    s.PassTitle().Press(keys::Del).Type("Y").Then([&] { s.app->config.comPort = ComPort::Com4; });
     s.term.Type("X").Type("S").Press(keys::Esc);
     EXPECT_EQ(s.Run("/N"), 0);
     EXPECT_EQ(notices.shown, 0);
@@ -652,7 +652,7 @@ TEST(DataFiles, AFolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace) {
     ASSERT_EQ(stat("phonelis", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(ReadFileBytes("confdat.dat"), FormatConfig(s.app->config));
-    EXPECT_EQ(s.app->config.comPort, 4);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com4);
     if (tildeThere) {
       EXPECT_EQ(ReadFileBytes("phonelis~"), PhonelisBytes(two));
       EXPECT_TRUE(s.app->exitMessages.Lines().empty());

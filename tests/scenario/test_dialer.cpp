@@ -207,14 +207,14 @@ TEST(Dialer, DialLineFromTheSettings) {
   struct Case {
     const char* what;
     std::string number, prefix;
-    int method;
-    std::string sent, shownAt7, shownAt8;
+    DialMethod method;
+    std::string sent, shownPrefixOrNumber, shownNumberAfterPrefix;
   } cases[] = {
-      {"small x ignores the prefix", "x5551234", "ATDT9,", 1, "ATDT5551234" + std::string(22, ' '),
+      {"small x ignores the prefix", "x5551234", "ATDT9,", DialMethod::Tone, "ATDT5551234" + std::string(22, ' '),
        "5551234", ""},
-      {"prefix with pulse: no ATDP", "555-1234", "ATDP9,", 2,
+      {"prefix with pulse: no ATDP", "555-1234", "ATDP9,", DialMethod::Pulse,
        "ATDP9,555-1234" + std::string(22, ' '), "ATDP9,", "555-1234"},
-      {"pulse without prefix", "555-1234", "", 2, "ATDP555-1234" + std::string(22, ' '),
+      {"pulse without prefix", "555-1234", "", DialMethod::Pulse, "ATDP555-1234" + std::string(22, ' '),
        "555-1234", ""},
   };
   for (const Case& c : cases) {
@@ -225,9 +225,9 @@ TEST(Dialer, DialLineFromTheSettings) {
     cfg.dialMethod = c.method;
     s.UseConfig(cfg);
     s.PassTitle().Press(keys::Enter).Then([&] {
-      EXPECT_EQ(DialerText(s.term, 7, 7, static_cast<int>(c.shownAt7.size()) + 1), c.shownAt7 + " ")
+      EXPECT_EQ(DialerText(s.term, 7, 7, static_cast<int>(c.shownPrefixOrNumber.size()) + 1), c.shownPrefixOrNumber + " ")
           << c.what;
-      EXPECT_EQ(DialerText(s.term, 8, 7, 10), Padded(c.shownAt8, 10)) << c.what;
+      EXPECT_EQ(DialerText(s.term, 8, 7, 10), Padded(c.shownNumberAfterPrefix, 10)) << c.what;
     });
     s.term.Press(keys::Enter).Then([&] {
       EXPECT_EQ(s.serial.writes.back().bytes, c.sent + "\r") << c.what;
@@ -329,7 +329,7 @@ TEST(Dialer, ModemReplyKeepsItsFirst26Characters) {
     s.PassTitle().Press(keys::Enter).Press(keys::Enter).Then([&] { s.serial.Reply(c.reply); });
     // Without a port descriptor to wake on, the fake reads about one character a second.
     s.term.Wait(45000).Then([&] {
-      EXPECT_EQ(s.app->dial.modemReply, c.kept);
+      EXPECT_EQ(s.app->dial.routeReply, c.kept);
       EXPECT_EQ(DialerText(s.term, 14, 14, 26), c.row14) << s.term.Dump();
       EXPECT_EQ(DialerText(s.term, 15, 1, 13), c.row15);
       EXPECT_FALSE(s.serial.HasChar());  // the rest was read and dropped

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "interchange/commands.h"
+#include "interchange/formats.h"
 #include "platform/data_dir_lock.h"
 #include "support/scenario.h"
 
@@ -51,8 +52,11 @@ TEST(InterchangeCommands, EveryFormatRoundTripsThePhonebook) {
   fs::create_directory("home");
   WriteFileBytes("home/phonelis", PhonelisBytes(kBook));
   const std::vector<std::string> sorted = {kBook[5], kBook[0], kBook[1], kBook[4], kBook[3], kBook[2]};
-  for (const std::string format : {"vcard", "vcard3", "csv", "abook", "vdir"}) {
-    const std::string file = format == "vdir" ? "out-vdir" : "out." + format;
+  // Every format the table can export, second names too: one added to the table is tried here.
+  for (const InterchangeFormat& f : InterchangeFormats()) {
+    if (!f.CanExport()) continue;
+    const std::string format(f.name);
+    const std::string file = f.folder ? "out-" + format : "out." + format;
     const Outcome exported = Dlv({"--dir", "home", "--export", format, file});
     ASSERT_EQ(exported.status, 0) << format << exported.err;
     const std::string fresh = "fresh-" + format;
@@ -61,7 +65,7 @@ TEST(InterchangeCommands, EveryFormatRoundTripsThePhonebook) {
     ASSERT_EQ(imported.status, 0) << format << imported.err;
     EXPECT_EQ(imported.err, "dlv13: 6 entries added\n") << format;  // nothing cut, nothing changed
     // A folder has no order: its cards come in by name.
-    EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(format == "vdir" ? sorted : kBook)) << format;
+    EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(f.folder ? sorted : kBook)) << format;
     const Outcome again = Dlv({"--dir", fresh, "--import", file});
     EXPECT_EQ(again.err, "dlv13: 0 entries added, 6 already present\n") << format;
   }

@@ -131,12 +131,12 @@ TEST(Keypad, EnterAndTabDial) {
     const char* what;
     const char* key;
     std::string prefix;
-    int method;
+    DialMethod method;
     std::string at7, at8, sent;
   } cases[] = {
-      {"Enter ignores the prefix", "\r", "ATDP9,", 1, "5551234", "", "ATDT5551234"},
-      {"Tab with a prefix", "\t", "ATDP9,", 1, "ATDP9,", "5551234", "ATDP9,5551234"},
-      {"Tab without a prefix", "\t", "", 2, "5551234", "", "ATDP5551234"},
+      {"Enter ignores the prefix", "\r", "ATDP9,", DialMethod::Tone, "5551234", "", "ATDT5551234"},
+      {"Tab with a prefix", "\t", "ATDP9,", DialMethod::Tone, "ATDP9,", "5551234", "ATDP9,5551234"},
+      {"Tab without a prefix", "\t", "", DialMethod::Pulse, "5551234", "", "ATDP5551234"},
   };
   for (const Case& c : cases) {
     Scenario s;

@@ -30,10 +30,10 @@ struct PauseRecorder {
 };
 
 using Steps = std::vector<ModemStep>;
-ModemStep P(int units) { return {ModemStep::Pause, units, {}}; }
-ModemStep S(const std::string& line) { return {ModemStep::Send, 0, line}; }
-const ModemStep kOpen{ModemStep::Open, 0, {}};
-const ModemStep kClose{ModemStep::Close, 0, {}};
+ModemStep P(int units) { return {ModemStep::Kind::Pause, units, {}}; }
+ModemStep S(const std::string& line) { return {ModemStep::Kind::Send, 0, line}; }
+const ModemStep kOpen{ModemStep::Kind::Open, 0, {}};
+const ModemStep kClose{ModemStep::Kind::Close, 0, {}};
 
 TEST(ModemSteps, SequencesAndTheirPauses) {
   AppConfig c;
@@ -83,7 +83,7 @@ TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
     AppConfig cfg;
     cfg.speakerVolume = c.volume;
     cfg.commandDelay = c.delay;
-    cfg.comPort = c.port;
+    cfg.comPort = ComPort{c.port};
     cfg.modemSetup = c.setup;
     cfg.modemSpeed = c.speed;
     s.UseConfig(cfg);
@@ -247,10 +247,10 @@ TEST(ModemFailure, RepeatedFailuresDoNotNest) {
   // Each Use fails again and opens a fresh menu, whose snapshot holds the changed port.
   s.PassTitle().Type("3").Type("u").Type("4").Type("u").Type("u").Then([&] {
     EXPECT_EQ(messages, 4);
-    EXPECT_EQ(s.app->config.comPort, 4);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com4);
   });
   s.term.Type("1").Press(keys::Esc).Then([&] {
-    EXPECT_EQ(s.app->config.comPort, 4);
+    EXPECT_EQ(s.app->config.comPort, ComPort::Com4);
     EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
   });
   s.term.Press(keys::Esc);  // one Esc left the menu; this one ends the program

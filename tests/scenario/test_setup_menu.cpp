@@ -305,8 +305,8 @@ TEST(SetupMenu, NoModemUseAndSaveNeverOpenThePort) {
     s.Directory({Entry("Ann", "111")});
     s.PassTitle().Type("x").Type("3p").Type(leave).Then([&] {
       EXPECT_FALSE(s.term.Contains(" SETUP MENU "));
-      EXPECT_EQ(s.app->config.comPort, 3);
-      EXPECT_EQ(s.app->config.dialMethod, 2);
+      EXPECT_EQ(s.app->config.comPort, ComPort::Com3);
+      EXPECT_EQ(s.app->config.dialMethod, DialMethod::Pulse);
       EXPECT_EQ(FileExists("confdat.dat"), std::string(leave) == "s");
     });
     s.Run("/N");

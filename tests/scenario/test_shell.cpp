@@ -220,8 +220,8 @@ TEST(DirectoryScreen, HighlightUsesNormalColoursSwapped) {
   s.MakeApp();
   s.PassTitle();
   s.term.Then([&] {
-    s.app->config.normalTextColor = 7;
-    s.app->config.normalBackColor = 1;
+    s.app->config.normalTextColor = kWhite;
+    s.app->config.normalBackColor = kBlue;
   });
   s.term.Ext(keys::kDown);
   s.Run("/N");

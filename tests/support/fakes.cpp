@@ -83,12 +83,18 @@ FakeTerminal& FakeTerminal::Wait(double ms) {
   return *this;
 }
 
+FakeTerminal& FakeTerminal::Input(int fd) {
+  script_.push_back({Step::InputStep, {}, static_cast<double>(fd), {}});
+  return *this;
+}
+
 FakeTerminal& FakeTerminal::Then(std::function<void()> fn) {
   script_.push_back({Step::Callback, {}, 0, std::move(fn)});
   return *this;
 }
 
-::Key FakeTerminal::ReadKey(int timeoutMs, int) {
+::Key FakeTerminal::ReadKey(int timeoutMs, std::span<WatchedFd> watched) {
+  for (WatchedFd& w : watched) w.ready = false;
   for (;;) {
     if (script_.empty()) throw ScriptDone{};
     Step& s = script_.front();
@@ -102,6 +108,12 @@ FakeTerminal& FakeTerminal::Then(std::function<void()> fn) {
       const ::Key k = s.key;
       script_.pop_front();
       return k;
+    }
+    if (s.kind == Step::InputStep) {
+      const int fd = static_cast<int>(s.ms);
+      script_.pop_front();
+      for (WatchedFd& w : watched) w.ready = w.ready || w.fd == fd;
+      return {};
     }
     const double step = std::min<double>(timeoutMs, s.ms);
     clock_.Advance(step);

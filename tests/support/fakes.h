@@ -55,6 +55,8 @@ class FakeTerminal : public Terminal {
   FakeTerminal& TypeUtf8(const std::string& utf8);
   FakeTerminal& Ext(int scanCode);             // an extended key
   FakeTerminal& Wait(double ms);               // no key for this long (virtual time)
+  // The wait ends with input on the watched descriptor `fd` (no key), when it is watched.
+  FakeTerminal& Input(int fd);
   // Runs `fn` when the script reaches this point (inspect the screen mid-scenario).
   FakeTerminal& Then(std::function<void()> fn);
   bool ScriptEmpty() const { return script_.empty(); }
@@ -85,7 +87,7 @@ class FakeTerminal : public Terminal {
     ++flushCount;
     showsAtFlush = showCount;
   }
-  ::Key ReadKey(int timeoutMs, int wakeFd) override;
+  ::Key ReadKey(int timeoutMs, std::span<WatchedFd> watched) override;
   void Bell() override { ++bellCount; }
   void Suspend() override { suspended = true; }
   void Resume() override { suspended = false; }
@@ -94,9 +96,9 @@ class FakeTerminal : public Terminal {
 
  private:
   struct Step {
-    enum Kind { KeyStep, WaitStep, Callback } kind;
+    enum Kind { KeyStep, WaitStep, Callback, InputStep } kind;
     ::Key key;
-    double ms = 0;
+    double ms = 0;  // WaitStep: how long; InputStep: the descriptor
     std::function<void()> fn;
   };
   FakeClock& clock_;

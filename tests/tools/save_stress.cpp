@@ -16,7 +16,7 @@ namespace {
 class EndlessKeys : public FakeTerminal {
  public:
   using FakeTerminal::FakeTerminal;
-  Key ReadKey(int timeoutMs, int wakeFd) override {
+  Key ReadKey(int timeoutMs, std::span<WatchedFd> watched) override {
     if (ScriptEmpty()) {
       // Insert a blank entry and leave its three fields: a save with one entry more.
       Ext(82).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
@@ -25,7 +25,7 @@ class EndlessKeys : public FakeTerminal {
       // A colour change saved from the setup menu: a new configuration file.
       Type("X").Ext(60).Type("S");
     }
-    return FakeTerminal::ReadKey(timeoutMs, wakeFd);
+    return FakeTerminal::ReadKey(timeoutMs, watched);
   }
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "accessories/area_code_table.h"
+#include "numbering/area_code_table.h"
 #include "accessories/area_codes.h"
 #include "support/screen_text.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "accessories/area_code_zones.h"
-#include "accessories/callee_time.h"
+#include "numbering/area_code_zones.h"
+#include "numbering/callee.h"
 #include "platform/zone_db.h"
 
 namespace {

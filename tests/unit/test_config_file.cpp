@@ -64,9 +64,9 @@ TEST(ConfigFile, DefaultsWith2400ByteForByte) {
 
 TEST(ConfigFile, FormatTextsNegativesAndWideNumbers) {
   AppConfig c;
-  c.screenLinesColor = -5;
-  c.screenBackColor = 20;
-  c.titleTextColor = -32768;
+  c.screenLinesColor = Color{-5};
+  c.screenBackColor = Color{20};
+  c.titleTextColor = Color{-32768};
   c.dialPrefix = "ATDT9,,,";
   c.modemSetup = "NONE";
   c.commandDelay = 99;
@@ -81,14 +81,14 @@ TEST(ConfigFile, FormatTextsNegativesAndWideNumbers) {
 
 TEST(ConfigFile, ValuesSurviveARoundTrip) {
   AppConfig c;
-  c.screenLinesColor = 20;  // out of the menu's range: kept as it is
-  c.screenBackColor = -1;
-  c.comPort = 4;
-  c.logCalls = 2;
-  c.dialMethod = 2;
+  c.screenLinesColor = Color{20};  // out of the menu's range: kept as it is
+  c.screenBackColor = Color{-1};
+  c.comPort = ComPort::Com4;
+  c.logCalls = false;
+  c.dialMethod = DialMethod::Pulse;
   c.hangupWaitSeconds = 60;
-  c.titleTextColor = 32767;
-  c.titleBackColor = -32768;
+  c.titleTextColor = Color{32767};
+  c.titleBackColor = Color{-32768};
   c.dialPrefix = "ATDP9,,W,";  // commas are the modem's pause, not separators here
   c.modemSetup = "NONE";       // capital letters: not the empty marker
   c.commandDelay = 0;
@@ -171,4 +171,30 @@ TEST(ConfigFile, BinaryTextsAreKeptAsBytes) {
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.config.dialPrefix, "\x00\xff\n,"s);
   EXPECT_EQ(p.config.modemSetup, "\x01");
+}
+
+// Fields 9-11 hold numbers in the file and typed settings in the program: 1 is yes and tone, any
+// other number no and pulse, written back as 2; a port outside 1-4 is kept as it was written.
+TEST(ConfigFile, TypedSettingsFromTheFileNumbers) {
+  const struct {
+    int port, log, method;
+    bool logCalls;
+    DialMethod dialMethod;
+    const char* writtenBack;  // fields 9-11
+  } cases[] = {
+      {1, 1, 1, true, DialMethod::Tone, " 1             1             1            "},
+      {4, 2, 2, false, DialMethod::Pulse, " 4             2             2            "},
+      {7, 0, 3, false, DialMethod::Pulse, " 7             2             2            "},
+      {-1, -1, 0, false, DialMethod::Pulse, "-1             2             2            "},
+  };
+  for (const auto& c : cases) {
+    const std::string file = "1,2,3,4,5,6,7,8," + std::to_string(c.port) + "," + std::to_string(c.log) + "," +
+                             std::to_string(c.method) + ",12,a\rb\r13,14,300";
+    const Parsed p = Parse(file);
+    ASSERT_TRUE(p.ok) << file;
+    EXPECT_EQ(PortNumber(p.config.comPort), c.port) << file;
+    EXPECT_EQ(p.config.logCalls, c.logCalls) << file;
+    EXPECT_EQ(p.config.dialMethod, c.dialMethod) << file;
+    EXPECT_EQ(FormatConfig(p.config).substr(8 * 14, 3 * 14), c.writtenBack) << file;
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "config/config_file.h"
 #include "modem/dialer.h"
 
 namespace {
@@ -16,35 +17,35 @@ struct Case {
   const char* what;
   DialMode mode;
   std::string field, typed, prefix;
-  int method;
+  DialMethod method;
   DialPlan want;
 };
 
 TEST(DialLine, EveryCaseOfTheTable) {
   const std::string prefix = "ATDT9,";
   const Case cases[] = {
-      {"X entry ignores the prefix, tone", DialMode::DirectoryEntry, Field("x5551234"), "", prefix, 1,
+      {"X entry ignores the prefix, tone", DialMode::DirectoryEntry, Field("x5551234"), "", prefix, DialMethod::Tone,
        {true, "5551234" + Blanks(22), "ATDT", "5551234" + Blanks(22), "", "ATDT5551234" + Blanks(22)}},
-      {"X with blanks after it, pulse", DialMode::DirectoryEntry, Field("X  555-1234"), "", "", 2,
+      {"X with blanks after it, pulse", DialMode::DirectoryEntry, Field("X  555-1234"), "", "", DialMethod::Pulse,
        {true, "555-1234" + Blanks(19), "ATDP", "555-1234" + Blanks(19), "", "ATDP555-1234" + Blanks(19)}},
-      {"no prefix: leading blanks skipped", DialMode::DirectoryEntry, Field("   555-1234"), "", "", 1,
+      {"no prefix: leading blanks skipped", DialMode::DirectoryEntry, Field("   555-1234"), "", "", DialMethod::Tone,
        {false, "555-1234" + Blanks(19), "ATDT", "555-1234" + Blanks(19), "", "ATDT555-1234" + Blanks(19)}},
-      {"prefix replaces the command word", DialMode::DirectoryEntry, Field("555-1234"), "", prefix, 2,
+      {"prefix replaces the command word", DialMode::DirectoryEntry, Field("555-1234"), "", prefix, DialMethod::Pulse,
        {false, "555-1234" + Blanks(22), "", prefix, "555-1234" + Blanks(22), prefix + "555-1234" + Blanks(22)}},
-      {"prefix: only 17 blanks are skipped", DialMode::DirectoryEntry, Blanks(20) + "1234567890", "", prefix, 1,
+      {"prefix: only 17 blanks are skipped", DialMode::DirectoryEntry, Blanks(20) + "1234567890", "", prefix, DialMethod::Tone,
        {false, "   1234567890", "", prefix, "   1234567890", prefix + "   1234567890"}},
-      {"all-blank field without prefix", DialMode::DirectoryEntry, Blanks(30), "", "", 1,
+      {"all-blank field without prefix", DialMode::DirectoryEntry, Blanks(30), "", "", DialMethod::Tone,
        {false, "", "ATDT", "", "", "ATDT"}},
-      {"keypad ignores the prefix", DialMode::Keypad, Field(""), "5551234", prefix, 1,
+      {"keypad ignores the prefix", DialMode::Keypad, Field(""), "5551234", prefix, DialMethod::Tone,
        {false, "5551234", "ATDT", "5551234", "", "ATDT5551234"}},
-      {"keypad with prefix, prefix empty", DialMode::KeypadWithPrefix, Field(""), "5551234", "", 2,
+      {"keypad with prefix, prefix empty", DialMode::KeypadWithPrefix, Field(""), "5551234", "", DialMethod::Pulse,
        {false, "5551234", "ATDP", "5551234", "", "ATDP5551234"}},
-      {"keypad with prefix", DialMode::KeypadWithPrefix, Field(""), "*70,555#", prefix, 2,
+      {"keypad with prefix", DialMode::KeypadWithPrefix, Field(""), "*70,555#", prefix, DialMethod::Pulse,
        {false, "*70,555#", "", prefix, "*70,555#", prefix + "*70,555#"}},
-      {"keypad never looks at the entry", DialMode::Keypad, Field("X999"), "12", "", 1,
+      {"keypad never looks at the entry", DialMode::Keypad, Field("X999"), "12", "", DialMethod::Tone,
        {false, "12", "ATDT", "12", "", "ATDT12"}},
       {"line end inside a damaged number: one command", DialMode::DirectoryEntry,
-       Field("555\r\n1234"), "", prefix, 1,
+       Field("555\r\n1234"), "", prefix, DialMethod::Tone,
        {false, Field("555\r\n1234"), "", prefix, Field("555\r\n1234"), prefix + Field("555  1234")}},
   };
   for (const Case& c : cases) {
@@ -52,15 +53,23 @@ TEST(DialLine, EveryCaseOfTheTable) {
     EXPECT_EQ(got.ignorePrefix, c.want.ignorePrefix) << c.what;
     EXPECT_EQ(got.dialNumber, c.want.dialNumber) << c.what;
     EXPECT_EQ(got.commandWord, c.want.commandWord) << c.what;
-    EXPECT_EQ(got.shownAt7, c.want.shownAt7) << c.what;
-    EXPECT_EQ(got.shownAt8, c.want.shownAt8) << c.what;
+    EXPECT_EQ(got.shownPrefixOrNumber, c.want.shownPrefixOrNumber) << c.what;
+    EXPECT_EQ(got.shownNumberAfterPrefix, c.want.shownNumberAfterPrefix) << c.what;
     EXPECT_EQ(got.dialLine, c.want.dialLine) << c.what;
   }
 }
 
+// The file's number for the method: 1 is tone, anything else pulse.
 TEST(DialLine, AnyMethodOtherThanOneIsPulse) {
-  for (int method : {0, 2, 3, -1})
-    EXPECT_EQ(PlanDial(DialMode::Keypad, "", "1", "", method).dialLine, "ATDP1") << method;
+  for (int method : {1, 0, 2, 3, -1}) {
+    AppConfig config;
+    long speed = 0;
+    const std::string file = "1,2,3,4,5,6,7,8,9,10," + std::to_string(method) + ",12,a\rb\r13,14,300";
+    ASSERT_TRUE(ParseConfig(file, config, speed)) << method;
+    EXPECT_EQ(PlanDial(DialMode::Keypad, "", "1", "", config.dialMethod).dialLine,
+              method == 1 ? "ATDT1" : "ATDP1")
+        << method;
+  }
 }
 
 TEST(DialLine, NameColumnCentresTheTrimmedName) {

@@ -126,7 +126,7 @@ TEST(ModemModes, HangupLinesAndSteps) {
   EXPECT_EQ(gsm[5].line, "AT+CHUP");
   EXPECT_EQ(gsm[7].line, "ATH");
   EXPECT_EQ(gsm[8].units, 30);
-  EXPECT_EQ(gsm[9].kind, ModemStep::Close);
+  EXPECT_EQ(gsm[9].kind, ModemStep::Kind::Close);
   EXPECT_EQ(ExitResetSteps(c, HayesMode::Voice)[4].line, "ATH");
 }
 

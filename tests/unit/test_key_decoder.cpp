@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
-#include "platform/ncurses_terminal.h"
+#include "platform/terminfo_terminal.h"
 #include "support/pty_child.h"
 
 #include "platform/terminfo_headers.h"
@@ -163,7 +163,7 @@ std::string Hex(const std::string& s) {
   termios before{};
   tcgetattr(STDIN_FILENO, &before);
   std::string error;
-  std::unique_ptr<Terminal> term = OpenNcursesTerminal(error);
+  std::unique_ptr<Terminal> term = OpenTerminfoTerminal(error);
   if (!term) {
     say("error " + error);
     _exit(1);
@@ -192,13 +192,16 @@ std::string Hex(const std::string& s) {
   };
   say("idle " + Hex(none) + " " + std::to_string(static_cast<int>(ms(w0, w1))) + " " +
       std::to_string(ms(c0, c1)));
-  // A readable wake descriptor ends the wait at once, with "".
-  int wake[2];
-  if (pipe(wake) != 0 || write(wake[1], "x", 1) != 1) _exit(4);
+  // A readable watched descriptor ends the wait at once, with "", and is marked; a quiet one and
+  // one left out (-1) are not.
+  int wake[2], quiet[2];
+  if (pipe(wake) != 0 || pipe(quiet) != 0 || write(wake[1], "x", 1) != 1) _exit(4);
+  WatchedFd watched[] = {{quiet[0]}, {-1}, {wake[0]}};
   clock_gettime(CLOCK_MONOTONIC, &w0);
-  const std::string woken = KeyText(term->ReadKey(2000, wake[0]));
+  const std::string woken = KeyText(term->ReadKey(2000, watched));
   clock_gettime(CLOCK_MONOTONIC, &w1);
-  say("wake " + Hex(woken) + " " + std::to_string(static_cast<int>(ms(w0, w1))));
+  say("wake " + Hex(woken) + " " + std::to_string(static_cast<int>(ms(w0, w1))) + " " +
+      (watched[0].ready ? "1" : "0") + (watched[1].ready ? "1" : "0") + (watched[2].ready ? "1" : "0"));
   term.reset();
   termios after{};
   tcgetattr(STDIN_FILENO, &after);
@@ -243,8 +246,10 @@ TEST(TerminalKeys, ThroughTheTerminalOnAPseudoTerminal) {
   EXPECT_LT(cpuMs, 30.0) << "the wait for a key spins";
   const std::string wake = child.Line();
   int wakeMs = 0;
-  ASSERT_EQ(std::sscanf(wake.c_str(), "wake %7s %d", got, &wakeMs), 2) << wake;
+  char marked[8] = {};
+  ASSERT_EQ(std::sscanf(wake.c_str(), "wake %7s %d %7s", got, &wakeMs, marked), 3) << wake;
   EXPECT_STREQ(got, "-");
   EXPECT_LT(wakeMs, 500);
+  EXPECT_STREQ(marked, "001") << "only the descriptor with input is marked ready";
   EXPECT_EQ(child.Line(), "restored");
 }

@@ -21,7 +21,7 @@ TEST(SetupRules, ColorCyclingSkipsThePartnerAndWraps) {
       {-5, 15, -4, -3}, // below the range: counts up, skipping the partner
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CycleColor(c.value, c.top, c.partner), c.next)
+    EXPECT_EQ(CycleColor(Color{c.value}, Color{c.top}, Color{c.partner}), c.next)
         << c.value << " top " << c.top << " partner " << c.partner;
 }
 
@@ -29,7 +29,7 @@ TEST(SetupRules, EachFunctionKeyCyclesItsField) {
   // From the defaults (lines 14 on 0, titles 15 on 1, normal 15 on 0, highlight 11 on 0).
   const struct {
     int key;
-    int AppConfig::*field;
+    Color AppConfig::*field;
     int firstPress;  // the value after one press
     int top;         // the highest value reached by pressing on
   } colorKeys[] = {
@@ -46,7 +46,7 @@ TEST(SetupRules, EachFunctionKeyCyclesItsField) {
     int highest = c.*k.field;
     for (int i = 0; i < 40; ++i) {
       CycleColorKey(c, k.key);
-      highest = std::max(highest, c.*k.field);
+      highest = std::max<int>(highest, c.*k.field);
     }
     EXPECT_EQ(highest, k.top) << "scan code " << k.key;
     AppConfig others = c;
@@ -96,11 +96,11 @@ TEST(SetupRules, SpeedVolumeAndTexts) {
   EXPECT_EQ(SignedText(0), " 0 ");
   EXPECT_EQ(SignedText(-3), "-3 ");
 
-  EXPECT_EQ(ColorName(0), "BLACK     ");
-  EXPECT_EQ(ColorName(13), "LT-MAGENTA");
-  EXPECT_EQ(ColorName(15), "LT-WHITE  ");
-  EXPECT_EQ(ColorName(20), ColorName(4));  // blinking red shows as red
-  for (int i = -20; i < 40; ++i) EXPECT_EQ(ColorName(i).size(), 10u) << i;
+  EXPECT_EQ(ColorName(kBlack), "BLACK     ");
+  EXPECT_EQ(ColorName(kLightMagenta), "LT-MAGENTA");
+  EXPECT_EQ(ColorName(kBrightWhite), "LT-WHITE  ");
+  EXPECT_EQ(ColorName(Color{20}), ColorName(kRed));  // blinking red shows as red
+  for (int i = -20; i < 40; ++i) EXPECT_EQ(ColorName(Color{i}).size(), 10u) << i;
 }
 
 }  // namespace

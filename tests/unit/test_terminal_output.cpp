@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ncurses_terminal.h"
+#include "platform/terminfo_terminal.h"
 #include "support/pty_child.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::array<Cell, kTermRows * kTermCols> Frame(int row, const std::string& text) 
   unsetenv("NO_COLOR");
   std::setlocale(LC_CTYPE, "C.UTF-8");
   std::string error;
-  std::unique_ptr<Terminal> term = OpenNcursesTerminal(error);
+  std::unique_ptr<Terminal> term = OpenTerminfoTerminal(error);
   if (!term) {
     Report(report, "error " + error);
     _exit(1);

@@ -11,7 +11,7 @@
 
 #include "accessories/city_table.h"
 #include "accessories/time_zones.h"
-#include "accessories/zone_clock.h"
+#include "numbering/zone_clock.h"
 #include "platform/zone_db.h"
 
 namespace {

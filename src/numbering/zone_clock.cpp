@@ -1,4 +1,4 @@
-#include "accessories/zone_clock.h"
+#include "numbering/zone_clock.h"
 
 #include <cstdio>
 #include <cstdlib>

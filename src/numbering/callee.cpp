@@ -1,16 +1,11 @@
-#include "accessories/callee_time.h"
+#include "numbering/callee.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "accessories/area_code_zones.h"
-#include "accessories/zone_clock.h"
-#include "runtime/app.h"
+#include "numbering/area_code_zones.h"
+#include "numbering/zone_clock.h"
 
 namespace {
-
-constexpr std::string_view kLabel = "Local time there: ";
-constexpr int kColumn = 7;
 
 std::string_view ZonesOf(std::string_view code) {
   const auto it = std::lower_bound(
@@ -18,7 +13,6 @@ std::string_view ZonesOf(std::string_view code) {
       [](const AreaCodeZones& a, std::string_view c) { return a.code < c; });
   return it != kAreaCodeZones.end() && it->code == code ? it->zones : std::string_view{};
 }
-
 
 }  // namespace
 
@@ -50,33 +44,4 @@ std::optional<std::string> CalleeLocalTime(std::string_view number, std::int64_t
     zones = blank == std::string_view::npos ? std::string_view{} : zones.substr(blank + 1);
   }
   return agreed;
-}
-
-CalleeTimeLine::CalleeTimeLine(App& app, std::string number, int row)
-    : app_(app), number_(std::move(number)), row_(row) {
-  Show();
-}
-
-void CalleeTimeLine::Refresh() {
-  if (MinuteOf(app_.platform.clock.UnixSeconds()) == shownMinute_) return;
-  Show();
-  app_.Redraw();
-}
-
-void CalleeTimeLine::Show() {
-  const std::int64_t now = app_.platform.clock.UnixSeconds();
-  shownMinute_ = MinuteOf(now);
-  const std::optional<std::string> time = CalleeLocalTime(number_, now);
-  WindowLayer& w = app_.win;
-  if (shownWidth_ > 0 && !time) {
-    w.WinPrintAt(kPopupWindow, row_, kColumn, std::string(shownWidth_, ' '));
-    shownWidth_ = 0;
-  }
-  if (!time) return;
-  w.WinLocate(kPopupWindow, row_, kColumn);
-  w.WinSetColor(kPopupWindow, kYellow, kBlack);
-  w.WinPrint(kPopupWindow, kLabel);
-  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-  w.WinPrint(kPopupWindow, *time);
-  shownWidth_ = kLabel.size() + time->size();
 }

@@ -1,0 +1,104 @@
+#include "interchange/formats.h"
+
+#include <array>
+
+#include "interchange/abook_file.h"
+#include "interchange/csv.h"
+#include "interchange/vcard.h"
+#include "interchange/vdir.h"
+#include "platform/ascii_text.h"
+
+namespace {
+
+ContactsRead ReadVcardFile(std::string_view bytes, const std::string& region) { return ReadVcardContacts(bytes, region); }
+ContactsRead ReadCsvFile(std::string_view bytes, const std::string&) { return ReadCsvContacts(bytes); }
+ContactsRead ReadAbookFile(std::string_view bytes, const std::string&) { return ReadAbookContacts(bytes); }
+
+template <int kVersion>
+std::string WriteVcardFile(const std::vector<EntryText>& entries, const std::string& region) {
+  const std::vector<std::string> uids = StableUids(entries);
+  std::string data;
+  for (size_t i = 0; i < entries.size(); ++i) data += CardOfEntry(entries[i], uids[i], kVersion, region);
+  return data;
+}
+
+std::string WriteCsvFile(const std::vector<EntryText>& entries, const std::string&) {
+  std::string data = "name,number,notes\r\n";
+  for (const EntryText& e : entries) data += CsvField(e.name) + "," + CsvField(e.number) + "," + CsvField(e.notes) + "\r\n";
+  return data;
+}
+
+std::string WriteAbookEntries(const std::vector<EntryText>& entries, const std::string&) {
+  std::vector<AbookEntry> list;
+  list.reserve(entries.size());
+  for (const EntryText& e : entries) list.push_back({e.name, e.number, e.notes});
+  return WriteAbookFile(list);
+}
+
+bool LooksLikeVcard(std::string_view bytes) {
+  size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  start = bytes.find_first_not_of(" \t\r\n", start);
+  return start != std::string_view::npos && LowerAscii(bytes.substr(start, 11)) == "begin:vcard";
+}
+
+bool LooksLikeAbook(std::string_view bytes) {
+  return bytes.find("\n[format]") != std::string_view::npos || bytes.starts_with("[format]") ||
+         bytes.starts_with("# abook");
+}
+
+constexpr std::array<std::string_view, 2> kVcardEndings = {".vcf", ".vcard"};
+constexpr std::array<std::string_view, 1> kCsvEndings = {".csv"};
+constexpr std::array<std::string_view, 2> kAbookEndings = {".abook", "addressbook"};
+
+const std::array<InterchangeFormat, 7> kFormats = {{
+    {.name = "vcard", .vcardVersion = 4, .read = ReadVcardFile, .write = WriteVcardFile<4>,
+     .endings = kVcardEndings, .recognise = LooksLikeVcard},
+    {.name = "vcard4", .vcardVersion = 4, .listed = false, .write = WriteVcardFile<4>},
+    {.name = "vcard3", .vcardVersion = 3, .write = WriteVcardFile<3>},
+    {.name = "csv", .read = ReadCsvFile, .write = WriteCsvFile, .endings = kCsvEndings},
+    {.name = "abook", .read = ReadAbookFile, .write = WriteAbookEntries, .endings = kAbookEndings,
+     .recognise = LooksLikeAbook},
+    {.name = "vdir", .folder = true, .vcardVersion = 4, .read = ReadVcardFile},
+    {.name = "vdir3", .folder = true, .vcardVersion = 3, .listed = false},
+}};
+
+std::string Names(bool (InterchangeFormat::*can)() const, std::string_view separator, std::string_view last) {
+  std::vector<std::string_view> names;
+  for (const InterchangeFormat& f : kFormats)
+    if (f.listed && (f.*can)()) names.push_back(f.name);
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? last : separator;
+    out += names[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const InterchangeFormat> InterchangeFormats() { return kFormats; }
+
+const InterchangeFormat* FindFormat(std::string_view name) {
+  const std::string lower = LowerAscii(name);
+  for (const InterchangeFormat& f : kFormats)
+    if (f.name == lower) return &f;
+  return nullptr;
+}
+
+std::string ExportFormatNames(std::string_view separator, std::string_view last) {
+  return Names(&InterchangeFormat::CanExport, separator, last);
+}
+
+std::string ImportFormatNames(std::string_view separator, std::string_view last) {
+  return Names(&InterchangeFormat::CanImport, separator, last);
+}
+
+const InterchangeFormat& DetectFormat(const std::string& path, std::string_view bytes) {
+  const std::string lower = LowerAscii(path);
+  for (const InterchangeFormat& f : kFormats)
+    for (const std::string_view ending : f.endings)
+      if (!f.folder && f.CanImport() && lower.ends_with(ending)) return f;
+  for (const InterchangeFormat& f : kFormats)
+    if (!f.folder && f.CanImport() && f.recognise != nullptr && f.recognise(bytes)) return f;
+  return *FindFormat("csv");
+}

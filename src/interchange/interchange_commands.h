@@ -1,0 +1,22 @@
+#pragma once
+// The commands, each on the data directory `dir`; `region` is the country numbers without one
+// are read in. Each returns the exit status.
+#include <iosfwd>
+#include <string>
+
+#include "interchange/report.h"
+#include "interchange/request.h"
+
+class DataDirLock;
+
+int RunExport(const InterchangeRequest& request, const std::string& dir, const std::string& region,
+              std::ostream& out, Report& report);
+int RunImport(const InterchangeRequest& request, const std::string& dir, const std::string& region,
+              std::istream& in, Report& report);
+// --query, --lookup and --list.
+int RunRead(const InterchangeRequest& request, const std::string& dir, const std::string& region,
+            std::ostream& out, Report& report);
+
+// The data directory's lock for the whole run; 0 when taken, else the exit status with the
+// message reported.
+int TakeDataDirLock(const std::string& dir, DataDirLock& lock, Report& report);

@@ -1,0 +1,29 @@
+// --query, --lookup and --list: reading is safe beside a running program, whose saves replace
+// phonelis whole by a rename (only in a folder that cannot be written is it rewritten in place).
+#include <ostream>
+
+#include "interchange/command_files.h"
+#include "interchange/commands.h"
+#include "interchange/interchange_commands.h"
+#include "interchange/listing.h"
+
+int RunRead(const InterchangeRequest& r, const std::string& dir, const std::string& region, std::ostream& out,
+            Report& report) {
+  DirectoryTable table;
+  if (!LoadPhonebook(dir, table, false, report)) return kExitFailed;
+  if (r.command == InterchangeCommand::kList) {
+    out << ListText(table);
+    return 0;
+  }
+  const bool query = r.command == InterchangeCommand::kQuery;
+  const std::vector<int> matches = query ? QueryMatches(table, r.target) : LookupMatches(table, r.target, region);
+  if (query) {
+    if (matches.empty())
+      out << "dlv13: no entry matches \"" << r.target << "\"\n";
+    else
+      out << "dlv13: " << matches.size() << (matches.size() == 1 ? " entry matches" : " entries match") << " \""
+          << r.target << "\"\n";
+  }
+  for (const int i : matches) out << QueryLine(table.At(i));
+  return matches.empty() ? kExitNoMatch : 0;
+}
