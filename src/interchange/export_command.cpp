@@ -9,6 +9,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/phone_numbers.h"
 
 namespace {
 
@@ -60,16 +61,16 @@ int ExportVdir(const InterchangeRequest& r, const DirectoryTable& table, const s
 
 }  // namespace
 
-int RunExport(const InterchangeRequest& r, const std::string& dir, const std::string& region, std::ostream& out,
+int RunExport(const InterchangeRequest& r, const std::string& dir, const RegionChoice& region, std::ostream& out,
               Report& report) {
   DataDirLock lock;
   if (const int status = TakeDataDirLock(dir, lock, report)) return status;
   DirectoryTable table;
   if (!LoadPhonebook(dir, table, false, report)) return kExitFailed;
-  if (r.format->folder) return ExportVdir(r, table, region, report);
+  if (r.format->folder) return ExportVdir(r, table, region.Get(), report);
 
   const std::vector<EntryText> entries = ExportableEntries(table);
-  if (!WriteOut(r.target, r.format->write(entries, region), out, report)) return kExitFailed;
+  if (!WriteOut(r.target, r.format->write(entries, r.format->vcardVersion == 4 ? region.Get() : std::string()), out, report)) return kExitFailed;
   if (static_cast<int>(entries.size()) < table.Count())
     report.Line(table.Count() - static_cast<int>(entries.size()), " entries without a name or a number left out");
   if (!r.target.empty() && r.target != "-") report.Line(entries.size(), " entries written to ", Shown(r.target));

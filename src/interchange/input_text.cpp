@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <istream>
 
 #include "platform/cp437.h"
 #include "platform/text_codec.h"
@@ -174,4 +175,43 @@ ContactsRead ReadAllContacts(ContactReader& reader) {
   out.remarks = reader.Remarks();
   if (!out.ok) out.contacts.clear();
   return out;
+}
+
+long StreamBytes::Read(char* buffer, size_t size) {
+  if (!in_.good()) return 0;
+  in_.read(buffer, static_cast<std::streamsize>(size));
+  const auto n = static_cast<size_t>(in_.gcount());
+  read_ += n;
+  if (read_ > FileBytes::kMaxInputBytes) {
+    failure_ = "larger than 64 MB";
+    return -1;
+  }
+  return static_cast<long>(n);
+}
+
+long PrefixedBytes::Read(char* buffer, size_t size) {
+  if (used_ < prefix_.size()) {
+    const size_t n = std::min(size, prefix_.size() - used_);
+    std::memcpy(buffer, prefix_.data() + used_, n);
+    used_ += n;
+    return static_cast<long>(n);
+  }
+  if (!prefix_.empty()) {
+    std::string().swap(prefix_);  // its memory back
+    used_ = 0;
+  }
+  return rest_.Read(buffer, size);
+}
+
+bool ReadHead(ByteSource& source, size_t size, std::string& head) {
+  head.assign(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    const long n = source.Read(head.data() + got, size - got);
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.resize(got);
+  return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The first look at an input file: byte-order marks, UTF-16, binary files, other 8-bit sets, and
 // its lines as an editor counts them. Read a piece at a time, for files of any size.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,3 +59,33 @@ class InputLines {
   ReadError error_;
   std::vector<std::string> remarks_;
 };
+
+// A stream (standard input) as bytes, to the same cap as a file.
+class StreamBytes : public ByteSource {
+ public:
+  explicit StreamBytes(std::istream& in) : in_(in) {}
+  long Read(char* buffer, size_t size) override;
+  std::string Failure() const override { return failure_; }
+
+ private:
+  std::istream& in_;
+  size_t read_ = 0;
+  std::string failure_;
+};
+
+// The bytes already looked at (to tell the format), then the rest of the source.
+class PrefixedBytes : public ByteSource {
+ public:
+  PrefixedBytes(std::string prefix, ByteSource& rest) : prefix_(std::move(prefix)), rest_(rest) {}
+  long Read(char* buffer, size_t size) override;
+  size_t KnownSize() const override { return rest_.KnownSize(); }
+  std::string Failure() const override { return rest_.Failure(); }
+
+ private:
+  std::string prefix_;
+  size_t used_ = 0;
+  ByteSource& rest_;
+};
+
+// Up to `size` first bytes of a source, for telling its format; false (Failure()) when it fails.
+bool ReadHead(ByteSource& source, size_t size, std::string& head);

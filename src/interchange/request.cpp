@@ -56,6 +56,9 @@ bool ParseInterchangeRequest(const std::vector<std::string>& args, InterchangeRe
       if (missing) return error = "--format needs " + ImportFormatNames(", ", " or "), false;
       formatName = *format;
       formatGiven = true;
+    } else if (const auto report = OptionValue(args, i, "--report", missing)) {
+      if (missing || report->empty()) return error = "--report needs a file", false;
+      r.reportFile = *report;
     } else if (const CommandWord* word = FindCommandWord(a)) {
       if (command != nullptr) return error = std::string("one command at a time: ") + command->word + " and " + a, false;
       command = word;
@@ -80,6 +83,7 @@ bool ParseInterchangeRequest(const std::vector<std::string>& args, InterchangeRe
     }
   }
   if (command == nullptr) return error = "no command", false;
+  if (!r.reportFile.empty() && r.command != InterchangeCommand::kImport) return error = "--report goes with --import", false;
   if (formatGiven) r.format = FindFormat(formatName);
   if (r.command == InterchangeCommand::kExport) {
     if (r.format == nullptr || !r.format->CanExport())
@@ -107,6 +111,6 @@ std::string InterchangeUsage() {
   }
   return "usage: dlv13 [--dir DIR] --export " + files + " [FILE]\n"
          "       dlv13 [--dir DIR] --export " + folders + " FOLDER\n"
-         "       dlv13 [--dir DIR] --import FILE|FOLDER [--format " + ImportFormatNames("|", "|") + "]\n"
+         "       dlv13 [--dir DIR] --import FILE|FOLDER|- [--format " + ImportFormatNames("|", "|") + "] [--report FILE]\n"
          "       dlv13 [--dir DIR] --query TEXT | --lookup NUMBER | --list\n";
 }

@@ -13,6 +13,7 @@ struct InterchangeRequest {
   const InterchangeFormat* format = nullptr;     // --export FORMAT, --import --format F
   std::string target;                            // the file or folder, the text or the number
   bool hasTarget = false;
+  std::string reportFile;                        // --import --report FILE: every message, whole
 };
 
 // False, with a one-line error (outside text already shown safely), when the words are wrong.

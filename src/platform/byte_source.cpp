@@ -79,3 +79,24 @@ long FileBytes::Read(char* buffer, size_t size) {
     return static_cast<long>(n);
   }
 }
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  // Never a FIFO or a device to hang on.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd_ < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
+}

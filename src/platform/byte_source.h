@@ -52,3 +52,17 @@ class FileBytes : public ByteSource {
   size_t read_ = 0;
   std::string failure_;
 };
+
+// A file written from its start, made when it is not there (a report the user asked for).
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  bool Open(const std::string& path, std::string& error);
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};

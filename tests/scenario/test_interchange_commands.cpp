@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -66,8 +67,12 @@ TEST(InterchangeCommands, EveryFormatRoundTripsThePhonebook) {
     EXPECT_EQ(imported.err, "dlv13: 6 entries added\n") << format;  // nothing cut, nothing changed
     // A folder has no order: its cards come in by name.
     EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(f.folder ? sorted : kBook)) << format;
+    // Again: nothing added, and each number skipped is named.
     const Outcome again = Dlv({"--dir", fresh, "--import", file});
-    EXPECT_EQ(again.err, "dlv13: 0 entries added, 6 already present\n") << format;
+    EXPECT_TRUE(again.err.ends_with("\ndlv13: 0 entries added, 6 already present\n")) << format << again.err;
+    EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 7) << again.err;
+    EXPECT_NE(again.err.find(": \"Ann Lee\" (212) 555-0100 already present\n"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find(": \"No Number\" (no number) already present\n"), std::string::npos) << again.err;
   }
   // To standard output, the same bytes as to a file.
   EXPECT_EQ(Dlv({"--dir", "home", "--export", "csv"}).out, ReadFileBytes("out.csv"));
@@ -85,7 +90,7 @@ TEST(InterchangeCommands, VdirIsStableAndFollowsChanges) {
   Outcome second = Dlv({"--export", "vdir", "cards"});
   EXPECT_EQ(second.err, "dlv13: cards: 0 cards written, 0 removed, 6 unchanged\n");
   // Import of the same folder adds nothing, and the next export changes no file.
-  EXPECT_EQ(Dlv({"--import", "cards"}).err, "dlv13: 0 entries added, 6 already present\n");
+  EXPECT_TRUE(Dlv({"--import", "cards"}).err.ends_with("\ndlv13: 0 entries added, 6 already present\n"));
   ASSERT_EQ(Dlv({"--export", "vdir", "cards"}).status, 0);
   EXPECT_EQ(FolderBytes("cards"), first);
 
@@ -159,6 +164,7 @@ TEST(InterchangeCommands, ImportReportsLossesKeepsTheLimitAndTheOldFile) {
             "dlv13: in.vcf:1: \"\u0141ukasz Wojciechowski-Nowak\": notes has characters code page 437 cannot show "
             "(\u041f\u0440\u0438\u0432\u0435\u0442), stored as '?'\n"
             "dlv13: no room for \"Lukasz Wojciechowski-\" 555-3 (the phonebook holds 1000 entries)\n"
+            "dlv13: in.vcf:9: \"Person 3\" 555 0003 already present\n"
             "dlv13: 2 entries added, 1 already present, 1 without room\n");
   const std::string saved = ReadFileBytes("phonelis");
   EXPECT_EQ(saved.substr(0, 6), "1000\r\n");
