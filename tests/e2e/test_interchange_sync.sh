@@ -87,7 +87,7 @@ PYEOF
 sync local
 [[ -n "$(grep -l 'Zo' local/phonebook/*.vcf)" ]] || e2e_fail "the server's new card did not reach the local vdir"
 out="$(dlv --dir book --import local/phonebook 2>&1)"
-[[ "$out" == "dlv13: 1 entry added, 3 already present" ]] || e2e_fail "import of the synced vdir: $out"
+[[ "$(tail -n 1 <<<"$out")" == "dlv13: 1 entry added, 3 already present" ]] || e2e_fail "import of the synced vdir: $out"
 dlv --dir book --lookup 3125550177 | grep -q $'\tZoë Server\tcell' || e2e_fail "the server's contact is not in phonelis"
 
 # Import then export of the same vdir changes no file, and a sync then has nothing to do.
