@@ -95,19 +95,19 @@ def make_data():
 
 # ---- running ------------------------------------------------------------------------------------
 
-def run(argv, extra_env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
-    """Wall time in ms and peak resident memory in MB of one run; the status must be 0 or 4."""
+def run(argv, extra_env=None):
+    """Wall time in ms and peak resident memory in MB of one run (through the measuring launcher);
+    the status must be 0, 1 or 4."""
     e = dict(env)
     if extra_env:
         e.update(extra_env)
-    start = time.perf_counter()
-    p = subprocess.Popen(argv, env=e, stdout=stdout, stderr=stderr, stdin=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
-    elapsed = (time.perf_counter() - start) * 1000
-    p.returncode = os.waitstatus_to_exitcode(status)
-    if p.returncode not in (0, 1, 4):
-        raise SystemExit("%s exited with %d" % (" ".join(argv), p.returncode))
-    return elapsed, usage.ru_maxrss / 1024
+    out = subprocess.run([os.path.join(tools, "measure")] + argv, env=e, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout.split()
+    # The command's own output went to the same pipe before the launcher's line.
+    ms, kb, status = float(out[-3]), int(out[-2]), int(out[-1])
+    if status not in (0, 1, 4):
+        raise SystemExit("%s exited with %d" % (" ".join(argv), status))
+    return ms, kb / 1024
 
 
 def fresh(folder):

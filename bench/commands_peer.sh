@@ -20,7 +20,7 @@ abook="$(command -v abook)" || { echo "abook is not on PATH" >&2; exit 1; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/dlv-commands.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tools"
-for tool in readloop vdirloop; do gcc -O2 -o "$work/tools/$tool" "$here/tools/$tool.c"; done
+for tool in readloop vdirloop measure; do gcc -O2 -o "$work/tools/$tool" "$here/tools/$tool.c"; done
 gcc -O2 -I "$here/../src" -o "$work/tools/phonecost" "$here/tools/phonecost.c" -ldl
 
 version="$(dpkg-query -W -f='${Version}' abook 2>/dev/null || echo unknown)"

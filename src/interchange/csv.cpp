@@ -46,7 +46,7 @@ std::optional<std::string> PhoneColumnKind(const std::string& header) {
 std::string KindOfLabel(const std::string& label) {
   std::string clean = Trim(label);
   clean.erase(0, std::min(clean.size(), clean.find_first_not_of("* ")));
-  const std::string l = LowerAscii(clean);
+  std::string l = LowerAscii(clean);
   if (l == "mobile" || l == "cell") return "cell";
   if (l == "home" || l == "work" || l == "pager" || l == "main" || l == "other") return l;
   if (l == "home fax" || l == "work fax") return l;

@@ -41,37 +41,39 @@ std::string Who(const EntryText& t) {
 void ImportContact(const std::string& name, const Contact& c, Tally& tally, Report& report) {
   std::vector<std::string> warnings;
   const std::vector<PhoneEntry> entries = EntriesOfContact(c, warnings);
-  const std::string where = Where(name, c.line);
-  for (const std::string& w : warnings) report.Held(ReportKind::kChanged, where + ": " + ShownWhole(w), ShownWhole(w));
+  const auto where = [&] { return Where(name, c.line); };
+  for (const std::string& w : warnings)
+    report.Held(ReportKind::kChanged, [&] { return where() + ": " + ShownWhole(w); }, [&] { return ShownWhole(w); });
   if (entries.empty()) {
     ++tally.leftOut;
-    report.Held(ReportKind::kLeftOut, where + ": a card with neither a name nor a number, left out", where);
+    report.Held(ReportKind::kLeftOut, [&] { return where() + ": a card with neither a name nor a number, left out"; },
+                where);
   }
   for (const PhoneEntry& e : entries) {
+    const auto who = [&] { return Who(TextOfEntry(e)); };
     switch (tally.merger.Add(e)) {
       case EntryMerger::Outcome::kAdded:
         break;
-      case EntryMerger::Outcome::kAlreadyPresent: {
+      case EntryMerger::Outcome::kAlreadyPresent:
         ++tally.present;
-        const std::string who = Who(TextOfEntry(e));
-        report.Held(ReportKind::kAlreadyPresent, where + ": " + who + " already present", who);
+        report.Held(ReportKind::kAlreadyPresent, [&] { return where() + ": " + who() + " already present"; }, who);
         break;
-      }
-      case EntryMerger::Outcome::kNoRoom: {
+      case EntryMerger::Outcome::kNoRoom:
         ++tally.noRoom;
-        const std::string who = Who(TextOfEntry(e));
-        report.Held(ReportKind::kNoRoom,
-                    "no room for " + who + " (the phonebook holds " + std::to_string(kMaxEntries) + " entries)", who);
+        report.Held(
+            ReportKind::kNoRoom,
+            [&] { return "no room for " + who() + " (the phonebook holds " + std::to_string(kMaxEntries) + " entries)"; },
+            who);
         break;
-      }
     }
   }
   if (c.numbersLeftOut > 0) {
     tally.noRoom += c.numbersLeftOut;
     const std::string count = WithThousands(c.numbersLeftOut);
-    report.Held(ReportKind::kNoRoom,
-                where + ": \"" + Shown(c.name) + "\" has " + count + " numbers more than a phonebook holds, left out",
-                "\"" + Shown(c.name) + "\" and " + count + " more numbers");
+    report.Held(
+        ReportKind::kNoRoom,
+        [&] { return where() + ": \"" + Shown(c.name) + "\" has " + count + " numbers more than a phonebook holds, left out"; },
+        [&] { return "\"" + Shown(c.name) + "\" and " + count + " more numbers"; });
   }
 }
 

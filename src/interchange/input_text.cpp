@@ -8,8 +8,18 @@
 #include "platform/text_codec.h"
 
 namespace {
+
 constexpr size_t kChunk = 64 * 1024;
+
+// The first CR or LF from `from` (std::string's find_first_of asks memchr once a byte).
+size_t FindLineEnd(const std::string& text, size_t from) {
+  const char* p = text.data();
+  for (size_t i = from; i < text.size(); ++i)
+    if (p[i] == '\n' || p[i] == '\r') return i;
+  return std::string::npos;
 }
+
+}  // namespace
 
 InputLines::InputLines(ByteSource& source, bool keepEightBit) : source_(source), keepEightBit_(keepEightBit) {}
 
@@ -114,7 +124,7 @@ bool InputLines::Next(std::string_view& line) {
   size_t scanFrom = 0;  // from start_: what is known to hold no line end
   size_t end = 0;
   for (;;) {
-    end = buffer_.find_first_of("\r\n", start_ + scanFrom);
+    end = FindLineEnd(buffer_, start_ + scanFrom);
     if (end == std::string::npos) {
       if (ended_) {
         if (start_ >= buffer_.size()) return false;

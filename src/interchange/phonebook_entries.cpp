@@ -1,5 +1,6 @@
 #include "interchange/phonebook_entries.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/cp437.h"
@@ -19,6 +20,8 @@ std::string Quoted(const std::string& name) { return name.empty() ? "(no name)" 
 // One field to code page 437, cut to its width, with a warning for what changed.
 std::string ConvertText(const std::string& utf8, const char* what, const std::string& who,
                         std::vector<std::string>& warnings) {
+  // Printable ASCII is the same bytes in code page 437: most fields need no conversion.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return TrimRight(utf8);
   const Cp437Text text = Utf8ToCp437(utf8);
   std::string bytes = TrimRight(text.bytes);
   if (text.refused)
@@ -101,18 +104,25 @@ std::vector<PhoneEntry> EntriesOfContact(const Contact& contact, std::vector<std
   return out;
 }
 
-std::string DialKey(std::string_view number) {
+namespace {
+
+void AppendDialKey(std::string& key, char ch) {
   // The letters of a telephone keypad, A to Z.
   static constexpr std::string_view kKeypad = "22233344455566677778889999";
-  std::string key;
-  for (const char ch : number) {
-    if ((ch >= '0' && ch <= '9') || ch == '*' || ch == '#') {
-      key += ch;
-      continue;
-    }
-    const char letter = Cp437BaseLetter(static_cast<std::uint8_t>(ch));
-    if (letter != 0) key += kKeypad[static_cast<size_t>(letter - 'A')];
+  if ((ch >= '0' && ch <= '9') || ch == '*' || ch == '#') {
+    key += ch;
+    return;
   }
+  if (ch == ' ' || ch == '-' || ch == '(' || ch == ')' || ch == '.' || ch == '+') return;
+  const char letter = Cp437BaseLetter(static_cast<std::uint8_t>(ch));
+  if (letter != 0) key += kKeypad[static_cast<size_t>(letter - 'A')];
+}
+
+}  // namespace
+
+std::string DialKey(std::string_view number) {
+  std::string key;
+  for (const char ch : number) AppendDialKey(key, ch);
   if (!key.empty() && key[0] == '1') key.erase(0, 1);
   return key;
 }
@@ -123,9 +133,15 @@ bool SameEntry(const PhoneEntry& a, const PhoneEntry& b) {
          DialKey(va.substr(kNumberStart, kNumberWidth)) == DialKey(vb.substr(kNumberStart, kNumberWidth));
 }
 
-std::string EntryMerger::Key(const PhoneEntry& e) {
+const std::string& EntryMerger::Key(const PhoneEntry& e) {
   const std::string_view v(e);
-  return TrimRight(v.substr(kNameStart, kNameWidth)) + '\n' + DialKey(v.substr(kNumberStart, kNumberWidth));
+  const std::string_view name = v.substr(kNameStart, kNameWidth);
+  key_.assign(name.substr(0, name.find_last_not_of(' ') + 1));
+  key_ += '\n';
+  const size_t digits = key_.size();
+  for (const char ch : v.substr(kNumberStart, kNumberWidth)) AppendDialKey(key_, ch);
+  if (key_.size() > digits && key_[digits] == '1') key_.erase(digits, 1);  // as DialKey
+  return key_;
 }
 
 EntryMerger::EntryMerger(DirectoryTable& table) : table_(table) {
@@ -133,11 +149,12 @@ EntryMerger::EntryMerger(DirectoryTable& table) : table_(table) {
 }
 
 EntryMerger::Outcome EntryMerger::Add(const PhoneEntry& entry) {
+  const std::string& key = Key(entry);
   if (table_.Count() >= kMaxEntries) {
     // Full: nothing is kept of what cannot be added, however many there are.
-    return present_.count(Key(entry)) > 0 ? Outcome::kAlreadyPresent : Outcome::kNoRoom;
+    return present_.count(key) > 0 ? Outcome::kAlreadyPresent : Outcome::kNoRoom;
   }
-  if (!present_.insert(Key(entry)).second) return Outcome::kAlreadyPresent;
+  if (!present_.insert(key).second) return Outcome::kAlreadyPresent;
   const int count = table_.Count() + 1;
   table_.At(count) = entry;
   table_.SetCount(count);

@@ -49,10 +49,11 @@ class EntryMerger {
   int Added() const { return added_; }
 
  private:
-  static std::string Key(const PhoneEntry& e);
+  const std::string& Key(const PhoneEntry& e);
 
   DirectoryTable& table_;
-  std::set<std::string> present_;
+  std::set<std::string, std::less<>> present_;
+  std::string key_;  // the last key made, its memory kept for the next
   int added_ = 0;
 };
 

@@ -74,14 +74,9 @@ std::string WithThousands(long n) {
   return n < 0 ? "-" + digits : digits;
 }
 
-void Report::Held(ReportKind kind, std::string line, std::string item, long count) {
-  Kind& k = kinds_[static_cast<size_t>(kind)];
-  k.count += count;
-  if (copy_ != nullptr) {
-    const std::string whole = "dlv13: " + line + "\n";
-    copy_->write(whole.data(), static_cast<std::streamsize>(whole.size()));
-  }
-  if (k.held.size() < kHeldLines) k.held.push_back({order_++, std::move(line), std::move(item)});
+void Report::Copy(const std::string& heldLine) {
+  const std::string whole = "dlv13: " + heldLine + "\n";
+  copy_->write(whole.data(), static_cast<std::streamsize>(whole.size()));
 }
 
 void Report::Discard() {

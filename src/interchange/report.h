@@ -43,8 +43,17 @@ class Report {
   }
 
   // A line of a kind that may come often (without "dlv13: "; outside text already shown), and
-  // its short form for a summary. `count` counts it as that many (a card's numbers at once).
-  void Held(ReportKind kind, std::string line, std::string item, long count = 1);
+  // its short form for a summary, each made by a function only when it is kept or copied.
+  template <class MakeLine, class MakeItem>
+  void Held(ReportKind kind, const MakeLine& line, const MakeItem& item) {
+    Kind& k = kinds_[static_cast<size_t>(kind)];
+    ++k.count;
+    const bool keep = k.held.size() < kHeldLines;
+    if (!keep && copy_ == nullptr) return;
+    std::string text = line();
+    if (copy_ != nullptr) Copy(text);
+    if (keep) k.held.push_back({order_++, std::move(text), item()});
+  }
   // Shows what was held: each kind's lines in their order when there were at most kHeldLines of
   // it, else one line with their number and the first of them.
   void Finish();
@@ -61,6 +70,7 @@ class Report {
     line += std::to_string(n);
   }
   void Write(const std::string& line);
+  void Copy(const std::string& heldLine);
 
   struct HeldLine {
     size_t order;

@@ -119,6 +119,35 @@ bool ForEachParamValue(std::string_view params, const OnValue& onValue) {
   return false;
 }
 
+// The TYPE values that make a number's kind, each a bit of VcardLine::types.
+constexpr std::string_view kTypes[] = {"FAX",  "HOME", "WORK",   "CELL",   "MOBILE", "IPHONE",    "PAGER", "CAR",
+                                       "MAIN", "X-MAIN", "OTHER", "X-OTHER", "VIDEO", "TEXTPHONE", "TEXT"};
+
+unsigned TypeBit(std::string_view type) {
+  for (size_t i = 0; i < std::size(kTypes); ++i)
+    if (EqualsUpper(type, kTypes[i])) return 1U << i;
+  return 0;
+}
+
+void ReadParams(VcardLine& line) {
+  if (line.params.empty()) return;
+  ForEachParamValue(line.params, [&](int, std::string_view name, std::string_view value) {
+    if (EqualsUpper(name, "TYPE")) {
+      line.types |= TypeBit(value);
+    } else if (EqualsUpper(name, "ENCODING")) {
+      line.quotedPrintable = line.quotedPrintable || EqualsUpper(value, "QUOTED-PRINTABLE");
+      line.base64 = line.base64 || EqualsUpper(value, "B") || EqualsUpper(value, "BASE64");
+    } else if (EqualsUpper(name, "VALUE")) {
+      line.uri = line.uri || EqualsUpper(value, "URI");
+    } else if (EqualsUpper(name, "CHARSET")) {
+      if (line.charset.empty()) line.charset = value;
+    } else if (EqualsUpper(name, "X-DOLVANE-TEXT")) {
+      if (line.writtenText.empty()) line.writtenText = value;
+    }
+    return false;
+  });
+}
+
 }  // namespace
 
 bool VcardLine::NameIs(std::string_view upper) const { return EqualsUpper(name, upper); }
@@ -231,6 +260,7 @@ VcardLines::Step VcardLines::Next(VcardLine& out) {
     if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar) ||
         !std::all_of(out.group.begin(), out.group.end(), IsNameChar))
       return outside("not a property name: \"" + std::string(written.substr(0, 40)) + "\"");
+    ReadParams(out);
     std::string message;
     if (!Decode(out, message)) return outside(message);
     const std::string_view value = TrimView(out.value);
@@ -252,23 +282,24 @@ VcardLines::Step VcardLines::Next(VcardLine& out) {
 }
 
 bool VcardLines::Decode(VcardLine& line, std::string& message) {
-  if (line.HasParam("ENCODING", "B") || line.HasParam("ENCODING", "BASE64")) {
+  if (line.base64) {
     line.value = line.raw;  // photos and keys: carried, never read
     return true;
   }
   std::string_view value = line.raw;
-  if (line.HasParam("ENCODING", "QUOTED-PRINTABLE")) {
+  if (line.quotedPrintable) {
     DecodeQuotedPrintable(value, decoded_);
     value = decoded_;
   }
-  const std::string_view charset = line.FirstParam("CHARSET");
+  const std::string_view charset = line.charset;
   if (!charset.empty() && !EqualsUpper(charset, "UTF-8") && !EqualsUpper(charset, "US-ASCII")) {
     if (!ConvertToUtf8(value, UpperAscii(charset), converted_)) {
       message = "text not in its CHARSET=" + UpperAscii(charset);
       return false;
     }
     value = converted_;
-  } else if (!IsValidUtf8(value)) {
+  } else if (std::any_of(value.begin(), value.end(), [](char c) { return (c & 0x80) != 0; }) &&
+             !IsValidUtf8(value)) {
     if (!ConvertToUtf8(value, "WINDOWS-1252", converted_)) {
       message = "text in an unknown character set";
       return false;
@@ -325,6 +356,7 @@ VcardsRead ReadVcards(std::string_view bytes) {
     }
     if (step == VcardLines::Step::kEnd) {
       result.cards.push_back(std::move(card));
+      card = Vcard{};
       continue;
     }
     if (line.truncated) {
@@ -482,7 +514,8 @@ std::string KindOfTypes(const std::vector<std::string>& types) {
 }
 
 const char* KindOfTel(const VcardLine& tel) {
-  return KindOf([&](std::string_view t) { return tel.HasParam("TYPE", t); });
+  if (tel.types == 0) return "";
+  return KindOf([&](std::string_view t) { return (tel.types & TypeBit(t)) != 0; });
 }
 
 Contact ContactFromVcard(const Vcard& card, const std::string& region) {
@@ -549,8 +582,7 @@ bool VcardContacts::Next(Contact& c) {
       return false;
     }
     if (tel) {
-      AddTel(c, line.value, KindOfTel(line), line.HasParam("VALUE", "URI"), line.FirstParam("X-DOLVANE-TEXT"),
-             region_);
+      AddTel(c, line.value, KindOfTel(line), line.uri, line.writtenText, region_);
     } else if (line.NameIs("FN")) {
       first(haveFn, fn_);
     } else if (line.NameIs("N")) {

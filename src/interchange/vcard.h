@@ -58,6 +58,11 @@ struct VcardLine {
   std::string_view logical;      // the whole unfolded line
   int line = 0;
   bool truncated = false;        // longer than any line a reader keeps: only its start is here
+  // What the readers ask of the parameters, found in one pass over them.
+  bool quotedPrintable = false, base64 = false, uri = false;
+  std::string_view charset;      // the first CHARSET
+  std::string_view writtenText;  // the first X-DOLVANE-TEXT
+  unsigned types = 0;            // the TYPE values a kind is made of, one bit each
 
   bool NameIs(std::string_view upper) const;
   // Whether the parameter has the value, case-blind (a 2.1 bare type "CELL" is TYPE=CELL, a bare
