@@ -5,6 +5,7 @@
 #include "interchange/interchange_commands.h"
 #include "interchange/report.h"
 #include "platform/data_dir_lock.h"
+#include "platform/folders.h"
 #include "platform/phone_numbers.h"
 
 int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::string& message) {
@@ -19,6 +20,15 @@ int TakeDataDirLock(const std::string& dir, DataDirLock& lock, Report& report) {
   if (status != 0) report.Line(ShownWhole(message));
   return status;
 }
+
+namespace {
+
+// An import of a folder goes through the sync state, an import of a file does not.
+bool IsFolderImport(const InterchangeRequest& r) {
+  return r.format != nullptr ? r.format->folder : r.target != "-" && IsDirectory(r.target);
+}
+
+}  // namespace
 
 int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in,
                    std::string (*getenv)(const char*)) {
@@ -35,8 +45,16 @@ int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std:
   int status = 0;
   try {
     switch (r.command) {
-      case InterchangeCommand::kExport: status = RunExport(r, dir, region, out, report); break;
-      case InterchangeCommand::kImport: status = RunImport(r, dir, region, in, report); break;
+      case InterchangeCommand::kExport:
+        status = r.format->folder ? RunSync(r, dir, region.Get(), SyncMode::kExport, report)
+                                  : RunExport(r, dir, region, out, report);
+        break;
+      case InterchangeCommand::kImport:
+        status = IsFolderImport(r) ? RunSync(r, dir, region.Get(), SyncMode::kImport, report)
+                                   : RunImport(r, dir, region, in, report);
+        break;
+      case InterchangeCommand::kSync: status = RunSync(r, dir, region.Get(), SyncMode::kSync, report); break;
+      case InterchangeCommand::kMuttQuery: status = RunMuttQuery(r, dir, out, report); break;
       case InterchangeCommand::kQuery:
       case InterchangeCommand::kLookup:
       case InterchangeCommand::kList: status = RunRead(r, dir, region, out, report); break;

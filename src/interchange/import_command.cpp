@@ -1,7 +1,8 @@
-// --import FILE|FOLDER: contacts into the phonebook, as entries that are not there yet. Each file
-// is read and converted a contact at a time, and nothing is kept of a contact but what was added:
-// a file of any size costs its largest contact and the phonebook. A file larger than the
-// phonebook can take is still read to its end, for the report.
+// --import FILE: contacts into the phonebook, as entries that are not there yet (a folder goes
+// through the sync: sync_command.cpp). The file is read and converted a contact at a time, and
+// nothing is kept of a contact but what was added: a file of any size costs its largest contact
+// and the phonebook. A file larger than the phonebook can take is still read to its end, for the
+// report.
 #include <algorithm>
 #include <istream>
 #include <optional>
@@ -11,14 +12,11 @@
 #include "interchange/commands.h"
 #include "interchange/input_text.h"
 #include "interchange/interchange_commands.h"
-#include "interchange/listing.h"
 #include "platform/clock.h"
 #include "platform/data_dir_lock.h"
 #include "platform/descriptor_stream.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 #include "platform/phone_numbers.h"
-#include "platform/text_codec.h"
 #include "records/phonelis_file.h"
 
 namespace {
@@ -98,34 +96,6 @@ bool CannotRead(const std::string& name, const std::string& error, Report& repor
   return false;
 }
 
-// The files of a vdir, in the order of their first contact's name (a folder has none of its own).
-bool ImportFolder(const std::string& folder, const InterchangeFormat& format, const RegionChoice& region, Tally& tally,
-                  Report& report) {
-  std::vector<std::string> names;
-  std::string error;
-  if (!ListFiles(folder, ".vcf", names, error)) {
-    report.Line("cannot read the folder ", Shown(folder), ": ", error, "; phonelis is left as it is");
-    return false;
-  }
-  std::vector<std::pair<std::string, std::string>> order;  // the name's sort key, the path
-  for (const std::string& name : names) {
-    const std::string path = folder + "/" + name;
-    FileBytes bytes;
-    if (!bytes.Open(path, error)) return CannotRead(path, error, report);
-    const std::unique_ptr<ContactReader> reader = format.open(bytes, region);
-    Contact first;
-    const bool read = reader->Next(first);
-    order.emplace_back(read ? FoldCp437(Utf8ToCp437(first.name).bytes) : "", path);
-  }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, path] : order) {
-    FileBytes bytes;
-    if (!bytes.Open(path, error)) return CannotRead(path, error, report);
-    if (!ImportFrom(path, bytes, format, region, tally, report)) return false;
-  }
-  return true;
-}
-
 bool ImportFile(const InterchangeRequest& r, const RegionChoice& region, std::istream& in, Tally& tally,
                 Report& report) {
   const bool standardInput = r.target == "-";
@@ -167,10 +137,7 @@ int RunImport(const InterchangeRequest& r, const std::string& dir, const RegionC
   }
 
   Tally tally(table);
-  const bool folder = r.format != nullptr ? r.format->folder : r.target != "-" && IsDirectory(r.target);
-  if (folder ? !ImportFolder(r.target, r.format != nullptr ? *r.format : *FindFormat("vdir"), region, tally, report)
-             : !ImportFile(r, region, in, tally, report))
-    return kExitFailed;
+  if (!ImportFile(r, region, in, tally, report)) return kExitFailed;
   report.Finish();
 
   const int added = tally.merger.Added();

@@ -225,3 +225,23 @@ bool ReadHead(ByteSource& source, size_t size, std::string& head) {
   head.resize(got);
   return true;
 }
+
+InputText PrepareInput(std::string_view bytes, bool keepEightBit) {
+  InputText in;
+  MemoryBytes source(bytes);
+  InputLines lines(source, keepEightBit);
+  // The lines joined again with the ends they came with, so that the text is the file's own.
+  std::string_view line;
+  while (lines.Next(line)) {
+    in.text.append(line);
+    in.text.append(lines.LineEnd());
+  }
+  if (lines.Failed()) {
+    in.ok = false;
+    in.error = lines.Error();
+    in.text.clear();
+    return in;
+  }
+  for (const std::string& remark : lines.Remarks()) in.remark = remark;
+  return in;
+}

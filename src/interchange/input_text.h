@@ -89,3 +89,14 @@ class PrefixedBytes : public ByteSource {
 
 // Up to `size` first bytes of a source, for telling its format; false (Failure()) when it fails.
 bool ReadHead(ByteSource& source, size_t size, std::string& head);
+
+// All of a text at once, for a reader that keeps a card's bytes as they came (the card model):
+// a UTF-8 byte-order mark dropped, UTF-16 converted, a binary file refused. Text that is not
+// UTF-8 is read as Windows-1252 unless `keepEightBit`.
+struct InputText {
+  std::string text;
+  bool ok = true;
+  ReadError error;
+  std::string remark;  // set when the text was converted from another set
+};
+InputText PrepareInput(std::string_view bytes, bool keepEightBit);
