@@ -44,9 +44,12 @@ std::vector<int> QueryMatches(const DirectoryTable& table, const std::string& ut
   return matches;
 }
 
-std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number,
-                               const std::string& region) {
+std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number, const RegionChoice& region) {
   return MatchingEntries(table, NumberMatcher(number, region));
+}
+
+std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number, const std::string& region) {
+  return LookupMatches(table, number, RegionChoice(region));
 }
 
 std::string QueryLine(const PhoneEntry& entry) {

@@ -96,24 +96,27 @@ std::string NumberOfCaller(std::string_view text) {
   return number;
 }
 
-NumberMatcher::NumberMatcher(std::string_view wanted, std::string region) : region_(std::move(region)) {
-  const std::string number = NumberOfCaller(wanted);
-  key_ = NumberDigitsKey(number);
-  if (key_.empty()) return;
-  global_ = ReadAsPossibleE164(number, region_);
-  if (global_) {
-    const std::string digits = OnlyDigits(global_->e164);
-    tail_ = digits.substr(digits.size() - std::min<size_t>(digits.size(), 6));
+NumberMatcher::NumberMatcher(std::string_view wanted, const RegionChoice& region)
+    : region_(region), number_(NumberOfCaller(wanted)) {
+  key_ = NumberDigitsKey(number_);
+  const std::string digits = OnlyDigits(number_);
+  tail_ = digits.substr(digits.size() - std::min<size_t>(7, digits.size()));
+}
+
+const std::optional<E164Number>& NumberMatcher::Global() const {
+  if (!read_) {
+    read_ = true;
+    global_ = ReadAsPossibleE164(number_, region_.Get());
   }
+  return global_;
 }
 
 bool NumberMatcher::Matches(std::string_view entryNumber) const {
   if (key_.empty()) return false;
-  const std::string key = NumberDigitsKey(entryNumber);
-  if (key == key_) return true;
-  // Reading a number is costly: only an entry that holds the wanted number's last digits can be it.
-  if (!global_ || key.find(tail_) == std::string::npos) return false;
-  const std::optional<E164Number> entry = ReadAsPossibleE164(entryNumber, region_);
+  if (NumberDigitsKey(entryNumber) == key_) return true;
+  // Reading a number is costly: only an entry that ends in the wanted number's last digits can be it.
+  if (!OnlyDigits(entryNumber).ends_with(tail_) || !Global()) return false;
+  const std::optional<E164Number> entry = ReadAsPossibleE164(entryNumber, region_.Get());
   return entry && entry->e164 == global_->e164 && entry->extension == global_->extension;
 }
 

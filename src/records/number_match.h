@@ -17,7 +17,10 @@ std::string NumberOfCaller(std::string_view text);
 
 class NumberMatcher {
  public:
-  NumberMatcher(std::string_view wanted, std::string region);
+  // The region is chosen (and the wanted number read through libphonenumber) only when an entry's
+  // digits alone cannot tell.
+  NumberMatcher(std::string_view wanted, const RegionChoice& region);
+  NumberMatcher(std::string_view wanted, std::string region) : NumberMatcher(wanted, RegionChoice(std::move(region))) {}
   // Nothing to look for: the wanted text has no digit.
   bool Empty() const { return key_.empty(); }
   // The same digits (punctuation and a leading 1 aside), or the same number in E.164 once both
@@ -26,10 +29,16 @@ class NumberMatcher {
   bool Matches(std::string_view entryNumber) const;
 
  private:
-  std::string region_;
-  std::string key_;   // NumberDigitsKey of the wanted number
-  std::string tail_;  // its last digits in E.164: an entry without them cannot be the same number
-  std::optional<E164Number> global_;
+  const std::optional<E164Number>& Global() const;
+
+  RegionChoice region_;
+  std::string number_;  // the wanted number, out of its address
+  std::string key_;     // NumberDigitsKey of it
+  // Its last digits: two writings of one E.164 number end in the same digits (the national number
+  // and its extension come last, whatever trunk, country or call prefix stands before them).
+  std::string tail_;
+  mutable bool read_ = false;
+  mutable std::optional<E164Number> global_;
 };
 
 // The entries (1-based) whose number matches.
