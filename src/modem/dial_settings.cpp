@@ -1,25 +1,15 @@
 #include "modem/dial_settings.h"
 
-#include <cctype>
-
 #include "modem/command_words.h"
+#include "platform/ascii_text.h"
 #include "runtime/app.h"
 
 namespace {
 
 constexpr std::string_view kBaresipScheme = "baresip://";
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+// A line of dolvane.conf may end in CR LF.
+std::string TrimSetting(std::string_view s) { return Trim(s, " \t\r"); }
 
 // Only printable text belongs in a message.
 std::string Shown(std::string_view s) {
@@ -88,7 +78,7 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
     while (pos <= confText->size() && s.problem.empty()) {
       const size_t end = confText->find('\n', pos);
       const std::string line =
-          Trim(std::string_view(*confText).substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+          TrimSetting(std::string_view(*confText).substr(pos, end == std::string::npos ? std::string::npos : end - pos));
       pos = end == std::string::npos ? confText->size() + 1 : end + 1;
       ++lineNo;
       if (line.empty() || line[0] == '#') continue;
@@ -98,8 +88,8 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         fail(where + ": no \"=\" in \"" + Shown(line) + "\"");
         break;
       }
-      const std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
-      const std::string value = Trim(std::string_view(line).substr(eq + 1));
+      const std::string key = LowerAscii(TrimSetting(std::string_view(line).substr(0, eq)));
+      const std::string value = TrimSetting(std::string_view(line).substr(eq + 1));
       if ((key == "dial" || key == "hangup") && !file.guarded) {
         // Anyone who can write the file could make us run anything.
         fail(where + ": " + key + " is not used: others may write this file");
@@ -110,7 +100,7 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         hangup = value;
         hangupWhere = where;
       } else if (key == "modem") {
-        const std::string mode = Lower(value);
+        const std::string mode = LowerAscii(value);
         if (mode == "standard") s.hayesMode = HayesMode::Standard;
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;

@@ -7,6 +7,7 @@
 #include <vector>
 #include <regex>
 
+#include "platform/ascii_text.h"
 #include "platform/phone_module/phone_module.h"
 
 namespace {
@@ -95,12 +96,6 @@ bool KnownRegion(const std::string& region) {
   return calls != nullptr && calls->country_code_for_region(region.data(), region.size()) != 0;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 // Plain numbers only: what a dialer would send differently (pauses, star codes, X) stays text.
 bool LooksLikePlainNumber(std::string_view text) {
   if (text.size() > kMaxNumberText) return false;  // keeps our regex shallow too
@@ -127,7 +122,7 @@ std::optional<E164Number> Read(std::string_view text, const std::string& region,
 }  // namespace
 
 std::string DefaultRegion(std::string (*getenv)(const char*)) {
-  std::string chosen = Upper(getenv("DOLVANE_REGION"));
+  std::string chosen = UpperAscii(getenv("DOLVANE_REGION"));
   if (!chosen.empty() && KnownRegion(chosen)) return chosen;
   for (const char* var : {"LC_ALL", "LC_TELEPHONE", "LANG"}) {
     const std::string value = getenv(var);
