@@ -105,6 +105,8 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
         else fail(where + ": modem is standard, voice or gsm, not \"" + Shown(value) + "\"");
+      } else if (key == "sync-conflict") {
+        // --sync's, which reads and checks it
       } else {
         fail(where + ": no setting called \"" + Shown(key) + "\"");
       }
