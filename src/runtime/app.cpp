@@ -53,7 +53,7 @@ Key App::PollKey() {
 }
 
 bool App::ServeModalKey(Key key, const ModalKeys& modal) {
-  if (key == keys::F1 && !modal.helpTopic.empty()) {
+  if (key == keys::F1 && !modal.helpTopic.IsNone()) {
     ShowHelp(*this, modal.helpTopic);
     return true;
   }
