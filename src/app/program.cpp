@@ -22,6 +22,7 @@
 #include "modem/modem_port.h"
 #include "platform/signals.h"
 #include "runtime/app.h"
+#include "runtime/clock_line.h"
 #include "runtime/notices.h"
 
 namespace {
@@ -118,6 +119,7 @@ void StartUp(App& app, bool showTitle) {
   if (showTitle) TitleScreen(app);
   app.SetTimerEnabled(true);
   app.Redraw();
+  PaintClockLine(app);  // the first frame has the clock, not only the next second's
 }
 
 class CommandLoop {

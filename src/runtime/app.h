@@ -86,6 +86,7 @@ class App : public KeySource {
   Key ReadKey() override;
   bool& InsertLock() override { return insertLock_; }
   void Bell() override { platform.terminal.Bell(); }
+  std::span<const Key> Pasted() const override { return pasted_; }
   // The shared key reader: as ReadKey, and F10 takes the call timer off the clock line.
   Key PollKey();
   // F1 and the drag keys of a pop-up's loop; true when the key was served here.
@@ -100,6 +101,9 @@ class App : public KeySource {
 
   // Pauses through the clock (virtual in tests), with what the pause is for on the screen.
   void Delay(int milliseconds);
+  // A notice's pause: as Delay, but an Esc typed meanwhile ends it and is used up (it ends the
+  // notice, nothing else); the other keys typed meanwhile are read after it, in their order.
+  void PauseUntilEsc(int milliseconds);
   // Queues keys to be read before the keyboard (at most 15; the queue starts again).
   void StuffKeys(const std::vector<Key>& keys);
   void Redraw() { popups.Redraw(); }
@@ -131,6 +135,7 @@ class App : public KeySource {
  private:
   bool insertLock_ = false;
   std::deque<Key> stuffed_;
+  std::vector<Key> pasted_;
   std::vector<WatchedFd> waitSet_;  // watched, then wakeFd: what each wait looks at
   bool timerEnabled_ = false;
   std::string lastTickTime_;

@@ -89,7 +89,7 @@ void ShowNotice(App& app, std::string_view text) {
                    .textColor = kBrightWhite});
   app.win.WinPrint(kPopupWindow, text);
   app.Redraw();
-  app.Delay(3000);
+  app.PauseUntilEsc(3000);
   app.popups.CloseAll();
   throw BackToCommandLoop{};
 }
