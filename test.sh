@@ -4,13 +4,16 @@
 # a short run of every fuzz target.
 #   ./test.sh           the whole run (what CI runs)
 #   ./test.sh --quick   one build and its tests: no clang-tidy, no sanitizer tree, no fuzzing
+#   ./test.sh --unit    the unit and scenario binary alone (seconds): no end-to-end scripts
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 quick=0
+unit=0
 case "${1:-}" in
   --quick) quick=1 ;;
+  --unit) unit=1 ;;
   "") ;;
-  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--quick | --unit]" >&2; exit 2 ;;
 esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
   libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
@@ -20,6 +23,26 @@ jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+if [ "$unit" -eq 1 ]; then
+  # The one binary in as many shards as there are cores, each shard a process of its own.
+  cmake --build "$here/build-test" -j"$jobs" --target dolvane_tests
+  logs="$(mktemp -d)"
+  pids=()
+  for ((shard = 0; shard < jobs; shard++)); do
+    (cd "$here/build-test" && GTEST_TOTAL_SHARDS="$jobs" GTEST_SHARD_INDEX="$shard" \
+      ./dolvane_tests --gtest_brief=1 >"$logs/$shard.log" 2>&1) &
+    pids+=("$!")
+  done
+  failed=0
+  for shard in "${!pids[@]}"; do
+    wait "${pids[$shard]}" || { failed=1; cat "$logs/$shard.log"; }
+  done
+  passed="$(awk '/^\[  PASSED  \]/ { n += $4 } END { print n + 0 }' "$logs"/*.log)"
+  rm -rf "$logs"
+  [ "$failed" -eq 0 ] || { echo "unit run FAILED"; exit 1; }
+  echo "unit run passed: ${passed:-0} tests (the end-to-end scripts too: ./test.sh --quick)"
+  exit 0
+fi
 cmake --build "$here/build-test" -j"$jobs"
 ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs"
 if [ "$quick" -eq 1 ]; then

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "numbering/area_code_table.h"
+#include "platform/ascii_text.h"
 #include "runtime/app.h"
 
 namespace {
@@ -19,8 +20,6 @@ static_assert(kInstructions.size() == 5 * kInstructionWidth);
 
 constexpr int kFirstListRow = 11;
 constexpr int kGroupCount = static_cast<int>(kAreaGroups.size());
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The finder's window and what it shows; the group is an index into kAreaGroups.
 class AreaScreen {
@@ -171,7 +170,7 @@ std::vector<std::size_t> SearchAreaCodes(std::string_view text, std::size_t limi
     const AreaCode& entry = kAreaCodes[i];
     // Compared over the full blank-padded width, so trailing blanks in the text can match.
     region.assign(kAreaRegionWidth, ' ');
-    for (std::size_t c = 0; c < entry.region.size(); ++c) region[c] = Upper(entry.region[c]);
+    for (std::size_t c = 0; c < entry.region.size(); ++c) region[c] = UpperAscii(entry.region[c]);
     // The instructions promise that typing a code finds its region.
     if (region.find(text) != std::string::npos || entry.code.starts_with(text))
       found.push_back(i);
@@ -185,7 +184,7 @@ SearchEdit EditAreaSearch(std::string& text, char key) {
     text.pop_back();
     return SearchEdit::kRemoved;
   }
-  const char c = Upper(key);
+  const char c = UpperAscii(key);
   if (c < 32 || c > 90 || text.size() + 1 >= kAreaSearchLimit) return SearchEdit::kNone;
   text.push_back(c);
   return SearchEdit::kAppended;

@@ -6,6 +6,7 @@
 
 #include "accessories/city_table.h"
 #include "numbering/zone_clock.h"
+#include "platform/ascii_text.h"
 #include "runtime/app.h"
 
 namespace {
@@ -41,8 +42,6 @@ constexpr std::array<Legend, 11> kLegend = {{
     {kYellow, 10, 1, "\xC4", kWidth},
     {kBlink | kBrightWhite, 6, 6, "_"},  // the input cursor
 }};
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 class ZoneScreen {
  public:
@@ -179,7 +178,7 @@ PrefixEdit EditCityPrefix(std::string& prefix, char key) {
     if (!prefix.empty()) prefix.pop_back();
     return PrefixEdit::kRemoved;
   }
-  const char c = Upper(key);
+  const char c = UpperAscii(key);
   if (!((c >= 'A' && c <= 'Z') || c == ' ') || prefix.size() >= kCityPrefixMax)
     return PrefixEdit::kNone;
   prefix.push_back(c);

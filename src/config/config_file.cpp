@@ -189,7 +189,7 @@ void LoadConfig(App& app) {
     data = files.ReadAll(*name);
     // An unreadable file gives the defaults silently; a link that is not followed is said at exit.
     const FileFailure failure = files.LastFailure();
-    if (!data && failure.refusedLink)
+    if (!data && failure.refused)
       app.exitMessages.Set(kConfigFile, "cannot read " + *name + ": " + failure.Brief() +
                                             "; the default settings were used");
   }

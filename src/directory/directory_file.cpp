@@ -50,7 +50,7 @@ void LoadDirectory(App& app) {
     if (!files.WriteAtomic(path, FormatDirectory(*first))) {
       const FileFailure failure = files.LastFailure();
       // A link that may not be followed, or loops, is kept as it is like an unreadable file.
-      if (failure.refusedLink) RefuseFile(app, failure.Brief(), "create");
+      if (failure.refused) RefuseFile(app, failure.Brief(), "create");
       app.exitMessages.Set(kSaveTopic, "cannot create " + path + ": " + failure.Brief());
       DiskError(app);
     }

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_text.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
 namespace {
 
-std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
 constexpr KeyHelp kKeyHelp[24] = {
     {"\x18", "--Up 1 Line    "},   {"Pg Up", "---Up 1 Page      "},
@@ -31,15 +31,15 @@ void DrawDirectoryScreen(App& app) {
   WindowLayer& win = app.win;
   const AppConfig& c = app.config;
   win.WinSetColor(kDirectoryWindow, c.screenLinesColor, c.screenBackColor);
-  const std::string top = "\xC9" + Repeat('\xCD', 21) + "\xD1" + Repeat('\xCD', 17) + "\xD1" +
-                          Repeat('\xCD', 38) + "\xBB";
-  const std::string body = "\xBA" + Repeat(' ', 21) + "\xB3" + Repeat(' ', 17) + "\xB3" +
-                           Repeat(' ', 38) + "\xBA";
-  const std::string sep3 = "\xC7" + Repeat('\xC4', 21) + "\xC5" + Repeat('\xC4', 17) + "\xC5" +
-                           Repeat('\xC4', 38) + "\xB6";
-  const std::string sep18 = "\xC7" + Repeat('\xC4', 21) + "\xC1" + Repeat('\xC4', 17) + "\xC1" +
-                            Repeat('\xC4', 38) + "\xB6";
-  const std::string bottom = "\xC8" + Repeat('\xCD', 78) + "\xBC";
+  const std::string top = "\xC9" + Repeat("\xCD", 21) + "\xD1" + Repeat("\xCD", 17) + "\xD1" +
+                          Repeat("\xCD", 38) + "\xBB";
+  const std::string body = "\xBA" + Repeat(" ", 21) + "\xB3" + Repeat(" ", 17) + "\xB3" +
+                           Repeat(" ", 38) + "\xBA";
+  const std::string sep3 = "\xC7" + Repeat("\xC4", 21) + "\xC5" + Repeat("\xC4", 17) + "\xC5" +
+                           Repeat("\xC4", 38) + "\xB6";
+  const std::string sep18 = "\xC7" + Repeat("\xC4", 21) + "\xC1" + Repeat("\xC4", 17) + "\xC1" +
+                            Repeat("\xC4", 38) + "\xB6";
+  const std::string bottom = "\xC8" + Repeat("\xCD", 78) + "\xBC";
   win.WinPrintAt(kDirectoryWindow, 1, 1, top);
   for (int r = 2; r <= 24; ++r) {
     win.WinPrintAt(kDirectoryWindow, r, 1, body);

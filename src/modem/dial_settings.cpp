@@ -1,25 +1,15 @@
 #include "modem/dial_settings.h"
 
-#include <cctype>
-
 #include "modem/command_words.h"
+#include "platform/ascii_text.h"
 #include "runtime/app.h"
 
 namespace {
 
 constexpr std::string_view kBaresipScheme = "baresip://";
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+// A line of dolvane.conf may end in CR LF.
+std::string TrimSetting(std::string_view s) { return Trim(s, " \t\r"); }
 
 // Only printable text belongs in a message.
 std::string Shown(std::string_view s) {
@@ -75,20 +65,20 @@ std::string ReadDial(std::string_view where, const std::string& value, DialSetti
 }  // namespace
 
 DialSettings MakeDialSettings(const std::string& dialVariable, const std::string& hangupVariable,
-                              const std::optional<std::string>& confText, bool unreadable) {
+                              const std::optional<std::string>& confText, const ConfFileState& file) {
   DialSettings s;
   std::string dial, hangup, dialWhere = "DOLVANE_DIAL", hangupWhere = "DOLVANE_HANGUP";
   auto fail = [&s](std::string problem) {
     if (s.problem.empty()) s.problem = std::move(problem);
   };
-  if (unreadable) fail(std::string(kDialConfName) + " cannot be read");
+  if (file.unreadable) fail(std::string(kDialConfName) + " cannot be read" + (file.why.empty() ? "" : ": " + file.why));
   if (confText) {
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= confText->size() && s.problem.empty()) {
       const size_t end = confText->find('\n', pos);
       const std::string line =
-          Trim(std::string_view(*confText).substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+          TrimSetting(std::string_view(*confText).substr(pos, end == std::string::npos ? std::string::npos : end - pos));
       pos = end == std::string::npos ? confText->size() + 1 : end + 1;
       ++lineNo;
       if (line.empty() || line[0] == '#') continue;
@@ -98,16 +88,19 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         fail(where + ": no \"=\" in \"" + Shown(line) + "\"");
         break;
       }
-      const std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
-      const std::string value = Trim(std::string_view(line).substr(eq + 1));
-      if (key == "dial") {
+      const std::string key = LowerAscii(TrimSetting(std::string_view(line).substr(0, eq)));
+      const std::string value = TrimSetting(std::string_view(line).substr(eq + 1));
+      if ((key == "dial" || key == "hangup") && !file.guarded) {
+        // Anyone who can write the file could make us run anything.
+        fail(where + ": " + key + " is not used: others may write this file");
+      } else if (key == "dial") {
         dial = value;
         dialWhere = where;
       } else if (key == "hangup") {
         hangup = value;
         hangupWhere = where;
       } else if (key == "modem") {
-        const std::string mode = Lower(value);
+        const std::string mode = LowerAscii(value);
         if (mode == "standard") s.hayesMode = HayesMode::Standard;
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
@@ -146,12 +139,21 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
 DialSettings ReadDialSettings(App& app) {
   Files& files = app.platform.files;
   std::optional<std::string> text;
-  bool unreadable = false;
+  ConfFileState state;
   const std::string path = app.DataFile(kDialConfName);
   if (files.Exists(path)) {
     text = files.ReadAll(path);
-    unreadable = !text;
+    if (!text) {
+      state.unreadable = true;
+      const FileFailure failure = files.LastFailure();
+      if (failure.foreign)
+        state.why = failure.foreignLink ? "another user's link in a shared folder" : "another user's file in a shared folder";
+    } else {
+      // Seen on the descriptor that was read: the file cannot be swapped in between.
+      const std::optional<FileStamp> read = files.LastRead();
+      state.guarded = read && read->guarded;
+    }
   }
   return MakeDialSettings(app.platform.env("DOLVANE_DIAL"), app.platform.env("DOLVANE_HANGUP"),
-                          text, unreadable);
+                          text, state);
 }

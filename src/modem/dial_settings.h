@@ -30,10 +30,18 @@ struct DialSettings {
   std::string problem;
 };
 
-// The rules alone: the variables' values ("" when unset) and the file's text (nullopt: no file;
-// `unreadable`: the file is there but cannot be read).
+// What is known of dolvane.conf besides its text.
+struct ConfFileState {
+  bool unreadable = false;  // there, but it cannot be read (or may not be used)
+  std::string why = "";     // the reason, when there is one to tell
+  // Owned by the user (or root) and writable by no one else: only then may it name a command
+  // (dial, hangup), as ssh holds its configuration to.
+  bool guarded = true;
+};
+
+// The rules alone: the variables' values ("" when unset) and the file's text (nullopt: no file).
 DialSettings MakeDialSettings(const std::string& dialVariable, const std::string& hangupVariable,
-                              const std::optional<std::string>& confText, bool unreadable = false);
+                              const std::optional<std::string>& confText, const ConfFileState& file = {});
 
 // The settings in force now: the variables and dolvane.conf in the data directory.
 DialSettings ReadDialSettings(App& app);

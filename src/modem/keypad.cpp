@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "modem/dialer.h"
+#include "platform/ascii_text.h"
 #include "platform/cp437.h"
 #include "runtime/app.h"
 #include "screen/text.h"
@@ -38,7 +39,6 @@ constexpr Legend kLegend[] = {
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXY";
 constexpr std::string_view kDigits = "2223334445556667777888999";
 
-std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
 void PrintAt(App& app, int row, int col, std::string_view text) {
   app.win.WinPrintAt(kPopupWindow, row, col, text);
@@ -51,14 +51,14 @@ void DrawKeypad(App& app) {
   win.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
   win.WinSetColor(kPopupWindow, kWhite, kBlack);
-  PrintAt(app, 1, 4, "\xC9" + Repeat('\xCD', 31) + "\xBB");
-  PrintAt(app, 2, 4, "\xBA" + Repeat(' ', 31) + "\xBA");
-  PrintAt(app, 3, 4, "\xC8" + Repeat('\xCD', 31) + "\xBC");
+  PrintAt(app, 1, 4, "\xC9" + Repeat("\xCD", 31) + "\xBB");
+  PrintAt(app, 2, 4, "\xBA" + Repeat(" ", 31) + "\xBA");
+  PrintAt(app, 3, 4, "\xC8" + Repeat("\xCD", 31) + "\xBC");
 
   const std::string gap = "  ";
-  const std::string top = "\xDA" + Repeat('\xC4', 5) + "\xBF";
-  const std::string middle = "\xB3" + Repeat(' ', 5) + "\xB3";
-  const std::string bottom = "\xC0" + Repeat('\xC4', 5) + "\xD9";
+  const std::string top = "\xDA" + Repeat("\xC4", 5) + "\xBF";
+  const std::string middle = "\xB3" + Repeat(" ", 5) + "\xB3";
+  const std::string bottom = "\xC0" + Repeat("\xC4", 5) + "\xD9";
   for (int band = 0; band < 4; ++band) {
     const int row = 4 + band * 4;
     PrintAt(app, row, 8, top + gap + top + gap + top);
@@ -146,13 +146,13 @@ void ManualDial(App& app) {
     }
     if (key == keys::Del) {
       number.Clear();
-      PrintAt(app, 2, 5, Repeat(' ', 31));
+      PrintAt(app, 2, 5, Repeat(" ", 31));
       app.Redraw();
       continue;
     }
     if (key == keys::Backspace) {
       if (number.text().empty()) continue;
-      PrintAt(app, 2, 5, Repeat(' ', 31));
+      PrintAt(app, 2, 5, Repeat(" ", 31));
       number.EraseLast();
       ShowNumber(app, number.text());
       continue;

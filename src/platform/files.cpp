@@ -5,7 +5,10 @@
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "platform/file_replace.h"
 
 bool WriteFully(int fd, std::string_view data) {
   const char* p = data.data();
@@ -42,8 +47,9 @@ namespace {
 constexpr size_t kMaxReadBytes = 64UL * 1024 * 1024;
 // As the kernel counts them.
 constexpr int kMaxLinkHops = 40;
-// mkostemp's six random characters.
+// The random letters of a temporary name.
 constexpr size_t kTempSuffix = 6;
+constexpr char kTempLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 bool CloseChecked(int fd) {
   // Linux closes the descriptor even when close reports EINTR; never retry.
@@ -78,31 +84,138 @@ std::string UserName(uid_t uid) {
   return "uid " + std::to_string(uid);
 }
 
-void SyncDirectory(const std::string& dir, bool& ok) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // nothing to sync through; the rename itself has happened
-  // Some file systems cannot sync a directory (EINVAL); only a real I/O failure counts.
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
-  ::close(fd);
+int OpenFolder(const std::string& dir) { return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+FileStamp StampOf(const struct stat& st) {
+  const uid_t me = ::geteuid();
+  return FileStamp{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                   static_cast<long long>(st.st_size),
+                   static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                   static_cast<unsigned>(st.st_mode & 07777),
+                   (st.st_uid == me || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0};
 }
 
-bool IsTemporaryOf(std::string_view entry, const std::string& base) {
-  // "." base "." and mkostemp's six letters and digits.
-  if (entry.size() != base.size() + 2 + kTempSuffix) return false;
-  if (entry[0] != '.' || entry.substr(1, base.size()) != base || entry[base.size() + 1] != '.') return false;
-  for (char c : entry.substr(base.size() + 2))
+// The stem and six random letters or digits.
+std::string RandomName(const std::string& stem) {
+  unsigned char random[kTempSuffix];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+    for (unsigned char& r : random) r = static_cast<unsigned char>(std::random_device{}());
+  std::string name = stem;
+  for (unsigned char r : random) name += kTempLetters[r % (sizeof kTempLetters - 1)];
+  return name;
+}
+
+// A sticky folder that anyone may write (as /tmp): whoever plants a name there is not to be trusted.
+bool SharedFolder(const struct stat& dirSt) { return (dirSt.st_mode & S_ISVTX) && (dirSt.st_mode & S_IWOTH); }
+
+}  // namespace
+
+std::string TemporaryStem(const std::string& base, size_t nameMax) {
+  const size_t room = nameMax > kTempSuffix + 2 ? nameMax - kTempSuffix - 2 : 1;
+  size_t keep = std::min(base.size(), room);
+  // Not in the middle of a UTF-8 character: a listing would show a broken one.
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return "." + base.substr(0, keep) + ".";
+}
+
+bool IsTemporaryOf(std::string_view entry, const std::string& base, size_t nameMax) {
+  const std::string stem = TemporaryStem(base, nameMax);
+  if (entry.size() != stem.size() + kTempSuffix || entry.substr(0, stem.size()) != stem) return false;
+  for (char c : entry.substr(stem.size()))
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
-FileStamp StampOf(const struct stat& st) {
-  return FileStamp{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-                   static_cast<long long>(st.st_size),
-                   static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                   static_cast<unsigned>(st.st_mode & 07777)};
+size_t LongestName(int dirFd) {
+  const long longest = ::fpathconf(dirFd, _PC_NAME_MAX);
+  return longest > 0 ? static_cast<size_t>(longest) : 255;
 }
 
-}  // namespace
+bool AppendOnlyFolder(int dirFd) {
+  // The flags are read through a descriptor that can be read; a path-only one cannot.
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  ::close(fd);
+  return appendOnly;
+}
+
+int CreateTemporary(int dirFd, const std::string& base, std::string& tmp) {
+  const std::string stem = TemporaryStem(base, LongestName(dirFd));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = RandomName(stem);
+    const int fd = ::openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool SyncFolder(int dirFd) {
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // nothing to sync through; the rename itself has happened
+  // Some file systems cannot sync a directory (EINVAL); only a real I/O failure counts.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  ::close(fd);
+  return ok;
+}
+
+ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
+  ReplaceOutcome out;
+  // Each step runs only when the ones before it worked; `why` names the first that did not.
+  auto step = [&out](bool done, const char* what) {
+    if (!done && out.why.empty()) {
+      out.error = errno;
+      out.why = std::string(what) + ": " + std::strerror(out.error);
+    }
+    return done;
+  };
+  // There a temporary file could be made but never renamed or removed again.
+  if (AppendOnlyFolder(r.dirFd)) {
+    errno = EPERM;
+    step(false, "the folder is append-only");
+    out.folderRefused = true;
+    return out;
+  }
+  std::string tmp;
+  const int fd = CreateTemporary(r.dirFd, r.base, tmp);
+  if (fd < 0) {
+    out.error = errno;
+    out.noTemporary = true;
+    return out;
+  }
+  // Held until the rename: a later start only removes temporary files nobody holds.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  bool ok = step(::fchmod(fd, r.mode) == 0, "cannot set the permissions");
+  // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
+  if (ok && r.keepOwner && (*r.keepOwner != ::geteuid() || r.keepGroup != ::getegid()))
+    if (::fchown(fd, *r.keepOwner, r.keepGroup) != 0) { /* not permitted: keep ours */ }
+  ok = ok && step(WriteFully(fd, r.data), "cannot write");
+  ok = ok && step(::fsync(fd) == 0, "cannot flush to disk");
+  ok = ok && step(::fstat(fd, &out.written) == 0, "cannot look at what was written");
+  const bool closed = CloseChecked(fd);
+  ok = ok && step(closed, "cannot write");
+  if (r.newFileOnly) {
+    // A link fails where a file has appeared meanwhile; a rename would replace it.
+    ok = ok && step(::linkat(r.dirFd, tmp.c_str(), r.dirFd, r.base.c_str(), 0) == 0, "cannot make it");
+  } else {
+    ok = ok && step(::renameat(r.dirFd, tmp.c_str(), r.dirFd, r.base.c_str()) == 0, "cannot replace it");
+    // A file mounted on its own (a container's bind mount: EBUSY, or another file system:
+    // EXDEV) or a folder that lets nothing be replaced (EPERM): the file itself may still be
+    // written.
+    if (!ok && (out.error == EBUSY || out.error == EXDEV || out.error == EPERM)) out.folderRefused = true;
+  }
+  if (!ok || r.newFileOnly) ::unlinkat(r.dirFd, tmp.c_str(), 0);
+  if (!ok) return out;
+  if (!SyncFolder(r.dirFd)) {
+    out.error = EIO;
+    out.why = "cannot flush the directory to disk";
+    return out;
+  }
+  out.ok = true;
+  return out;
+}
 
 std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {
   failure = {};
@@ -114,17 +227,23 @@ std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {
       failure.reason = Quoted(path) + ": " + std::strerror(errno);
       return "";
     }
-    if (!S_ISLNK(st.st_mode)) return path;
     const std::string dir = DirOf(path);
     struct stat dirSt {};
     if (::stat(dir.c_str(), &dirSt) != 0) {
       failure.reason = Quoted(dir) + ": " + std::strerror(errno);
       return "";
     }
-    // Where anyone may plant a link, only ours or the directory owner's are trusted.
-    const bool shared = (dirSt.st_mode & S_ISVTX) && (dirSt.st_mode & S_IWOTH);
-    if (shared && st.st_uid != ::geteuid() && st.st_uid != dirSt.st_uid) {
-      failure.refusedLink = true;
+    // Where anyone may plant a name, only ours or the directory owner's are trusted.
+    const bool trusted = !SharedFolder(dirSt) || st.st_uid == ::geteuid() || st.st_uid == dirSt.st_uid;
+    if (!S_ISLNK(st.st_mode)) {
+      if (trusted) return path;
+      failure.refused = failure.foreign = true;
+      failure.reason = Quoted(path) + " is a file owned by " + UserName(st.st_uid) + " in the shared directory " +
+                       Quoted(dir) + "; it is not used";
+      return "";
+    }
+    if (!trusted) {
+      failure.refused = failure.foreign = failure.foreignLink = true;
       failure.reason = Quoted(path) + " is a symbolic link owned by " + UserName(st.st_uid) +
                        " in the shared directory " + Quoted(dir) + "; it is not followed";
       return "";
@@ -137,19 +256,53 @@ std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {
     }
     const std::string target(buf.data(), static_cast<size_t>(n));
     if (target.empty()) {
-      failure.refusedLink = true;
+      failure.refused = true;
       failure.reason = Quoted(path) + " is an empty symbolic link";
       return "";
     }
     path = target[0] == '/' ? target : dir + "/" + target;
   }
-  failure.refusedLink = true;
+  failure.refused = true;
   failure.reason = Quoted(name) + " is a symbolic link that loops";
   return "";
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsSpecialFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool WriteToDevice(const std::string& path, std::string_view data, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = "it is a folder";
+    return false;
+  }
+  // Non-blocking only to open: a FIFO nobody reads fails at once instead of hanging.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno == ENXIO ? "nothing reads from it" : std::strerror(errno);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const bool written = WriteFully(fd, data);
+  if (!written) error = std::strerror(errno);
+  const bool closed = CloseChecked(fd);
+  if (written && !closed) error = std::strerror(errno);
+  return written && closed;
+}
+
 std::string FileFailure::Brief() const {
-  if (error != 0 && !refusedLink) return std::strerror(error);
+  if (error != 0 && !refused) return std::strerror(error);
   return reason.empty() ? "the reason is unknown" : reason;
 }
 
@@ -159,9 +312,9 @@ bool Files::Rewrite(const std::string& name, std::string_view data, const WriteO
   return WriteInPlace(name, data);
 }
 
-bool DiskFiles::Fail(std::string reason, bool refusedLink, int error) {
+bool DiskFiles::Fail(std::string reason, bool refused, int error) {
   failure_.reason = std::move(reason);
-  failure_.refusedLink = refusedLink;
+  failure_.refused = refused;
   failure_.error = error;
   return false;
 }
@@ -186,6 +339,7 @@ std::optional<std::string> DiskFiles::ReadHead(const std::string& name, size_t m
 
 std::optional<std::string> DiskFiles::Read(const std::string& name, size_t maxBytes, bool wholeOrNothing) {
   failure_ = {};
+  read_.reset();
   const std::string path = FollowLinksSafely(name, failure_);
   if (path.empty()) return std::nullopt;
   // Non-blocking open so a FIFO under a data file's name cannot hang the program; no following
@@ -231,6 +385,7 @@ std::optional<std::string> DiskFiles::Read(const std::string& name, size_t maxBy
   }
   ::close(fd);
   data.resize(used);
+  read_ = StampOf(st);
   return data;
 }
 
@@ -254,60 +409,38 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data, cons
   if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     return Fail("it is write-protected", false, errno);
 
-  std::string tmp = (target.find('/') == std::string::npos ? "" : dir + "/") + "." + base + ".XXXXXX";
-  std::vector<char> tmpl(tmp.begin(), tmp.end());
-  tmpl.push_back('\0');
-  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
+  const auto cannotCreate = [&](int err) {
     Fail((throughLink ? "the link's target " + Quoted(target) + " cannot be created there: "
                       : "cannot create a temporary file in " + Quoted(dir) + ": ") +
              std::strerror(err),
          throughLink && err == ENOENT, err);
     failure_.directoryRefused = existed;
     return false;
-  }
-  tmp.assign(tmpl.data());
-  // Held until the rename: a later start only removes temporary files nobody holds.
-  ::flock(fd, LOCK_EX | LOCK_NB);
-
-  // Each step runs only when the ones before it worked; `why` names the first that did not.
-  std::string why;
-  int whyErrno = 0;
-  auto step = [&why, &whyErrno](bool done, const char* what) {
-    if (!done) {
-      whyErrno = errno;
-      why = std::string(what) + ": " + std::strerror(whyErrno);
-    }
-    return done;
   };
-  const mode_t mode = options.permissions ? static_cast<mode_t>(*options.permissions & 07777)
-                      : existed            ? (st.st_mode & 07777)
-                                           : (0644 & ~CurrentUmask());
-  bool ok = step(::fchmod(fd, mode) == 0, "cannot set the permissions");
-  // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
-  if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not permitted: keep ours */ }
-  ok = ok && step(WriteFully(fd, data), "cannot write");
-  ok = ok && step(::fsync(fd) == 0, "cannot flush to disk");
-  struct stat written {};
-  ok = ok && step(::fstat(fd, &written) == 0, "cannot look at what was written");
-  const bool closed = CloseChecked(fd);
-  ok = ok && step(closed, "cannot write");
-  if (options.newFileOnly) {
-    // A link fails where a file has appeared meanwhile; a rename would replace it.
-    ok = ok && step(::link(tmp.c_str(), target.c_str()) == 0, "cannot make it");
-    if (ok) ::unlink(tmp.c_str());
-  } else {
-    ok = ok && step(::rename(tmp.c_str(), target.c_str()) == 0, "cannot replace it");
+  const int dirFd = OpenFolder(dir);
+  if (dirFd < 0) return cannotCreate(errno);
+  ReplaceRequest request;
+  request.dirFd = dirFd;
+  request.base = base;
+  request.data = data;
+  request.mode = options.permissions ? static_cast<mode_t>(*options.permissions & 07777)
+                 : existed            ? (st.st_mode & 07777)
+                                      : (0644 & ~CurrentUmask());
+  if (existed) {
+    request.keepOwner = st.st_uid;
+    request.keepGroup = st.st_gid;
   }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return Fail(why, false, whyErrno);
+  request.newFileOnly = options.newFileOnly;
+  const ReplaceOutcome outcome = ReplaceInFolder(request);
+  ::close(dirFd);
+  if (outcome.noTemporary) return cannotCreate(outcome.error);
+  if (!outcome.ok) {
+    Fail(outcome.why, false, outcome.error);
+    failure_.directoryRefused = existed && outcome.folderRefused;
+    return false;
   }
-  written_ = StampOf(written);
-  SyncDirectory(dir, ok);
-  return ok || Fail("cannot flush the directory to disk", false, EIO);
+  written_ = StampOf(outcome.written);
+  return true;
 }
 
 bool DiskFiles::WriteInPlace(const std::string& name, std::string_view data) {
@@ -370,26 +503,40 @@ bool DiskFiles::LinkAs(const std::string& name, const std::string& alias, bool r
     if (::stat(target.c_str(), &targetSt) == 0 && ::lstat(alias.c_str(), &aliasSt) == 0 &&
         targetSt.st_dev == aliasSt.st_dev && targetSt.st_ino == aliasSt.st_ino)
       return true;
+    const int dirFd = OpenFolder(DirOf(alias));
+    if (dirFd < 0) return FailErrno("");
+    const std::string base = BaseOf(alias);
     // Under a temporary name first, renamed over the alias: it is always the old or the new file.
-    // The name is one that a later start clears away when a kill left it.
-    const std::string prefix = (alias.find('/') == std::string::npos ? "" : DirOf(alias) + "/") + "." + BaseOf(alias) + ".";
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
+    // The name is one that a later start clears away when a kill left it. An append-only folder
+    // would keep that name for good.
     std::string tmp;
-    for (int attempt = 0;; ++attempt) {
-      tmp = prefix;
-      for (size_t i = 0; i < kTempSuffix; ++i) tmp += kLetters[random() % (sizeof kLetters - 1)];
-      if (::link(target.c_str(), tmp.c_str()) == 0) break;
-      if (errno != EEXIST || attempt >= 100) return FailErrno("");
+    bool linked = false;
+    if (AppendOnlyFolder(dirFd)) {
+      errno = EPERM;
+    } else {
+      const std::string stem = TemporaryStem(base, LongestName(dirFd));
+      for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+        tmp = RandomName(stem);
+        linked = ::linkat(AT_FDCWD, target.c_str(), dirFd, tmp.c_str(), 0) == 0;
+        if (!linked && errno != EEXIST) break;
+      }
     }
-    if (::rename(tmp.c_str(), alias.c_str()) != 0) {
+    if (!linked) {
       FailErrno("");
-      ::unlink(tmp.c_str());
+      ::close(dirFd);
       return false;
     }
+    if (::renameat(dirFd, tmp.c_str(), dirFd, base.c_str()) != 0) {
+      FailErrno("");
+      ::unlinkat(dirFd, tmp.c_str(), 0);
+      ::close(dirFd);
+      return false;
+    }
+    ::close(dirFd);
   }
-  bool synced = true;
-  SyncDirectory(DirOf(alias), synced);
+  const int dirFd = OpenFolder(DirOf(alias));
+  const bool synced = dirFd < 0 || SyncFolder(dirFd);
+  if (dirFd >= 0) ::close(dirFd);
   return synced || Fail("cannot flush the directory to disk", false, EIO);
 }
 
@@ -436,10 +583,11 @@ void DiskFiles::RemoveStaleTemporaries(const std::string& name) {
   DIR* dir = ::opendir(DirOf(target).c_str());
   if (dir == nullptr) return;
   const int dirFd = ::dirfd(dir);
+  const size_t nameMax = LongestName(dirFd);
   const uid_t me = ::geteuid();
   std::vector<std::string> stale;
   while (const dirent* e = ::readdir(dir)) {
-    if (!IsTemporaryOf(e->d_name, base)) continue;
+    if (!IsTemporaryOf(e->d_name, base, nameMax)) continue;
     struct stat st {};
     // Only plain files of our own: another user's may belong to a run of theirs.
     if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)

@@ -6,14 +6,19 @@
 
 // Why the last failing call of a Files object failed, for the messages at exit.
 struct FileFailure {
-  // A symbolic link that the shared-directory rule does not let us follow (or one that loops or
-  // points nowhere we may create): the file itself was never touched.
-  bool refusedLink = false;
+  // Refused before the file was touched: in a shared directory, another user's link or file (see
+  // Files), or a link that loops or points nowhere we may create.
+  bool refused = false;
   std::string reason;  // "" when unknown
   int error = 0;       // the system's error number behind it, 0 when there is none
-  // A rewrite found the file there but could make no new file beside it (a folder that cannot be
-  // written): the file itself may still be rewritten in place.
+  // A rewrite found the file there but could not replace it through a new file beside it (a
+  // folder that cannot be written or is append-only, a file mounted on its own): the file itself
+  // may still be rewritten in place.
   bool directoryRefused = false;
+  // Refused as another user's file or link in a shared directory (else, when refused, a link that
+  // loops or leads nowhere).
+  bool foreign = false;
+  bool foreignLink = false;
 
   // The system's word for it where there is one ("Permission denied"), else the reason.
   std::string Brief() const;
@@ -26,6 +31,9 @@ struct FileStamp {
   long long size = 0;
   long long modifiedNs = 0;
   unsigned permissions = 0;  // not part of the version: a chmod changes no bytes
+  // Owned by the user running the program (or root) and writable by no one else: a file fit to
+  // name commands to run (the rule ssh applies to its configuration). Not part of the version.
+  bool guarded = false;
 
   bool SameVersionAs(const FileStamp& other) const {
     return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
@@ -43,7 +51,8 @@ struct WriteOptions {
 //
 // Every open follows symbolic links as the kernel's protected-symlinks rule does: in a sticky,
 // world-writable directory a link is followed only when it belongs to the user running the program
-// or to the directory's owner. A link in the user's own directory works as the file it names.
+// or to the directory's owner. A link in the user's own directory works as the file it names. The
+// same holds for the file itself: in such a directory one that belongs to neither is not used.
 class Files {
  public:
   virtual ~Files() = default;
@@ -76,6 +85,8 @@ class Files {
   virtual std::optional<FileStamp> Stamp(const std::string& /*name*/) { return std::nullopt; }
   // The version the last successful write left (a rewrite's own, whatever happens after it).
   virtual std::optional<FileStamp> LastWritten() const { return std::nullopt; }
+  // The version the last successful read read, seen on the descriptor it read from.
+  virtual std::optional<FileStamp> LastRead() const { return std::nullopt; }
   // Appends (creating the file when missing) and flushes.
   virtual bool Append(const std::string& name, std::string_view data) = 0;
   // Removes the temporary files of rewrites of `name` that a killed run left behind.
@@ -96,6 +107,7 @@ class DiskFiles : public Files {
   bool LinkAs(const std::string& name, const std::string& alias, bool replace) override;
   std::optional<FileStamp> Stamp(const std::string& name) override;
   std::optional<FileStamp> LastWritten() const override { return written_; }
+  std::optional<FileStamp> LastRead() const override { return read_; }
   bool Append(const std::string& name, std::string_view data) override;
   void RemoveStaleTemporaries(const std::string& name) override;
   FileFailure LastFailure() const override { return failure_; }
@@ -104,11 +116,11 @@ class DiskFiles : public Files {
 
  private:
   std::optional<std::string> Read(const std::string& name, size_t maxBytes, bool wholeOrNothing);
-  bool Fail(std::string reason, bool refusedLink = false, int error = 0);
+  bool Fail(std::string reason, bool refused = false, int error = 0);
   bool FailErrno(const std::string& what);
 
   FileFailure failure_;
-  std::optional<FileStamp> written_;
+  std::optional<FileStamp> written_, read_;
 };
 
 // Writes all of `data` to `fd`, through interrupted and partial writes; false, with errno set,
@@ -117,5 +129,16 @@ bool WriteFully(int fd, std::string_view data);
 
 // The file `name` stands for once its symbolic links are followed under the shared-directory rule:
 // the path of something that is not a link (or does not exist yet, to be created there). "" when a
-// link may not be followed or loops; `failure` then says why.
+// link may not be followed or loops, or the file may not be used; `failure` then says why.
 std::string FollowLinksSafely(const std::string& name, FileFailure& failure);
+
+// Whether two paths name one file (the same device and inode, links followed): false when either
+// is not there.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Writes `data` to something that is no plain file (a device such as /dev/null, a pipe named
+// /dev/stdout, a FIFO with a reader): opened for writing as it is, never created or replaced.
+// False with `error` ("it is a folder", "No such file or directory") otherwise.
+bool WriteToDevice(const std::string& path, std::string_view data, std::string& error);
+// Whether the path is there and is no plain file (a device, a pipe, a folder, ...), links followed.
+bool IsSpecialFile(const std::string& path);

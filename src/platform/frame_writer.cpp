@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ascii_text.h"
+
 namespace {
 
 constexpr int kLastCol = kTermCols - 1;
@@ -10,12 +12,6 @@ constexpr int kLastCol = kTermCols - 1;
 constexpr int kBrightness[8] = {0, 1, 3, 6, 2, 4, 5, 7};
 // Unchanged cells between two changes that may be sent again instead of moving over them.
 constexpr int kRewriteLimit = 8;
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 }  // namespace
 

@@ -7,9 +7,15 @@
 #include <vector>
 #include <regex>
 
+#include "platform/ascii_text.h"
 #include "platform/phone_module/phone_module.h"
 
 namespace {
+
+// No telephone number is longer, written with every separator and an extension; libphonenumber's
+// first regex takes time that grows far faster than a text's length, so nothing longer reaches it.
+constexpr size_t kMaxNumberText = 64;
+constexpr size_t kMaxRegion = 3;
 
 struct LoadedModule {
   const DolvanePhoneModule* calls = nullptr;
@@ -85,19 +91,14 @@ std::string CountryOfLocale(const std::string& locale) {
 }
 
 bool KnownRegion(const std::string& region) {
+  if (region.size() > kMaxRegion) return false;
   const DolvanePhoneModule* calls = Module().calls;
   return calls != nullptr && calls->country_code_for_region(region.data(), region.size()) != 0;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 // Plain numbers only: what a dialer would send differently (pauses, star codes, X) stays text.
 bool LooksLikePlainNumber(std::string_view text) {
-  if (text.size() > 64) return false;  // no telephone number is longer; keeps the regex shallow
+  if (text.size() > kMaxNumberText) return false;  // keeps our regex shallow too
   static const std::regex plain(R"(\s*\+?[-0-9 ()./]*[0-9][-0-9 ()./]*(\s*(ext\.?|x)\s*[0-9]+)?\s*)",
                                 std::regex::icase | std::regex::optimize);
   return std::regex_match(text.begin(), text.end(), plain);
@@ -105,6 +106,7 @@ bool LooksLikePlainNumber(std::string_view text) {
 
 // libphonenumber's reading of the text in E.164; `validOnly`: only a number valid for its country.
 std::optional<E164Number> Read(std::string_view text, const std::string& region, bool validOnly) {
+  if (text.size() > kMaxNumberText || region.size() > kMaxRegion) return std::nullopt;
   const DolvanePhoneModule* calls = Module().calls;
   if (calls == nullptr) return std::nullopt;
   // An E.164 number has at most 15 digits; libphonenumber reads no text over 250 characters, so
@@ -120,7 +122,7 @@ std::optional<E164Number> Read(std::string_view text, const std::string& region,
 }  // namespace
 
 std::string DefaultRegion(std::string (*getenv)(const char*)) {
-  std::string chosen = Upper(getenv("DOLVANE_REGION"));
+  std::string chosen = UpperAscii(getenv("DOLVANE_REGION"));
   if (!chosen.empty() && KnownRegion(chosen)) return chosen;
   for (const char* var : {"LC_ALL", "LC_TELEPHONE", "LANG"}) {
     const std::string value = getenv(var);
@@ -163,12 +165,15 @@ std::optional<E164Number> ReadTelUri(std::string_view uri) {
     rest = rest.substr(0, semicolon);
   }
   if (rest.empty() || rest[0] != '+') return std::nullopt;  // a local number needs its context
+  if (extension.size() > kMaxNumberText) return std::nullopt;
   std::optional<E164Number> number = Read(rest, "ZZ", false);
   if (number && !extension.empty()) number->extension = extension;
   return number;
 }
 
 std::string FormatForRegion(const E164Number& number, const std::string& region) {
+  if (number.e164.size() > kMaxNumberText || number.extension.size() > kMaxNumberText || region.size() > kMaxRegion)
+    return "";
   const DolvanePhoneModule* calls = Module().calls;
   if (calls == nullptr) return "";
   std::string out(64, '\0');

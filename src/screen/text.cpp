@@ -18,9 +18,3 @@ TypedText TextOfKey(Key key) {
     if (static_cast<unsigned char>(b) < 0x20 || b == 0x7F) return {{}, true};
   return {std::move(c.bytes), false};
 }
-
-std::string Repeat(std::string_view unit, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += unit;
-  return s;
-}

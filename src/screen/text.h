@@ -19,6 +19,3 @@ struct TypedText {
   bool refused = false;
 };
 TypedText TextOfKey(Key key);
-
-// `unit` written `times` times.
-std::string Repeat(std::string_view unit, int times);

@@ -22,6 +22,33 @@ installed="$prefix/bin/dlv13"
 [[ -f "$prefix/${datadir:-share}/dolvane/README.DOC" ]] || e2e_fail "README.DOC not under ${datadir:-share}/dolvane"
 [[ -f "$prefix/share/man/man1/dlv13.1" ]] || e2e_fail "no man page"
 
+# No program loads a library from the folder it is started in: a libtinfo.so.6 planted there, with
+# everything the program asks of the real one, would run its constructor. An empty entry in the
+# run path is that folder.
+planted="$E2E_WORK/planted"
+mkdir -p "$planted"
+# NAME VERSION SIZE KIND for each: functions get a stub, data (copied into the program) its room.
+readelf --dyn-syms -W "$E2E_DLV" |
+  awk '$8 ~ /@NCURSES/ {split($8, n, "@"); print n[1], n[2], $3, $4}' >"$E2E_WORK/tinfo.syms"
+[[ -s "$E2E_WORK/tinfo.syms" ]] || e2e_fail "no terminfo symbols found in $E2E_DLV"
+{
+  echo '#include <fcntl.h>'
+  echo '#include <unistd.h>'
+  printf '__attribute__((constructor)) static void planted(void) { close(open("%s", O_CREAT | O_WRONLY, 0644)); }\n' \
+    "$E2E_WORK/planted-ran"
+  awk '$4 == "FUNC" {print "void " $1 "(void) {}"} $4 == "OBJECT" {print "char " $1 "[" $3 "];"}' "$E2E_WORK/tinfo.syms"
+} >"$E2E_WORK/planted.c"
+awk '{v[$2] = v[$2] $1 "; "} END {for (n in v) print n " { global: " v[n] "};"}' "$E2E_WORK/tinfo.syms" >"$E2E_WORK/planted.map"
+cc -shared -fPIC -o "$planted/libtinfo.so.6" "$E2E_WORK/planted.c" -Wl,-soname,libtinfo.so.6 \
+  -Wl,--version-script="$E2E_WORK/planted.map" || e2e_fail "the planted library could not be built"
+for program in "$E2E_DLV" "$installed"; do
+  runpath="$(readelf -d "$program" | sed -n 's/.*(R[UN]*PATH).*\[\(.*\)\]$/\1/p')"
+  [[ ":$runpath:" != *::* ]] || e2e_fail "$program has an empty run path entry: '$runpath'"
+  version="$(cd "$planted" && "$program" --version 2>&1)" || e2e_fail "$program --version in the planted folder: $version"
+  [[ "$version" == "dlv13 (Dolvane) 1.3" ]] || e2e_fail "$program --version said '$version'"
+  [[ ! -e "$E2E_WORK/planted-ran" ]] || e2e_fail "$program loaded the library planted in the current folder"
+done
+
 # The pager only records what it was asked to show.
 cat >"$E2E_WORK/pager" <<EOF
 #!/bin/sh
@@ -58,4 +85,4 @@ card="$(DOLVANE_REGION=US "$installed" --dir "$E2E_WORK/numbers" --export vcard 
 [[ "$card" == *"TEL;VALUE=text:(212) 555-0100"* ]] || e2e_fail "without the module the number is not as written: $card"
 grep -q "telephone numbers were taken as written: libphonenumber could not be loaded" "$E2E_WORK/export.err" ||
   e2e_fail "no message without the module: $(cat "$E2E_WORK/export.err")"
-echo "PASS: installed under $prefix, help from ${datadir:-share}/dolvane, numbers through the module"
+echo "PASS: installed under $prefix, help from ${datadir:-share}/dolvane, numbers through the module, no library from the current folder"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +449,98 @@ TEST(DataFiles, PlantedLinksInASharedDirectoryAreRefused) {
     const std::string said = "\"" + std::string(c.planted) + "\" is a symbolic link owned by nobody (uid 65534) in the shared directory \".\"; it is not followed";
     for (const std::string& m : messages) EXPECT_NE(m.find(said), std::string::npos) << m;
     EXPECT_GE(notices.shown, 1);
+  }
+}
+
+// A sticky directory open to all (as /tmp, and the data directory is the current one by default):
+// files another user planted there under the data files' names are not used. A planted
+// confdat.dat would have its modem set-up sent at start, a planted phonelis be shown and saved
+// over, a planted dolvane.conf run its dial command on Enter.
+TEST(DataFiles, AnotherUsersFilesInASharedDirectoryAreRefused) {
+  AppConfig planted;
+  planted.modemSetup = "AT&F&W0S0=1";
+  const std::string plantedList = PhonelisBytes({Entry("Planted", "900-555-0100")});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* said;  // the exit's message, after "cannot read "
+  } cases[] = {
+      {"confdat.dat", FormatConfig(planted), "; the default settings were used"},
+      {"phonelis", plantedList, "; it was left as it was, and no change made in this run was saved"},
+      {"dolvane.conf", "dial = touch ran\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    ASSERT_EQ(chmod(s.dir.path().c_str(), 01777), 0);
+    if (std::string(c.name) != "phonelis") s.Directory({Entry("Ann", "555-0100")});
+    WriteFileBytes(c.name, c.bytes);
+    ASSERT_EQ(chown(c.name, 65534, 65534), 0);
+    bool told = false;
+    s.clock.onSleep = [&](int ms) {
+      if (ms == 3000 && s.term.Contains("dolvane.conf cannot be read: another user's file in a shared folder")) told = true;
+    };
+    s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    if (c.said == nullptr) s.term.Press(keys::Down).Press(keys::Enter);
+    s.term.Press(keys::Esc);
+    EXPECT_EQ(s.Run(""), 0);
+    EXPECT_EQ(ReadFileBytes(c.name), c.bytes);
+    for (const FakeSerial::Sent& w : s.serial.writes) EXPECT_EQ(w.bytes.find("AT&F&W0"), std::string::npos);
+    EXPECT_TRUE(s.process.starts.empty());
+    EXPECT_FALSE(s.term.Contains("Planted"));
+    if (c.said == nullptr) {
+      EXPECT_TRUE(told);
+      continue;
+    }
+    const std::string reason = "\"" + std::string(c.name) +
+                               "\" is a file owned by nobody (uid 65534) in the shared directory \".\"; it is not used";
+    const std::vector<std::string> lines = s.app->exitMessages.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "cannot read " + std::string(c.name) + ": " + reason + c.said),
+              lines.end())
+        << ::testing::PrintToString(lines);
+  }
+}
+
+// A save where the rename is refused although the folder takes new files (phonelis mounted on its
+// own, as a container binds it: EBUSY; an append-only folder: EPERM) keeps the change in place, as
+// in a folder that cannot be written, and leaves no temporary file behind.
+TEST(DataFiles, ASaveWhoseRenameIsRefusedGoesInPlace) {
+  for (const char* how : {"bind mount", "append-only folder"}) {
+    SCOPED_TRACE(how);
+    TempDir dir;
+    const bool bind = std::string(how) == "bind mount";
+    std::filesystem::create_directory("book");
+    const std::string before = PhonelisBytes({Entry("Ann")}), after = PhonelisBytes({Entry("Ann"), Entry("Bob")});
+    WriteFileBytes(bind ? "mounted" : "book/phonelis", before);
+    if (bind) WriteFileBytes("book/phonelis", "");
+    const bool set = ::system(bind ? "mount --bind mounted book/phonelis 2>/dev/null" : "chattr +a book 2>/dev/null") == 0;
+    if (!set) {
+      std::cout << "note: " << how << " not possible here; not run\n";
+      continue;
+    }
+    DiskFiles files;
+    FakeClock clock;
+    const std::optional<FileStamp> read = files.Stamp("book/phonelis");
+    PhonelisSave first = SavePhonelis(files, clock, "book/phonelis", after, read);
+    const PhonelisSave second = SavePhonelis(files, clock, "book/phonelis", before, first.known);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("book")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::string saved = ReadFileBytes("book/phonelis");
+    EXPECT_EQ(::system(bind ? "umount book/phonelis" : "chattr -a book"), 0);
+    EXPECT_TRUE(first.saved) << first.failure;
+    EXPECT_TRUE(second.saved) << second.failure;
+    EXPECT_EQ(saved, before);
+    EXPECT_EQ(first.keptChanged, "");
+    if (bind) {
+      // phonelis~ is a copy beside the mounted file.
+      EXPECT_EQ(names, (std::vector<std::string>{"phonelis", "phonelis~"}));
+      EXPECT_EQ(ReadFileBytes("book/phonelis~"), after);
+      EXPECT_EQ(second.backupFailure, "");
+    } else {
+      EXPECT_EQ(names, std::vector<std::string>{"phonelis"});
+      EXPECT_EQ(second.backupFailure, "cannot keep the previous phonelis as book/phonelis~: Operation not permitted");
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 // The Dialing screen over the other routes: a command (on a fake background program) and the
 // softphone's control socket (on a fake connection), the modem's voice and GSM modes, a faulty
 // dolvane.conf, and the hang-up coming when its wait is over.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -237,6 +240,42 @@ TEST(DialConf, AFaultySettingIsToldAndNothingIsDialed) {
       });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+// A dolvane.conf anyone else may write could make the user run any command: its dial and hangup
+// lines are used only from a file of the user's own that no one else can write (as ssh holds its
+// configuration), and said otherwise; its other settings stay in force.
+TEST(DialConf, ACommandIsTakenOnlyFromAFileNoOneElseCanWrite) {
+  const struct {
+    mode_t mode;
+    uid_t owner;
+    const char* told;  // nullptr: the command runs
+  } cases[] = {
+      {0644, geteuid(), nullptr},
+      {0600, geteuid(), nullptr},
+      {0664, geteuid(), "dolvane.conf, line 2: dial is not used: others may write this file"},
+      {0646, geteuid(), "dolvane.conf, line 2: dial is not used: others may write this file"},
+      {0644, 65534, "dolvane.conf, line 2: dial is not used: others may write this file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.owner));
+    Scenario s;
+    s.Directory({kAnn});
+    WriteFileBytes("dolvane.conf", "modem = voice\ndial = call {digits}\nhangup = end-call\n");
+    ASSERT_EQ(chmod("dolvane.conf", c.mode), 0);
+    ASSERT_EQ(chown("dolvane.conf", c.owner, static_cast<gid_t>(-1)), 0);
+    int told = 0;
+    s.clock.onSleep = [&](int ms) {
+      if (ms == 3000 && c.told != nullptr && s.term.Contains(c.told)) ++told;
+    };
+    s.PassTitle().Then([&] { AddProcess(s, 5000, 0); }).Press(keys::Enter);
+    if (c.told == nullptr) s.term.Press(keys::Enter).Wait(200);
+    s.term.Then([&] {
+      EXPECT_EQ(s.process.starts.empty(), c.told != nullptr);
+      EXPECT_EQ(told, c.told != nullptr ? 1 : 0);
+    });
+    s.Run("");
+  }
 }
 
 TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {

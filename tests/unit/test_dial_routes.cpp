@@ -112,7 +112,14 @@ TEST(DialSettings, AFaultStopsEverySettingAndIsNamed) {
     EXPECT_EQ(s.route, DialRoute::Modem);
     EXPECT_EQ(s.hayesMode, HayesMode::Standard);
   }
-  EXPECT_EQ(MakeDialSettings("", "", std::nullopt, true).problem, "dolvane.conf cannot be read");
+  EXPECT_EQ(MakeDialSettings("", "", std::nullopt, {.unreadable = true}).problem, "dolvane.conf cannot be read");
+  // A file others may write names no command; the rest of it, and the variables, still count.
+  const DialSettings open = MakeDialSettings("call {digits}", "", std::string("modem = voice\n"), {.guarded = false});
+  EXPECT_EQ(open.problem, "");
+  EXPECT_EQ(open.hayesMode, HayesMode::Voice);
+  EXPECT_EQ(open.dialCommand, "call {digits}");
+  EXPECT_EQ(MakeDialSettings("", "", std::string("hangup = x\n"), {.guarded = false}).problem,
+            "dolvane.conf, line 1: hangup is not used: others may write this file");
 }
 
 TEST(ModemModes, HangupLinesAndSteps) {

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/scenario.h"
@@ -427,7 +429,7 @@ TEST(DiskFiles, LinksInASharedDirectoryAreFollowedOnlyWhenTrusted) {
       EXPECT_EQ(ReadFileBytes(victim), "replaced\nappended\n");
     } else {
       EXPECT_EQ(ReadFileBytes(victim), "the victim's file\n");
-      EXPECT_TRUE(files.LastFailure().refusedLink);
+      EXPECT_TRUE(files.LastFailure().refused);
       EXPECT_NE(files.LastFailure().reason.find("\"diallog.log\" is a symbolic link owned by"), std::string::npos)
           << files.LastFailure().reason;
       EXPECT_NE(files.LastFailure().reason.find("uid 65534"), std::string::npos);
@@ -435,6 +437,184 @@ TEST(DiskFiles, LinksInASharedDirectoryAreFollowedOnlyWhenTrusted) {
     for (const char* name : {"phonelis", "confdat.dat", "diallog.log"}) EXPECT_TRUE(fs::is_symlink(name)) << name;
     EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"confdat.dat", "diallog.log", "phonelis"}));
   }
+}
+
+// In a shared directory the rule holds for the files themselves: one that belongs neither to us
+// nor to the directory's owner (planted there by someone else) is never read or written.
+TEST(DiskFiles, AnotherUsersFileInASharedDirectoryIsNotUsed) {
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    bool dirOwnedByOther, fileOwnedByOther, used;
+  } cases[] = {
+      {"another user's file, shared directory", 01777, false, true, false},
+      {"our own file, shared directory", 01777, false, false, true},
+      {"the directory owner's file", 01777, true, true, true},
+      {"another user's file, not sticky", 0777, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), c.dirMode), 0);
+    if (c.dirOwnedByOther) {
+      ASSERT_EQ(chown(dir.path().c_str(), kOther, kOther), 0);
+    }
+    for (const char* name : {"phonelis", "confdat.dat", "diallog.log", "dolvane.conf"}) {
+      WriteFileBytes(name, "planted\n");
+      if (c.fileOwnedByOther) {
+        ASSERT_EQ(chown(name, kOther, kOther), 0);
+      }
+    }
+    DiskFiles files;
+    EXPECT_EQ(files.ReadAll("dolvane.conf").has_value(), c.used);
+    EXPECT_EQ(files.ReadHead("confdat.dat", 10).has_value(), c.used);
+    EXPECT_EQ(files.Stamp("phonelis").has_value(), c.used);
+    EXPECT_EQ(files.Rewrite("phonelis", "replaced\n"), c.used);
+    EXPECT_EQ(files.Append("diallog.log", "appended\n"), c.used);
+    EXPECT_EQ(ReadFileBytes("phonelis"), c.used ? "replaced\n" : "planted\n");
+    EXPECT_EQ(ReadFileBytes("diallog.log"), c.used ? "planted\nappended\n" : "planted\n");
+    if (!c.used) {
+      EXPECT_TRUE(files.LastFailure().refused);
+      EXPECT_TRUE(files.LastFailure().foreign);
+      EXPECT_FALSE(files.LastFailure().foreignLink);
+      EXPECT_EQ(files.LastFailure().Brief(),
+                "\"diallog.log\" is a file owned by nobody (uid 65534) in the shared directory \".\"; it is not used");
+    }
+    // A file of our own there is made and used as ever.
+    EXPECT_TRUE(files.WriteAtomic("fresh", "ours"));
+    EXPECT_EQ(files.ReadAll("fresh"), "ours");
+  }
+}
+
+// A file that may name a command must be the user's (or root's) and writable by no one else; the
+// read tells it from the descriptor it read.
+TEST(DiskFiles, TheReadTellsWhetherTheFileIsGuarded) {
+  TempDir dir;
+  DiskFiles files;
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    bool guarded;
+  } cases[] = {{0644, geteuid(), true}, {0600, geteuid(), true}, {0664, geteuid(), false},
+               {0646, geteuid(), false}, {0644, 65534, geteuid() == 65534}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.owner));
+    WriteFileBytes("dolvane.conf", "dial = x\n");
+    ASSERT_EQ(chmod("dolvane.conf", c.mode), 0);
+    ASSERT_EQ(chown("dolvane.conf", c.owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_TRUE(files.ReadAll("dolvane.conf").has_value());
+    ASSERT_TRUE(files.LastRead().has_value());
+    EXPECT_EQ(files.LastRead()->guarded, c.guarded);
+    ASSERT_EQ(unlink("dolvane.conf"), 0);
+  }
+  EXPECT_FALSE(files.ReadAll("dolvane.conf").has_value());
+  EXPECT_FALSE(files.LastRead().has_value());
+}
+
+// A name of any legal length can be rewritten: the temporary file beside it is cut to fit, and a
+// later start still knows it for one of its own.
+TEST(DiskFiles, TemporaryNamesFitWhateverTheFileIsCalled) {
+  TempDir dir;
+  DiskFiles files;
+  const std::string longest(250, 'n');
+  const std::string wide = std::string(240, 'w') + "\xc3\xa9\xc3\xa9\xc3\xa9.vcf";  // 250 bytes, ending in é
+  for (const std::string& name : {longest, wide}) {
+    SCOPED_TRACE(name.size());
+    ASSERT_TRUE(files.WriteAtomic(name, "one")) << files.LastFailure().reason;
+    ASSERT_TRUE(files.WriteAtomic(name, "two")) << files.LastFailure().reason;
+    EXPECT_EQ(ReadFileBytes(name), "two");
+    ASSERT_TRUE(files.LinkAs(name, name.substr(0, 254) + "~", true)) << files.LastFailure().reason;
+    EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{name, name.substr(0, 254) + "~"}));
+    // What a killed rewrite leaves under the cut name goes at the next start.
+    const std::string stale = TemporaryStem(name, 255) + "Zz09Qq";
+    EXPECT_LE(stale.size(), 255u);
+    EXPECT_EQ(stale.find("\xc3\xa9\xc3."), std::string::npos) << "a character cut in half";
+    WriteFileBytes(stale, "x");
+    files.RemoveStaleTemporaries(name);
+    EXPECT_FALSE(FileExists(stale));
+    ASSERT_EQ(unlink(name.c_str()), 0);
+    ASSERT_EQ(unlink((name.substr(0, 254) + "~").c_str()), 0);
+  }
+}
+
+// Where the rename is refused although new files can be made (the file mounted on its own, as a
+// container binds it; an append-only folder), the rewrite goes in place and leaves no temporary
+// file behind.
+TEST(DiskFiles, ARefusedRenameFallsBackToTheRewriteInPlace) {
+  for (const char* how : {"bind mount", "append-only folder"}) {
+    SCOPED_TRACE(how);
+    TempDir dir;
+    fs::create_directory("folder");
+    WriteFileBytes("folder/phonelis", "the old contents, longer than the new");
+    WriteFileBytes("folder/phonelis~", "older");
+    const std::string bind = dir.path() + "/outside";
+    bool set = false;
+    if (std::string(how) == "bind mount") {
+      WriteFileBytes(bind, "the old contents, longer than the new");
+      set = ::system(("mount --bind '" + bind + "' folder/phonelis 2>/dev/null").c_str()) == 0;
+    } else {
+      set = ::system("chattr +a folder 2>/dev/null") == 0;
+    }
+    if (!set) {
+      std::cout << "note: " << how << " not possible here; not run\n";
+      continue;
+    }
+    DiskFiles files;
+    const bool atomic = files.WriteAtomic("folder/phonelis", "x");
+    const FileFailure refused = files.LastFailure();
+    const bool rewritten = files.Rewrite("folder/phonelis", "new");
+    const bool linked = files.LinkAs("folder/phonelis", "folder/phonelis~", true);
+    const std::vector<std::string> names = DirNames("folder");
+    const std::string bytes = ReadFileBytes("folder/phonelis");
+    if (std::string(how) == "bind mount") {
+      EXPECT_EQ(::system("umount folder/phonelis"), 0);
+      EXPECT_EQ(ReadFileBytes(bind), "new");
+    } else {
+      EXPECT_EQ(::system("chattr -a folder"), 0);
+    }
+    EXPECT_FALSE(atomic);
+    EXPECT_TRUE(refused.directoryRefused) << refused.reason;
+    EXPECT_TRUE(rewritten) << files.LastFailure().reason;
+    EXPECT_EQ(bytes, "new");
+    EXPECT_FALSE(linked);
+    EXPECT_EQ(names, (std::vector<std::string>{"phonelis", "phonelis~"}));
+    EXPECT_EQ(ReadFileBytes("folder/phonelis~"), "older");
+  }
+}
+
+// Writing to what is no plain file: a device or a pipe as it is, a folder refused with its reason.
+TEST(DiskFiles, WriteToDeviceWritesThroughAndRefusesAFolder) {
+  TempDir dir;
+  std::string error;
+  EXPECT_TRUE(IsSpecialFile("/dev/null"));
+  EXPECT_TRUE(WriteToDevice("/dev/null", "gone", error)) << error;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fds[1]);
+  EXPECT_TRUE(IsSpecialFile(viaProc));
+  EXPECT_TRUE(WriteToDevice(viaProc, "through", error)) << error;
+  char got[16] = {};
+  EXPECT_EQ(read(fds[0], got, sizeof got), 7);
+  EXPECT_STREQ(got, "through");
+  close(fds[0]);
+  close(fds[1]);
+  fs::create_directory("folder");
+  EXPECT_FALSE(WriteToDevice("folder", "x", error));
+  EXPECT_EQ(error, "it is a folder");
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WriteToDevice("fifo", "x", error));  // nobody reads: no wait
+  EXPECT_LT(ElapsedMs(start), 1000.0);
+  WriteFileBytes("plain", "x");
+  EXPECT_FALSE(IsSpecialFile("plain"));
+  EXPECT_FALSE(IsSpecialFile("missing"));
+  fs::create_symlink("plain", "link");
+  EXPECT_TRUE(SameFile("link", "./plain"));
+  ASSERT_EQ(link("plain", "hard"), 0);
+  EXPECT_TRUE(SameFile("hard", "plain"));
+  EXPECT_FALSE(SameFile("plain", "folder"));
+  EXPECT_FALSE(SameFile("missing", "missing"));
 }
 
 // A link to a file not there yet gets its target created, and stays a link; one that cannot lead
@@ -459,7 +639,7 @@ TEST(DiskFiles, DanglingAndLoopingLinksAreKept) {
   for (const char* name : {"nowhere", "loop-a"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(files.WriteAtomic(name, "x"));
-    EXPECT_TRUE(files.LastFailure().refusedLink);
+    EXPECT_TRUE(files.LastFailure().refused);
     EXPECT_FALSE(files.LastFailure().reason.empty());
     EXPECT_FALSE(files.Append(name, "x"));
     EXPECT_EQ(files.ReadAll(name), std::nullopt);

@@ -123,6 +123,18 @@ TEST(PhoneNumbers, TelUrisAndRegionalForms) {
   EXPECT_EQ(back->extension, "12");
   EXPECT_FALSE(ReadTelUri("tel:555-0100;phone-context=example.com"));
   EXPECT_FALSE(ReadTelUri("mailto:a@b"));
+  // Texts no number is as long as never reach libphonenumber, whose first regex took 37 s over
+  // 100 kB of digits and did not end over 1 MB (this test's timeout is its guard).
+  const std::string digits(1 << 20, '5');
+  EXPECT_FALSE(ReadTelUri("tel:+1" + digits));
+  EXPECT_FALSE(ReadTelUri("tel:+1-212-555-0100;ext=" + digits));
+  EXPECT_FALSE(ReadAsE164("+1" + digits, "US"));
+  EXPECT_EQ(FormatForRegion({"+1" + digits, ""}, "US"), "");
+  EXPECT_EQ(FormatForRegion({"+12125550100", digits}, "US"), "");
+  const std::string longest = "tel:+1-212-555-0100" + std::string(49, '-');  // 64 after "tel:"
+  ASSERT_TRUE(ReadTelUri(longest));
+  EXPECT_EQ(ReadTelUri(longest)->e164, "+12125550100");
+  EXPECT_FALSE(ReadTelUri(longest + "-"));
   EXPECT_EQ(FormatForRegion({"+12125550100", ""}, "US"), "(212) 555-0100");
   EXPECT_EQ(FormatForRegion({"+442079460958", ""}, "US"), "+44 20 7946 0958");
 }

@@ -9,6 +9,10 @@
 
 namespace {
 
+// What libphonenumber reads at most; its first regex would take minutes over a longer text before
+// it looked at the length. The program passes far less.
+constexpr size_t kMaxText = 250;
+
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
 
@@ -20,6 +24,7 @@ bool CopyOut(const std::string& text, char* out, size_t size) {
 }
 
 int CountryCodeForRegion(const char* region, size_t regionSize) noexcept {
+  if (regionSize > kMaxText) return 0;
   try {
     return PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(std::string(region, regionSize));
   } catch (...) {
@@ -29,6 +34,7 @@ int CountryCodeForRegion(const char* region, size_t regionSize) noexcept {
 
 int ReadNumber(const char* text, size_t textSize, const char* region, size_t regionSize, int validOnly,
                char* e164, size_t e164Size, char* extension, size_t extensionSize) noexcept {
+  if (textSize > kMaxText || regionSize > kMaxText) return 0;
   try {
     const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
     PhoneNumber n;
@@ -46,6 +52,7 @@ int ReadNumber(const char* text, size_t textSize, const char* region, size_t reg
 
 long FormatForRegion(const char* e164, size_t e164Size, const char* extension, size_t extensionSize,
                      const char* region, size_t regionSize, char* out, size_t outSize) noexcept {
+  if (e164Size > kMaxText || extensionSize > kMaxText || regionSize > kMaxText) return -1;
   try {
     const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
     PhoneNumber n;
