@@ -59,6 +59,7 @@ CommandLine Failed(std::string message) {
 CommandLine ParseArguments(const std::vector<std::string>& args) {
   std::string toggles;
   bool noTitle = false;
+  bool mouse = false;
   std::string dataDir;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -74,6 +75,10 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
     }
     if (a == "--no-title") {
       noTitle = true;
+      continue;
+    }
+    if (a == "--mouse") {
+      mouse = true;
       continue;
     }
     if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
@@ -93,6 +98,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
   }
   CommandLine cl = ParseCommandLine(toggles);
   cl.noTitle = noTitle;
+  cl.mouse = mouse;
   cl.dataDir = dataDir;
   return cl;
 }
@@ -110,6 +116,8 @@ std::string HelpText() {
          "  -h, --help    this text\n"
          "  --version     the program's version\n"
          "  --no-title    straight to the directory screen, without the title screen\n"
+         "  --mouse       the wheel moves the selection, a click selects (also mouse = on\n"
+         "                in dolvane.conf)\n"
          "  --dir DIR     the data directory (phonelis, confdat.dat, diallog.log,\n"
          "                dolvane.conf); else DOLVANE_HOME, else the current directory\n";
 }

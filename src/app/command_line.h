@@ -24,6 +24,7 @@ struct CommandLine {
   long speed = 300;
 
   bool noTitle = false;   // --no-title: straight to the directory screen
+  bool mouse = false;     // --mouse: the wheel and clicks, as mouse = on in dolvane.conf
   std::string dataDir;    // --dir DIR; empty when not given
 };
 

@@ -105,6 +105,11 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
         else fail(where + ": modem is standard, voice or gsm, not \"" + Shown(value) + "\"");
+      } else if (key == "mouse") {
+        const std::string on = LowerAscii(value);
+        if (on == "on") s.mouse = true;
+        else if (on == "off") s.mouse = false;
+        else fail(where + ": mouse is on or off, not \"" + Shown(value) + "\"");
       } else {
         fail(where + ": no setting called \"" + Shown(key) + "\"");
       }
@@ -130,8 +135,10 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
   if (!s.problem.empty()) {
     // Nothing of a faulty setting is used: no half-understood route.
     const std::string problem = s.problem;
+    const bool mouse = s.mouse;  // not a dial setting: a fault elsewhere does not take it away
     s = DialSettings{};
     s.problem = problem;
+    s.mouse = mouse;
   }
   return s;
 }

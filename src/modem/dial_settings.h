@@ -25,6 +25,8 @@ struct DialSettings {
   std::string host;           // DialRoute::Baresip: its control socket
   int port = 0;
   std::string target = "{digits}";  // DialRoute::Baresip: what is dialed, with placeholders
+  // mouse = on: the wheel and clicks on the directory screen (read at the start).
+  bool mouse = false;
   // The first fault found in the file or the variables, e.g. "dolvane.conf, line 3: ..."; while it
   // is set nothing is dialed or sent anywhere.
   std::string problem;

@@ -482,7 +482,7 @@ TEST(DataFiles, AnotherUsersFilesInASharedDirectoryAreRefused) {
     };
     s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
     if (c.said == nullptr) s.term.Press(keys::Down).Press(keys::Enter);
-    s.term.Press(keys::Esc);
+    s.term.Wait(100).Press(keys::Esc);  // once a notice is gone
     EXPECT_EQ(s.Run(""), 0);
     EXPECT_EQ(ReadFileBytes(c.name), c.bytes);
     for (const FakeSerial::Sent& w : s.serial.writes) EXPECT_EQ(w.bytes.find("AT&F&W0"), std::string::npos);
