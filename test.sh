@@ -17,7 +17,7 @@ case "${1:-}" in
 esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
   libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
-  libphonenumber-dev tzdata lld abook khard python3-vobject radicale vdirsyncer \
+  libphonenumber-dev tzdata lld abook khard python3-vobject radicale vdirsyncer mutt \
   nlohmann-json3-dev baresip
 jobs="$(nproc)"
 

@@ -1,5 +1,7 @@
 #include "accessories/area_codes.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "numbering/area_code_table.h"
@@ -19,9 +21,28 @@ constexpr int kInstructionWidth = 49;
 static_assert(kInstructions.size() == 5 * kInstructionWidth);
 
 constexpr int kFirstListRow = 11;
-constexpr int kGroupCount = static_cast<int>(kAreaGroups.size());
 
-// The finder's window and what it shows; the group is an index into kAreaGroups.
+// A state's entries shown a list at a time: a group longer than the list takes several pages.
+constexpr std::size_t CountPages() {
+  std::size_t n = 0;
+  for (const AreaGroup& g : kAreaGroups)
+    n += (static_cast<std::size_t>(g.last - g.first) + kAreaListRows) / kAreaListRows;
+  return n;
+}
+
+constexpr std::array<AreaPage, CountPages()> MakePages() {
+  std::array<AreaPage, CountPages()> pages{};
+  std::size_t p = 0;
+  for (const AreaGroup& g : kAreaGroups)
+    for (int first = g.first; first <= g.last; first += static_cast<int>(kAreaListRows))
+      pages[p++] = {first, std::min(g.last, first + static_cast<int>(kAreaListRows) - 1)};
+  return pages;
+}
+
+constexpr auto kPages = MakePages();
+constexpr int kPageCount = static_cast<int>(kPages.size());
+
+// The finder's window and what it shows; the page is an index into kPages.
 class AreaScreen {
  public:
   explicit AreaScreen(App& app) : app_(app) {}
@@ -32,7 +53,7 @@ class AreaScreen {
  private:
   void ClearList();
   void ShowEntry(int row, const AreaCode& entry);
-  void ShowGroup();
+  void ShowPage();
   void ShowSearchText(SearchEdit edit);
   void Search();
   // True when the key changed the screen.
@@ -40,7 +61,7 @@ class AreaScreen {
   bool HandleCharacter(char c);
 
   App& app_;
-  int group_ = 0;
+  int page_ = 0;
   std::string text_;
 };
 
@@ -67,7 +88,7 @@ void AreaScreen::Open() {
   w.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   w.WinPrintAt(kPopupWindow, 7, 10, "_");
 
-  ShowGroup();
+  ShowPage();
   app_.Redraw();
 }
 
@@ -81,14 +102,14 @@ void AreaScreen::ClearList() {
 }
 
 void AreaScreen::ShowEntry(int row, const AreaCode& entry) {
-  app_.win.WinPrintAt(kPopupWindow, row, 3, entry.region);
-  app_.win.WinPrintAt(kPopupWindow, row, 51, entry.code);
+  app_.win.WinPrintAt(kPopupWindow, row, 3, entry.region());
+  app_.win.WinPrintAt(kPopupWindow, row, 51, entry.code());
 }
 
-void AreaScreen::ShowGroup() {
+void AreaScreen::ShowPage() {
   ClearList();
-  const AreaGroup g = kAreaGroups[group_];
-  for (int i = g.first; i <= g.last; ++i) ShowEntry(kFirstListRow + i - g.first, kAreaCodes[i - 1]);
+  const AreaPage p = kPages[page_];
+  for (int i = p.first; i <= p.last; ++i) ShowEntry(kFirstListRow + i - p.first, kAreaCodes[i - 1]);
 }
 
 void AreaScreen::ShowSearchText(SearchEdit edit) {
@@ -110,24 +131,24 @@ bool AreaScreen::HandleExtended(int code) {
   switch (code) {
     case keys::kDown:
     case keys::kPgDn:
-      if (group_ + 1 >= kGroupCount) return false;
-      ++group_;
+      if (page_ + 1 >= kPageCount) return false;
+      ++page_;
       break;
     case keys::kUp:
     case keys::kPgUp:
-      if (group_ == 0) return false;
-      --group_;
+      if (page_ == 0) return false;
+      --page_;
       break;
     case keys::kHome:
-      group_ = 0;
+      page_ = 0;
       break;
     case keys::kEnd:
-      group_ = kGroupCount - 1;
+      page_ = kPageCount - 1;
       break;
     default:
       return false;
   }
-  ShowGroup();
+  ShowPage();
   return true;
 }
 
@@ -176,13 +197,16 @@ std::vector<std::size_t> SearchAreaCodes(std::string_view text, std::size_t limi
     const AreaCode& entry = kAreaCodes[i];
     // Compared over the full blank-padded width, so trailing blanks in the text can match.
     region.assign(kAreaRegionWidth, ' ');
-    for (std::size_t c = 0; c < entry.region.size(); ++c) region[c] = UpperAscii(entry.region[c]);
+    const std::string_view name = entry.region();
+    for (std::size_t c = 0; c < name.size(); ++c) region[c] = UpperAscii(name[c]);
     // The instructions promise that typing a code finds its region.
-    if (region.find(text) != std::string::npos || entry.code.starts_with(text))
+    if (region.find(text) != std::string::npos || entry.code().starts_with(text))
       found.push_back(i);
   }
   return found;
 }
+
+std::span<const AreaPage> AreaListPages() { return kPages; }
 
 SearchEdit EditAreaSearch(std::string& text, char key) {
   if (key == keys::Backspace.Character()) {

@@ -1,6 +1,4 @@
 // dlv13: the telephone directory and modem dialer.
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/descriptor_stream.h"
 #include "platform/files.h"
+#include "platform/own_program.h"
 #include "platform/terminfo_terminal.h"
 #include "platform/phone_numbers.h"
 #include "platform/printer_channel.h"
@@ -46,13 +45,7 @@ std::string Env(const std::string& name) {
 // data directory.
 std::string DataDirBesideBinary() {
   const std::string fromBin = DOLVANE_DATADIR_FROM_BIN;
-  if (fromBin.empty()) return "";
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  const std::string exe(buf, static_cast<size_t>(n));
-  const std::string dir = exe.substr(0, exe.rfind('/')) + "/" + fromBin;
-  return access((dir + "/README.DOC").c_str(), R_OK) == 0 ? dir : "";
+  return fromBin.empty() ? "" : FolderBesideProgram(fromBin, "README.DOC");
 }
 
 }  // namespace
@@ -60,7 +53,7 @@ std::string DataDirBesideBinary() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsInterchangeCommand(args)) {
-    DescriptorStreamBuf outBuf(STDOUT_FILENO), errBuf(STDERR_FILENO), inBuf(STDIN_FILENO);
+    DescriptorStreamBuf outBuf(kStandardOutputFd), errBuf(kStandardErrorFd), inBuf(kStandardInputFd);
     std::ostream out(&outBuf), err(&errBuf);
     std::istream in(&inBuf);
     err.setf(std::ios::unitbuf);  // each message out at once, as std::cerr's
@@ -78,7 +71,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dlv13: %s\n", cl.error.c_str());
       return kExitBadOption;
     case CommandLine::Action::Usage:
-      if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+      if (StandardOutputIsTerminal()) std::fputs("\033[H\033[2J", stdout);
       std::fputs(UsageText().c_str(), stdout);
       return 1;
     case CommandLine::Action::Run:

@@ -38,6 +38,17 @@ struct Command {
   std::string_view helpLabel;  // its key on the key help, "" when the key help leaves it out
 };
 
+// The setup menu, then the modem set-up with what it chose, and the file written on Save.
+void Configure(App& app) {
+  const SetupExit exit = SetupMenu(app);
+  if (exit == SetupExit::Cancel) return;
+  RunModemSetup(app);
+  if (exit == SetupExit::Save) {
+    SaveConfig(app);
+    app.popups.CloseAll();
+  }
+}
+
 void MoveSelection(App& app, int to) {
   app.directory.selection = to;
   ShowList(app);
@@ -106,7 +117,7 @@ constexpr Command kCommands[] = {
     {Key::Char('T'), Needs::Nothing, TimeZones, "T"},
     {Key::Char('Q'), Needs::Nothing, QuickMemo, "Q"},
     {Key::Char('G'), Needs::Nothing, Hangman, "G"},
-    {Key::Char('X'), Needs::Nothing, SetupMenu, "X"},
+    {Key::Char('X'), Needs::Nothing, Configure, "X"},
     {Key::Char('V'), Needs::Nothing, ViewCallLog, "V"},
     {Key::Char('E'), Needs::Entries, EditEntry, "E/N"},
     {Key::Char('N'), Needs::Entries, EditNotes, "E/N"},
@@ -170,7 +181,7 @@ void CommandLoop::Run() {
     try {
       if (openSetupMenu) {
         openSetupMenu = false;
-        SetupMenu(app_);
+        Configure(app_);
         continue;
       }
       if (!Pass()) return;
@@ -248,6 +259,10 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.options.speedFromCommandLine = cl.speedGiven;
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   app.onCallTimerCleared = [&app] { CompleteLogLine(app); };
+  app.drawBackground = [&app] {
+    DrawDirectoryScreen(app);
+    ShowList(app, true, false);
+  };
   try {
     StartUp(app, !cl.noTitle);
     LoadConfig(app);

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "config/config_file.h"
-#include "directory/directory_screen.h"
-#include "modem/modem_port.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -144,10 +141,9 @@ void ShowValues(App& app) {
 // Colour changes show at once on the directory screen behind the menu.
 void RepaintBehind(App& app) {
   app.win.WinHide(kPopupWindow);
-  DrawDirectoryScreen(app);
+  app.DrawBackground();
   app.win.WinShow(kPopupWindow);
   app.Redraw();
-  ShowList(app);
 }
 
 // Edits a text setting in a field window laid over the menu's row; Esc keeps the old text.
@@ -206,7 +202,7 @@ std::string SignedText(int value) {
          " ";
 }
 
-void SetupMenu(App& app) {
+SetupExit SetupMenu(App& app) {
   AppConfig& c = app.config;
   const AppConfig snapshot = c;
   OpenMenu(app);
@@ -232,10 +228,9 @@ void SetupMenu(App& app) {
     if (k == keys::Esc.Character()) {
       c = snapshot;
       app.popups.CloseAll();
-      DrawDirectoryScreen(app);
+      app.DrawBackground();
       app.Redraw();
-      ShowList(app);
-      return;
+      return SetupExit::Cancel;
     }
     if (k == 'S') {
       app.win.WinClear(kPopupWindow);
@@ -243,15 +238,11 @@ void SetupMenu(App& app) {
       app.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
       PrintAt(app, 8, 17, "Saving CONFDAT.DAT");
       app.Redraw();
-      RunModemSetup(app);
-      SaveConfig(app);
-      app.popups.CloseAll();
-      return;
+      return SetupExit::Save;
     }
     if (k == 'U') {
       app.popups.CloseAll();
-      RunModemSetup(app);
-      return;
+      return SetupExit::Use;
     }
     bool changed = true;
     switch (k) {

@@ -5,7 +5,13 @@
 
 class App;
 
-void SetupMenu(App& app);
+// How the setup menu was left. On Use and Save the program sets the modem up with the settings;
+// on Save it then writes them to the file (a modem that does not answer leaves the file as it was)
+// and takes down the "Saving CONFDAT.DAT" notice that the menu leaves up.
+enum class SetupExit { Cancel, Use, Save };
+// X: the setup menu over the directory screen, which it repaints through App::DrawBackground when
+// a colour changes.
+SetupExit SetupMenu(App& app);
 
 // --- The menu's rules, free of the screen. ---
 

@@ -33,11 +33,11 @@ void RemoveEntry(DirectoryTable& table, int selection) {
   if (selection < 1 || selection > table.Count()) return;
   const int count = table.Count() - 1;
   if (selection > count) {
-    table.At(selection) = BlankEntry();
+    table.ClearSlot(selection);
     return;
   }
-  for (int i = selection; i <= count; ++i) std::swap(table.At(i), table.At(i + 1));
-  table.At(count + 1) = BlankEntry();
+  for (int i = selection; i <= count; ++i) table.SwapSlots(i, i + 1);
+  table.ClearSlot(count + 1);
   table.SetCount(count);
 }
 

@@ -4,6 +4,7 @@
 
 #include "directory/directory_screen.h"
 #include "records/phonelis_file.h"
+#include "records/sync_state.h"
 #include "runtime/app.h"
 #include "runtime/notices.h"
 
@@ -22,6 +23,46 @@ PhoneEntry SampleEntry() {
 }
 
 // The file stays as it is for the rest of the run, and the user hears why at the exit.
+constexpr const char* kSyncTopic = "sync state";
+
+// The sync state's links, found again for the entries just loaded. A state the program cannot
+// read is left to the sync, which says what is wrong with it.
+void LoadSyncLinks(App& app) {
+  ProgramSyncLinks& sync = app.directoryFile.sync;
+  sync = {};
+  app.directory.MarkOrigins();
+  Files& files = app.platform.files;
+  const std::string path = app.DataFile(kSyncStateFile);
+  files.RemoveStaleTemporaries(path);
+  if (!files.Exists(path)) return;
+  const std::optional<std::string> text = files.ReadAll(path);
+  if (!text) return;
+  SyncStateRead read = ParseSyncState(*text);
+  if (!read.ok) return;
+  sync.active = true;
+  sync.state = std::move(read.state);
+  sync.links = ResolveLinks(sync.state, app.directory, ContentStamp(FormatDirectory(app.directory)));
+}
+
+// Before phonelis: the state then describes the file to come and, as the previous one, the
+// file still there, so that a save cut short between the two leaves both findable.
+SyncState NextSyncState(App& app, const std::string& bytes, std::vector<LinkRef>& links) {
+  const ProgramSyncLinks& sync = app.directoryFile.sync;
+  const DirectoryTable& table = app.directory;
+  std::vector<int> origin(static_cast<size_t>(table.Count()) + 1, 0);
+  for (int i = 1; i <= table.Count(); ++i) origin[static_cast<size_t>(i)] = table.origin[static_cast<size_t>(i - 1)];
+  links = FollowOrigins(sync.links, origin);
+  SyncState next = sync.state;
+  RecordSlots(next, links, table, ContentStamp(bytes));
+  if (!app.platform.files.WriteAtomic(app.DataFile(kSyncStateFile), FormatSyncState(next)))
+    app.exitMessages.Set(kSyncTopic, "cannot save " + app.DataFile(kSyncStateFile) + ": " +
+                                         app.platform.files.LastFailure().Brief() +
+                                         "; the next sync finds the entries again by name and number");
+  else
+    app.exitMessages.Clear(kSyncTopic);
+  return next;
+}
+
 [[noreturn]] void RefuseFile(App& app, const std::string& why, const char* what = "read") {
   for (PhoneEntry& e : app.directory.slots) e = BlankEntry();
   app.directory.SetCount(0);
@@ -64,7 +105,9 @@ void LoadDirectory(App& app) {
   const std::string_view head = std::string_view(*data).substr(0, kDirectoryHeadBytes);
   int announced = 0;
   // A load that failed part-way keeps the entries read before the failure, and counts them.
-  if (ParseDirectory(head, directory, &announced)) return;
+  const bool whole = ParseDirectory(head, directory, &announced);
+  LoadSyncLinks(app);
+  if (whole) return;
   // Entries missing from a file that goes on: its first line did not end within the limit.
   if (longer) RefuseFile(app, "its first line is too long");
   app.exitMessages.Set(kLoadTopic, path + ": its first line announces " + std::to_string(announced) +
@@ -81,9 +124,20 @@ void SaveDirectory(App& app) {
   app.Redraw();
   // The file the load could not read is kept; the reason is already noted for the exit.
   if (app.directoryFile.loadFailed) DiskError(app);
+  const std::string bytes = FormatDirectory(app.directory);
+  ProgramSyncLinks& sync = app.directoryFile.sync;
+  std::vector<LinkRef> links;
+  SyncState next;
+  if (sync.active) next = NextSyncState(app, bytes, links);
   const PhonelisSave result = SavePhonelis(app.platform.files, app.platform.clock, app.DataFile(kDirectoryFile),
-                                           FormatDirectory(app.directory), app.directoryFile.stamp);
+                                           bytes, app.directoryFile.stamp);
   app.directoryFile.stamp = result.known;
+  if (sync.active && result.saved) {
+    // The entries' places now are where the next save finds them from.
+    sync.state = std::move(next);
+    sync.links = std::move(links);
+    app.directory.MarkOrigins();
+  }
   if (!result.keptChanged.empty()) app.exitMessages.Set(result.keptChanged, result.keptChanged);
   if (!result.saved) {
     app.exitMessages.Set(kSaveTopic, result.failure);

@@ -80,8 +80,8 @@ void InsertEntry(App& app) {
   const int selection = directory.selection;
   if (count >= kMaxEntries || selection < 1 || selection > count + 1) return;
   directory.SetCount(count + 1);
-  for (int i = count + 1; i > selection; --i) std::swap(directory.At(i), directory.At(i - 1));
-  directory.At(selection) = BlankEntry();
+  for (int i = count + 1; i > selection; --i) directory.SwapSlots(i, i - 1);
+  directory.ClearSlot(selection);
   ShowList(app, false, false);
   RunEntryForm(app);
 }

@@ -45,7 +45,7 @@ void ShellSortEntries(DirectoryTable& table) {
     for (int i = 1; i <= count - gap; ++i) {
       for (int j = i; j > 0; j -= gap) {
         if (!(table.At(j) > table.At(j + gap))) break;
-        std::swap(table.At(j), table.At(j + gap));  // swaps the strings' buffers, not their bytes
+        table.SwapSlots(j, j + gap);
       }
     }
   }

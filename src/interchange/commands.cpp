@@ -3,6 +3,7 @@
 #include "interchange/interchange_commands.h"
 #include "interchange/report.h"
 #include "platform/data_dir_lock.h"
+#include "platform/folders.h"
 #include "platform/phone_numbers.h"
 
 int TakeDataDirLock(const std::string& dir, DataDirLock& lock, std::string& message) {
@@ -18,6 +19,15 @@ int TakeDataDirLock(const std::string& dir, DataDirLock& lock, Report& report) {
   return status;
 }
 
+namespace {
+
+// An import of a folder goes through the sync state, an import of a file does not.
+bool IsFolderImport(const InterchangeRequest& r) {
+  return r.format != nullptr ? r.format->folder : r.target != "-" && IsDirectory(r.target);
+}
+
+}  // namespace
+
 int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in,
                    std::string (*getenv)(const char*)) {
   Report report(err);
@@ -32,8 +42,14 @@ int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std:
   const std::string region = DefaultRegion(getenv);
   int status = 0;
   switch (r.command) {
-    case InterchangeCommand::kExport: status = RunExport(r, dir, region, out, report); break;
-    case InterchangeCommand::kImport: status = RunImport(r, dir, region, in, report); break;
+    case InterchangeCommand::kExport:
+      status = r.format->folder ? RunSync(r, dir, region, SyncMode::kExport, report) : RunExport(r, dir, region, out, report);
+      break;
+    case InterchangeCommand::kImport:
+      status = IsFolderImport(r) ? RunSync(r, dir, region, SyncMode::kImport, report) : RunImport(r, dir, region, in, report);
+      break;
+    case InterchangeCommand::kSync: status = RunSync(r, dir, region, SyncMode::kSync, report); break;
+    case InterchangeCommand::kMuttQuery: status = RunMuttQuery(r, dir, out, report); break;
     case InterchangeCommand::kQuery:
     case InterchangeCommand::kLookup:
     case InterchangeCommand::kList: status = RunRead(r, dir, region, out, report); break;

@@ -1,4 +1,5 @@
-// --import FILE|FOLDER: contacts into the phonebook, as entries that are not there yet.
+// --import FILE: contacts into the phonebook, as entries that are not there yet (a folder goes
+// through the sync: sync_command.cpp).
 #include <algorithm>
 #include <istream>
 #include <iterator>
@@ -20,34 +21,6 @@ struct Source {
   std::string name;  // for messages
   ContactsRead read;
 };
-
-// The files of a vdir, read as vCards; false (reported) when the folder or a file cannot be read.
-bool ReadFolder(const std::string& folder, const InterchangeFormat& format, const std::string& region,
-                std::vector<Source>& sources, Report& report) {
-  std::vector<std::string> names;
-  std::string error;
-  if (!ListFiles(folder, ".vcf", names, error)) {
-    report.Line("cannot read the folder ", Shown(folder), ": ", error, "; phonelis is left as it is");
-    return false;
-  }
-  for (const std::string& name : names) {
-    std::string data;
-    const std::string path = folder + "/" + name;
-    if (!ReadWholeFile(path, data, error)) {
-      report.Line("cannot read ", Shown(path), ": ", error, "; phonelis is left as it is");
-      return false;
-    }
-    sources.push_back({path, format.read(data, region)});
-  }
-  // A folder has no order of its own: its contacts join in the order of their names.
-  std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
-    const auto key = [](const Source& s) {
-      return s.read.ok && !s.read.contacts.empty() ? FoldCp437(Utf8ToCp437(s.read.contacts[0].name).bytes) : "";
-    };
-    return key(a) < key(b);
-  });
-  return true;
-}
 
 bool ReadFile(const InterchangeRequest& r, const std::string& region, std::istream& in, std::vector<Source>& sources,
               Report& report) {
@@ -75,10 +48,7 @@ int RunImport(const InterchangeRequest& r, const std::string& dir, const std::st
   if (!LoadPhonebook(dir, table, true, report, &read)) return kExitFailed;
 
   std::vector<Source> sources;
-  const bool folder = r.format != nullptr ? r.format->folder : r.target != "-" && IsDirectory(r.target);
-  if (folder ? !ReadFolder(r.target, r.format != nullptr ? *r.format : *FindFormat("vdir"), region, sources, report)
-             : !ReadFile(r, region, in, sources, report))
-    return kExitFailed;
+  if (!ReadFile(r, region, in, sources, report)) return kExitFailed;
 
   std::vector<PhoneEntry> incoming;
   for (const Source& s : sources) {

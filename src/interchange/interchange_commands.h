@@ -6,6 +6,7 @@
 
 #include "interchange/report.h"
 #include "interchange/request.h"
+#include "interchange/sync_merge.h"
 
 class DataDirLock;
 
@@ -13,6 +14,12 @@ int RunExport(const InterchangeRequest& request, const std::string& dir, const s
               std::ostream& out, Report& report);
 int RunImport(const InterchangeRequest& request, const std::string& dir, const std::string& region,
               std::istream& in, Report& report);
+// --sync FOLDER (kSync), --export vdir FOLDER (kExport), --import FOLDER (kImport).
+int RunSync(const InterchangeRequest& request, const std::string& dir, const std::string& region, SyncMode mode,
+            Report& report);
+// --mutt-query TEXT: the e-mail addresses the sync state keeps of the linked cards, in the form
+// mail clients read (abook's): a status line, then "address<TAB>name<TAB>numbers" a line.
+int RunMuttQuery(const InterchangeRequest& request, const std::string& dir, std::ostream& out, Report& report);
 // --query, --lookup and --list.
 int RunRead(const InterchangeRequest& request, const std::string& dir, const std::string& region,
             std::ostream& out, Report& report);

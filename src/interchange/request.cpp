@@ -18,6 +18,8 @@ constexpr CommandWord kCommandWords[] = {
     {"--query", InterchangeCommand::kQuery, "a text"},
     {"--lookup", InterchangeCommand::kLookup, "a number"},
     {"--list", InterchangeCommand::kList, nullptr},
+    {"--sync", InterchangeCommand::kSync, "the folder to sync with"},
+    {"--mutt-query", InterchangeCommand::kMuttQuery, "a text"},
 };
 
 const CommandWord* FindCommandWord(const std::string& a) {
@@ -56,6 +58,10 @@ bool ParseInterchangeRequest(const std::vector<std::string>& args, InterchangeRe
       if (missing) return error = "--format needs " + ImportFormatNames(", ", " or "), false;
       formatName = *format;
       formatGiven = true;
+    } else if (a == "--force") {
+      r.force = true;
+    } else if (a == "--reset-state") {
+      r.resetState = true;
     } else if (const CommandWord* word = FindCommandWord(a)) {
       if (command != nullptr) return error = std::string("one command at a time: ") + command->word + " and " + a, false;
       command = word;
@@ -80,6 +86,9 @@ bool ParseInterchangeRequest(const std::vector<std::string>& args, InterchangeRe
     }
   }
   if (command == nullptr) return error = "no command", false;
+  if (r.resetState && r.command != InterchangeCommand::kSync) return error = "--reset-state goes with --sync", false;
+  if (r.force && r.command != InterchangeCommand::kSync && r.command != InterchangeCommand::kImport)
+    return error = "--force goes with --sync or --import", false;
   if (formatGiven) r.format = FindFormat(formatName);
   if (r.command == InterchangeCommand::kExport) {
     if (r.format == nullptr || !r.format->CanExport())
@@ -108,5 +117,6 @@ std::string InterchangeUsage() {
   return "usage: dlv13 [--dir DIR] --export " + files + " [FILE]\n"
          "       dlv13 [--dir DIR] --export " + folders + " FOLDER\n"
          "       dlv13 [--dir DIR] --import FILE|FOLDER [--format " + ImportFormatNames("|", "|") + "]\n"
-         "       dlv13 [--dir DIR] --query TEXT | --lookup NUMBER | --list\n";
+         "       dlv13 [--dir DIR] --sync FOLDER [--force] [--reset-state]\n"
+         "       dlv13 [--dir DIR] --query TEXT | --mutt-query TEXT | --lookup NUMBER | --list\n";
 }

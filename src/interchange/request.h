@@ -5,7 +5,7 @@
 
 #include "interchange/formats.h"
 
-enum class InterchangeCommand { kExport, kImport, kQuery, kLookup, kList };
+enum class InterchangeCommand { kExport, kImport, kQuery, kLookup, kList, kSync, kMuttQuery };
 
 struct InterchangeRequest {
   InterchangeCommand command = InterchangeCommand::kList;
@@ -13,6 +13,8 @@ struct InterchangeRequest {
   const InterchangeFormat* format = nullptr;     // --export FORMAT, --import --format F
   std::string target;                            // the file or folder, the text or the number
   bool hasTarget = false;
+  bool force = false;       // --force: a sync against a side that is suddenly empty
+  bool resetState = false;  // --reset-state: the sync state started again from both sides
 };
 
 // False, with a one-line error (outside text already shown safely), when the words are wrong.

@@ -110,6 +110,8 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         if (on == "on") s.mouse = true;
         else if (on == "off") s.mouse = false;
         else fail(where + ": mouse is on or off, not \"" + Shown(value) + "\"");
+      } else if (key == "sync-conflict") {
+        // --sync's, which reads and checks it
       } else {
         fail(where + ": no setting called \"" + Shown(key) + "\"");
       }

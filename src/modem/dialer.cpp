@@ -255,9 +255,11 @@ void RunDialer(App& app) {
   // Number and prefix come from files: control codes show as blanks.
   PrintAt(app, 7, 7, VisibleText(plan.shownPrefixOrNumber));
   if (!plan.shownNumberAfterPrefix.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownNumberAfterPrefix));
-  // The callee's local time goes on the line under the number.
-  CalleeTimeLine callee(app, KeypadMode(d.mode) ? "" : plan.dialNumber,
-                        plan.shownNumberAfterPrefix.empty() ? 8 : 9);
+  // Where the number rings goes under the name; the callee's local time on the line under the
+  // number.
+  const std::string calleeNumber = KeypadMode(d.mode) ? "" : plan.dialNumber;
+  ShowCalleePlace(app, calleeNumber, 5);
+  CalleeTimeLine callee(app, calleeNumber, plan.shownNumberAfterPrefix.empty() ? 8 : 9);
 
   for (const Text& t : kInstructions) {
     win.WinSetColor(kPopupWindow, t.color, kBlack);

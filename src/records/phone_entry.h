@@ -1,8 +1,10 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // An entry is one blank-padded text: name 1-21, number 22-51, notes 52-89.
 constexpr int kEntryLength = 89;
@@ -39,6 +41,23 @@ class DirectoryTable {
   bool SelectionIsEntry() const { return selection >= 1 && selection <= count_; }
 
   std::array<PhoneEntry, kTableSlots> slots;
+
+  // Where each slot's entry was when the table was last loaded or saved (1-based), 0 for one put
+  // there since: the sync state's links follow their entries through inserts, deletes and sorts.
+  // Entries change places only through these.
+  std::array<std::uint16_t, kTableSlots> origin{};
+  void SwapSlots(int a, int b) {
+    std::swap(At(a), At(b));  // the strings' buffers, not their bytes
+    std::swap(origin[static_cast<size_t>(a - 1)], origin[static_cast<size_t>(b - 1)]);
+  }
+  void ClearSlot(int i) {
+    At(i) = BlankEntry();
+    origin[static_cast<size_t>(i - 1)] = 0;
+  }
+  void MarkOrigins() {
+    for (size_t i = 0; i < origin.size(); ++i)
+      origin[i] = static_cast<std::uint16_t>(static_cast<int>(i) < count_ ? i + 1 : 0);
+  }
 
  private:
   int count_ = 0;

@@ -128,6 +128,12 @@ class App : public KeySource {
   // Runs after F10 has taken the call timer off the clock line: the program completes the
   // call's log line there.
   std::function<void()> onCallTimerCleared;
+  // Draws the screen behind the pop-ups (the directory screen) again in the current colours, into
+  // its window only; set by the program, which knows that feature.
+  std::function<void()> drawBackground;
+  void DrawBackground() {
+    if (drawBackground) drawBackground();
+  }
 
   // Set from the signal handler; the next key read leaves through the exit path.
   static void RequestTerminate();

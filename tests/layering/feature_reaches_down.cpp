@@ -1,4 +1,4 @@
-// Built as part of the directory feature: the layers below it are in reach.
+// Compiled with the directory feature's include folders: the layers below it are in reach.
 #include "runtime/app.h"
 #include "screen/windows.h"
 

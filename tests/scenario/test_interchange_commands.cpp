@@ -63,11 +63,14 @@ TEST(InterchangeCommands, EveryFormatRoundTripsThePhonebook) {
     fs::create_directory(fresh);
     const Outcome imported = Dlv({"--dir", fresh, "--import", file});
     ASSERT_EQ(imported.status, 0) << format << imported.err;
-    EXPECT_EQ(imported.err, "dlv13: 6 entries added\n") << format;  // nothing cut, nothing changed
+    // Nothing cut, nothing changed.
+    EXPECT_EQ(imported.err, f.folder ? "dlv13: " + file + ": phonelis: 6 added, 0 changed, 0 deleted\n"
+                                     : "dlv13: 6 entries added\n") << format;
     // A folder has no order: its cards come in by name.
     EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(f.folder ? sorted : kBook)) << format;
     const Outcome again = Dlv({"--dir", fresh, "--import", file});
-    EXPECT_EQ(again.err, "dlv13: 0 entries added, 6 already present\n") << format;
+    EXPECT_EQ(again.err, f.folder ? "dlv13: " + file + ": phonelis: 0 added, 0 changed, 0 deleted\n"
+                                  : "dlv13: 0 entries added, 6 already present\n") << format;
   }
   // To standard output, the same bytes as to a file.
   EXPECT_EQ(Dlv({"--dir", "home", "--export", "csv"}).out, ReadFileBytes("out.csv"));
@@ -83,26 +86,31 @@ TEST(InterchangeCommands, VdirIsStableAndFollowsChanges) {
   const auto first = FolderBytes("cards");
   EXPECT_EQ(first.size(), 6u);
   Outcome second = Dlv({"--export", "vdir", "cards"});
-  EXPECT_EQ(second.err, "dlv13: cards: 0 cards written, 0 removed, 6 unchanged\n");
+  EXPECT_EQ(second.err, "dlv13: cards: cards: 0 added, 0 changed, 0 removed\n");
   // Import of the same folder adds nothing, and the next export changes no file.
-  EXPECT_EQ(Dlv({"--import", "cards"}).err, "dlv13: 0 entries added, 6 already present\n");
+  EXPECT_EQ(Dlv({"--import", "cards"}).err, "dlv13: cards: phonelis: 0 added, 0 changed, 0 deleted\n");
   ASSERT_EQ(Dlv({"--export", "vdir", "cards"}).status, 0);
   EXPECT_EQ(FolderBytes("cards"), first);
 
+  // phonelis rewritten by another program: Ann's number changed, José deleted.
   std::vector<std::string> changed = kBook;
   changed[0] = Entry("Ann Lee", "(212) 555-0111", "cell");
   changed.erase(changed.begin() + 1);
   WriteFileBytes("phonelis", PhonelisBytes(changed));
   second = Dlv({"--export", "vdir", "cards"});
-  EXPECT_EQ(second.err, "dlv13: cards: 1 cards written, 1 removed, 4 unchanged\n");
+  // An export deletes no card: José's waits for a sync.
+  EXPECT_EQ(second.err, "dlv13: cards: cards: 0 added, 1 changed, 0 removed\n");
   const auto after = FolderBytes("cards");
-  EXPECT_EQ(after.size(), 5u);
+  EXPECT_EQ(after.size(), 6u);
   for (const auto& [name, bytes] : after) {
     ASSERT_TRUE(first.count(name)) << name;  // the changed card kept its file
     if (bytes != first.at(name)) {
       EXPECT_NE(bytes.find("tel:+12125550111"), std::string::npos);
     }
   }
+  const Outcome synced = Dlv({"--sync", "cards"});
+  EXPECT_EQ(synced.err, "dlv13: cards: cards: 0 added, 0 changed, 1 removed; phonelis: 0 added, 0 changed, 0 deleted\n");
+  EXPECT_EQ(FolderBytes("cards").size(), 5u);
 }
 
 TEST(InterchangeCommands, BadInputChangesNothingAndNamesFileAndLine) {
@@ -122,7 +130,6 @@ TEST(InterchangeCommands, BadInputChangesNothingAndNamesFileAndLine) {
       {{"--import", "bad.vcf"}, "dlv13: bad.vcf:5: the card is not ended (no END:VCARD); nothing imported"},
       {{"--import", "bad.csv"}, "dlv13: bad.csv:3: a quoted field is not closed; nothing imported"},
       {{"--import", "binary.vcf"}, "dlv13: binary.vcf:2: a binary file, not text; nothing imported"},
-      {{"--import", "vdir"}, "dlv13: vdir/b.vcf:3: no ':' in the line; nothing imported"},
       {{"--import", "missing.vcf"}, "dlv13: cannot read missing.vcf: No such file or directory"},
       {{"--import", "bad.csv", "--format", "vdir"}, "dlv13: cannot read the folder bad.csv: Not a directory"},
   };
@@ -134,6 +141,13 @@ TEST(InterchangeCommands, BadInputChangesNothingAndNamesFileAndLine) {
     EXPECT_EQ(ReadFileBytes("phonelis"), before);
   }
   EXPECT_FALSE(FileExists("phonelis~"));
+  // A card of a folder that cannot be read is said with its file and line, and skipped; the
+  // others come in, and it is left as it is.
+  const Outcome skipped = Dlv({"--import", "vdir"});
+  EXPECT_EQ(skipped.status, 0);
+  EXPECT_EQ(skipped.err, "dlv13: vdir/b.vcf:3: no ':' in the line; the card is left as it is, and skipped\n"
+                         "dlv13: vdir: phonelis: 1 added, 0 changed, 0 deleted; 1 skipped\n");
+  EXPECT_EQ(ReadFileBytes("vdir/b.vcf"), "BEGIN:VCARD\nFN:B\nno colon\nEND:VCARD\n");
   // A damaged phonelis is neither exported nor imported into.
   WriteFileBytes("phonelis", "5\r\n" + Entry("Only one") + "\r\n");
   EXPECT_EQ(Dlv({"--import", "vdir/a.vcf"}).status, kExitFailed);

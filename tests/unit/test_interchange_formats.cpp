@@ -235,45 +235,6 @@ TEST(PhonebookEntries, MergeSkipsWhatIsThereAndKeepsTheLimit) {
   EXPECT_EQ(table.Count(), kMaxEntries);
 }
 
-TEST(Vdir, SecondExportKeepsEveryFileAndAChangeKeepsItsUid) {
-  DirectoryTable table = TableOf({Entry("Ann Lee", "(212) 555-0100", "cell"), Entry("Bo", "555-0101", "friend"),
-                                  Entry("Cy", "555-0102")});
-  const VdirPlan first = PlanVdirExport({}, table, "US");
-  ASSERT_EQ(first.write.size(), 3u);
-  EXPECT_TRUE(first.remove.empty());
-  std::vector<VdirFile> folder = first.write;
-  // Another program's card beside ours, with a mail address we do not hold.
-  folder.push_back({"phone-made.vcf",
-                    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-1\r\nFN:Di\r\nEMAIL:di@example.com\r\n"
-                    "TEL;TYPE=CELL:555-0103\r\nEND:VCARD\r\n"});
-  table.At(4) = Entry("Di", "555-0103", "cell");
-  table.SetCount(4);
-
-  const VdirPlan same = PlanVdirExport(folder, table, "US");
-  EXPECT_TRUE(same.write.empty());
-  EXPECT_TRUE(same.remove.empty());
-  EXPECT_EQ(same.unchanged, 4);
-
-  table.At(2) = Entry("Bo", "555-0199", "friend");  // a changed number
-  table.At(4) = Entry("Di", "555-0104", "cell");
-  table.At(3) = BlankEntry();                        // nothing left to carry: Cy's card goes
-  const VdirPlan changed = PlanVdirExport(folder, table, "US");
-  ASSERT_EQ(changed.write.size(), 2u);
-  EXPECT_EQ(changed.write[0].name, first.write[1].name);  // Bo keeps file and UID
-  EXPECT_NE(changed.write[0].bytes.find("555-0199"), std::string::npos);
-  EXPECT_EQ(changed.write[1].name, "phone-made.vcf");
-  EXPECT_NE(changed.write[1].bytes.find("UID:phone-1\r\n"), std::string::npos);
-  EXPECT_NE(changed.write[1].bytes.find("EMAIL:di@example.com\r\n"), std::string::npos);
-  EXPECT_NE(changed.write[1].bytes.find("VERSION:3.0"), std::string::npos);
-  ASSERT_EQ(changed.remove.size(), 1u);
-  EXPECT_EQ(changed.remove[0], first.write[2].name);
-
-  folder.push_back({"broken.vcf", "BEGIN:VCARD\nFN:x\n"});
-  const VdirPlan bad = PlanVdirExport(folder, table, "US");
-  EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.badFile, "broken.vcf");
-}
-
 TEST(Vdir, UidsFollowNameAndNumberNotNotes) {
   const std::vector<std::string> a = StableUids({{"Ann", "555-0100", "x"}, {"Ann", "555-0100", "y"}});
   const std::vector<std::string> b = StableUids({{"Ann", "(555) 0100", "z"}, {"Bo", "555-0100", ""}});
