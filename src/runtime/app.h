@@ -54,6 +54,9 @@ struct RunOptions {
   // Where phonelis, confdat.dat, diallog.log and dolvane.conf are: --dir, DOLVANE_HOME or the
   // current directory, chosen once before the start. Nothing else follows it.
   std::string dataDir = ".";
+  // Where README.DOC may be, after the current folder and before the install data folder: beside
+  // the binary, the source folder of the build.
+  std::vector<std::string> helpFolders;
 };
 
 // What a pop-up's key loop leaves to the shared reader.
