@@ -228,7 +228,7 @@ std::size_t KeyReader::DecodeCharacter(const char* at, std::size_t left, bool wa
     codePoint = byte;
     return 1;
   }
-  codePoint = static_cast<long>(wc);
+  codePoint = static_cast<long>(static_cast<std::uint32_t>(wc));
   return used;
 }
 
