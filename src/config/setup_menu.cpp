@@ -212,7 +212,7 @@ SetupExit SetupMenu(App& app) {
       Key::Extended(keys::kF2), Key::Extended(keys::kF3), Key::Extended(keys::kF4),
       Key::Extended(keys::kF5), Key::Extended(keys::kF6), Key::Extended(keys::kF7),
       Key::Extended(keys::kF8), Key::Extended(keys::kF9)};
-  const ModalKeys modal{.helpTopic = "\xB3" "Configuring",
+  const ModalKeys modal{.helpTopic = help::kSetupMenu,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 28, .topmost = 2, .bottom = 5},
                         .own = kColorKeysPressed};
   for (;;) {

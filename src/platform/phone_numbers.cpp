@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include <regex>
 
 #include "platform/ascii_text.h"
 #include "platform/phone_module/phone_module.h"
@@ -96,12 +95,45 @@ bool KnownRegion(const std::string& region) {
   return calls != nullptr && calls->country_code_for_region(region.data(), region.size()) != 0;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 // Plain numbers only: what a dialer would send differently (pauses, star codes, X) stays text.
+// An optional '+', digits with - ( ) . / and blanks between them, then perhaps "ext" or "x" and
+// the extension's digits, blanks around it all. Read by hand: a regex costs more than the number's
+// reading itself.
 bool LooksLikePlainNumber(std::string_view text) {
-  if (text.size() > kMaxNumberText) return false;  // keeps our regex shallow too
-  static const std::regex plain(R"(\s*\+?[-0-9 ()./]*[0-9][-0-9 ()./]*(\s*(ext\.?|x)\s*[0-9]+)?\s*)",
-                                std::regex::icase | std::regex::optimize);
-  return std::regex_match(text.begin(), text.end(), plain);
+  if (text.size() > kMaxNumberText) return false;
+  size_t i = 0;
+  const size_t n = text.size();
+  const auto lower = [&](size_t at) {
+    if (at >= n) return '\0';
+    return text[at] >= 'A' && text[at] <= 'Z' ? static_cast<char>(text[at] + 32) : text[at];
+  };
+  while (i < n && IsBlank(text[i])) ++i;
+  if (i < n && text[i] == '+') ++i;
+  bool digit = false;
+  for (; i < n && std::string_view("-0123456789 ()./").find(text[i]) != std::string_view::npos; ++i)
+    digit = digit || (text[i] >= '0' && text[i] <= '9');
+  if (!digit) return false;
+  size_t j = i;
+  while (j < n && IsBlank(text[j])) ++j;
+  if (lower(j) == 'e' && lower(j + 1) == 'x' && lower(j + 2) == 't') {
+    j += 3;
+    if (j < n && text[j] == '.') ++j;
+  } else if (lower(j) == 'x') {
+    ++j;
+  } else {
+    j = i;  // no extension: only blanks may follow
+  }
+  if (j != i) {
+    while (j < n && IsBlank(text[j])) ++j;
+    const size_t digits = j;
+    while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j == digits) return false;
+    i = j;
+  }
+  while (i < n && IsBlank(text[i])) ++i;
+  return i == n;
 }
 
 // libphonenumber's reading of the text in E.164; `validOnly`: only a number valid for its country.
@@ -135,6 +167,14 @@ std::string DefaultRegion(std::string (*getenv)(const char*)) {
 }
 
 std::string DefaultRegion() { return DefaultRegion(RealGetenv); }
+
+const std::string& RegionChoice::Get() const {
+  if (!chosen_) {
+    region_ = getenv_ != nullptr ? DefaultRegion(getenv_) : DefaultRegion();
+    chosen_ = true;
+  }
+  return region_;
+}
 
 std::optional<E164Number> ReadAsE164(std::string_view text, const std::string& region) {
   if (!LooksLikePlainNumber(text)) return std::nullopt;

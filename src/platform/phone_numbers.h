@@ -14,6 +14,20 @@
 std::string DefaultRegion(std::string (*getenv)(const char*));
 std::string DefaultRegion();
 
+// The default region, chosen the first time it is asked for: choosing asks the module which
+// regions it knows, and only a number read as E.164 needs the region at all.
+class RegionChoice {
+ public:
+  explicit RegionChoice(std::string (*getenv)(const char*)) : getenv_(getenv) {}
+  explicit RegionChoice(std::string region) : region_(std::move(region)), chosen_(true) {}
+  const std::string& Get() const;
+
+ private:
+  std::string (*getenv_)(const char*) = nullptr;
+  mutable std::string region_;
+  mutable bool chosen_ = false;
+};
+
 struct E164Number {
   std::string e164;       // "+12125550100"
   std::string extension;  // "12", or empty

@@ -54,7 +54,7 @@ Key App::PollKey() {
 }
 
 bool App::ServeModalKey(Key key, const ModalKeys& modal) {
-  if (key == keys::F1 && !modal.helpTopic.empty()) {
+  if (key == keys::F1 && !modal.helpTopic.IsNone()) {
     ShowHelp(*this, modal.helpTopic);
     return true;
   }

@@ -24,6 +24,7 @@
 #include "records/directory_file_state.h"
 #include "records/phone_entry.h"
 #include "runtime/exit_messages.h"
+#include "runtime/help_topics.h"
 #include "screen/line_editor.h"
 #include "screen/popups.h"
 #include "screen/windows.h"
@@ -61,7 +62,7 @@ struct RunOptions {
 
 // What a pop-up's key loop leaves to the shared reader.
 struct ModalKeys {
-  std::string_view helpTopic = {};       // F1 shows help at this topic; empty: an ordinary key
+  HelpTopic helpTopic = {};             // F1 shows help at this topic; none: an ordinary key
   std::optional<DragLimits> drag = {};  // set: the extended keys not in `own` drag the pop-up
   std::span<const Key> own = {};   // extended keys the loop takes itself
 };
