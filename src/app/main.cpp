@@ -21,6 +21,7 @@
 #include "platform/signals.h"
 #include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
+#include "platform/zone_db.h"
 #include "app/command_line.h"
 #include "app/program.h"
 #include "runtime/app.h"
@@ -59,6 +60,8 @@ std::vector<std::string> HelpFolders() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any local time is read.
+  const std::string zoneProblem = KeepUserZoneFromHanging();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsInterchangeCommand(args)) {
     DescriptorStreamBuf outBuf(kStandardOutputFd), errBuf(kStandardErrorFd), inBuf(kStandardInputFd);
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
                    [&] { return uniform(rng); }, Env, &network});
   app.options.dataDir = dataDir;
   app.options.helpFolders = HelpFolders();
+  if (!zoneProblem.empty()) app.exitMessages.Set("TZ", zoneProblem);
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());

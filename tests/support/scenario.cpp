@@ -1,5 +1,6 @@
 #include "support/scenario.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,9 @@ TempDir::TempDir() {
   path_ = tmpl;
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
+  // Files made here are the user's alone to write, as a dolvane.conf that names a command must be,
+  // whatever umask the run was started with.
+  ::umask(022);
 }
 
 TempDir::~TempDir() {
