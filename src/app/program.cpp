@@ -19,6 +19,7 @@
 #include "modem/call_log.h"
 #include "modem/dial_settings.h"
 #include "modem/dialer.h"
+#include "modem/incoming_call.h"
 #include "modem/keypad.h"
 #include "modem/modem_port.h"
 #include "platform/signals.h"
@@ -163,15 +164,16 @@ void StartUp(App& app, bool showTitle) {
   win.WinInit(50, 80);
   win.WinSetMono(app.options.monochrome);
   win.WinSetSnow(app.options.snowFree);
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= kCallWindow; ++i) {
     int w = 0;
     win.WinCreate(25, 80, 1, 1, 24, 79, w);
   }
+  win.WinKeepOnTop(kCallWindow);
   win.WinSetViewSize(kPopupWindow, 12, 59);
   win.WinSetViewSize(kHintWindow, 16, 26);
   win.WinSetViewSize(kFieldWindow, 9, 46);
   win.WinSetViewSize(kPromptWindow, 1, 21);
-  for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow}) win.WinHide(w);
+  for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow, kCallWindow}) win.WinHide(w);
 
   if (showTitle) TitleScreen(app);
   app.SetTimerEnabled(true);
@@ -248,6 +250,8 @@ bool CommandLoop::Pass() {
 
 // The exit path after the timer event has been stopped (the terminal is restored by main).
 void ExitProgram(App& app) {
+  if (IncomingCalls* incoming = IncomingCallsOf(app)) incoming->End(app);
+  app.keyWaitWatch = nullptr;
   CompleteLogLine(app);
   app.win.WinHide(kPopupWindow);
   app.win.WinSetColor(kDirectoryWindow, kBrightWhite, kBlack);
@@ -282,6 +286,7 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.options.speedFromCommandLine = cl.speedGiven;
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   app.onCallTimerCleared = [&app] { CompleteLogLine(app); };
+  IncomingCalls incoming;
   app.drawBackground = [&app] {
     DrawScreen(app);
     ShowList(app, true, false);
@@ -302,6 +307,7 @@ int RunProgram(App& app, const CommandLine& cl) {
     app.Redraw();
     app.directory.selection = 1;
     ShowList(app);
+    app.keyWaitWatch = &incoming;
     CommandLoop(app).Run();
   } catch (const TerminateRequested&) {
     ClearTerminate();

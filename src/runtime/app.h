@@ -67,6 +67,23 @@ struct ModalKeys {
   std::span<const Key> own = {};   // extended keys the loop takes itself
 };
 
+class App;
+
+// Something the wait for a key watches besides the keyboard (the modem's port, the softphone's
+// connection), served in whatever loop is reading keys, with no wake-up of its own while idle.
+class KeyWaitWatch {
+ public:
+  virtual ~KeyWaitWatch() = default;
+  // The descriptor to wait on, -1 for none now; asked while no dial watches its own.
+  virtual int WaitFd(App& app) = 0;
+  // Milliseconds until it must be served even if nothing comes, -1 for never.
+  virtual int DueInMs(App& app) = 0;
+  // After every wait: takes in what came, puts up or takes down its pop-up. It never waits.
+  virtual void Serve(App& app) = 0;
+  // A key just read: true when it was the pop-up's own (the loop reading keys then gets none).
+  virtual bool TakeKey(App& app, Key key) = 0;
+};
+
 class App : public KeySource {
  public:
   explicit App(Platform platform);
@@ -128,6 +145,9 @@ class App : public KeySource {
   // While not negative, the wait for a key ends after at most this many milliseconds instead of at
   // the next second (the Dialing screen's hang-up is due sooner).
   int keyWaitLimitMs = -1;
+
+  // Watched during every wait for a key; set by the program once the modem or softphone is set up.
+  KeyWaitWatch* keyWaitWatch = nullptr;
 
   // Runs after F10 has taken the call timer off the clock line: the program completes the
   // call's log line there.

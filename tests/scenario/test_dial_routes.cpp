@@ -294,7 +294,7 @@ TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {
   for (const auto& c : cases) {
     Scenario s;
     s.Directory({kAnn});
-    WriteFileBytes("dolvane.conf", c.conf);
+    s.NoCallerId(c.conf);
     AppConfig cfg = WithWait(2);
     cfg.dialPrefix = "ATDT9,";  // a modem command: GSM has no use for it, the others send it
     UseConfig(s, cfg);
@@ -317,6 +317,7 @@ TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {
 TEST(DialTiming, TheHangupComesWhenItsWaitIsOver) {
   for (int wait : {0, 1, 3}) {
     Scenario s;
+    s.NoCallerId();
     s.Directory({kAnn});
     UseConfig(s, WithWait(wait));
     double dialedAt = 0;
