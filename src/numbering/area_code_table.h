@@ -16,8 +16,8 @@ struct AreaGroup {
 };
 
 // The state or province a region text belongs to.
+// A plain loop: GCC's sanitizers make string_view::find no constant expression.
 constexpr std::string_view AreaStateName(std::string_view region) {
-  // A loop of our own: GCC 12 evaluates no string_view::find over the table under the sanitizers.
   for (std::size_t i = 0; i + 1 < region.size(); ++i)
     if (region[i] == ' ' && region[i + 1] == '(') return region.substr(0, i);
   return region;
