@@ -162,7 +162,7 @@ bool AreaScreen::HandleCharacter(char c) {
 
 void AreaScreen::Run() {
   static constexpr Key kOwnKeys[] = {keys::Down, keys::PgDn, keys::Up, keys::PgUp, keys::Home, keys::End};
-  const ModalKeys modal{.helpTopic = "A - Area",
+  const ModalKeys modal{.helpTopic = help::kAreaCodes,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 24, .topmost = 2, .bottom = 2},
                         .own = kOwnKeys};
   for (;;) {

@@ -89,7 +89,7 @@ void CalendarScreen::Run() {
   Draw();
 
   static constexpr Key kOwnKeys[] = {keys::PgUp, keys::PgDn};
-  const ModalKeys modal{.helpTopic = "Z - Zip",
+  const ModalKeys modal{.helpTopic = help::kCalendar,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 4},
                         .own = kOwnKeys};
   for (;;) {

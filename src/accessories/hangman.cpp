@@ -126,7 +126,7 @@ void HangmanScreen::ShowPhrase() { Print(17, offset_ + 3, kLightCyan, kBlack, pu
 // The next key that is neither help nor an extended key (those are served here).
 Key HangmanScreen::ReadKey() {
   return app_.ReadModalKey(
-      {.helpTopic = "G - Hangman",
+      {.helpTopic = help::kHangman,
        .drag = DragLimits{.leftmost = 2, .rightmost = 24, .topmost = 2, .bottom = 2}});
 }
 

@@ -131,7 +131,7 @@ void ZoneScreen::RefreshReadings() {
 
 void ZoneScreen::Run() {
   const ModalKeys modal{
-      .helpTopic = "T - Time",
+      .helpTopic = help::kTimeZones,
       .drag = DragLimits{.leftmost = 2, .rightmost = kRightmostColumn, .topmost = 2, .bottom = 2}};
   for (;;) {
     RefreshReadings();

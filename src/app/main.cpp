@@ -13,6 +13,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/descriptor_stream.h"
 #include "platform/files.h"
+#include "platform/headless_terminal.h"
 #include "platform/own_program.h"
 #include "platform/terminfo_terminal.h"
 #include "platform/phone_numbers.h"
@@ -21,7 +22,9 @@
 #include "platform/signals.h"
 #include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
+#include "platform/zone_db.h"
 #include "app/command_line.h"
+#include "app/dial_command.h"
 #include "app/program.h"
 #include "runtime/app.h"
 
@@ -51,6 +54,8 @@ std::string DataDirBesideBinary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any local time is read.
+  const std::string zoneProblem = KeepUserZoneFromHanging();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsInterchangeCommand(args)) {
     DescriptorStreamBuf outBuf(kStandardOutputFd), errBuf(kStandardErrorFd), inBuf(kStandardInputFd);
@@ -75,7 +80,29 @@ int main(int argc, char** argv) {
       std::fputs(UsageText().c_str(), stdout);
       return 1;
     case CommandLine::Action::Run:
+    case CommandLine::Action::Dial:
       break;
+  }
+  if (cl.action == CommandLine::Action::Dial) {
+    // No data-directory lock: a dial runs beside the interactive program; the modem's port lock
+    // is what keeps the two apart.
+    std::setlocale(LC_CTYPE, "");
+    HeadlessTerminal terminal;
+    SystemClock clock;
+    TermiosSerialPort serial;
+    PrinterChannel printer("");
+    PosixProcessRunner process;
+    DiskFiles files;
+    PosixNetwork network;
+    App app(Platform{terminal, clock, serial, printer, process, files, [] { return 0.0; },
+                     [](const std::string& name) { return Env(name); }, &network});
+    app.options.dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
+    app.options.speedFromCommandLine = cl.speedGiven;
+    app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
+    std::string message;
+    const int status = RunDialCommand(app, cl.dialNumber, cl.dialName, message);
+    if (!message.empty()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
+    return status;
   }
   // The data files' folder, chosen as the interchange commands choose it; one program at a time
   // on it, told before the screen is touched. A folder that is not there is an error rather than
@@ -119,6 +146,7 @@ int main(int argc, char** argv) {
   App app(Platform{*terminal, clock, serial, printer, process, files,
                    [&] { return uniform(rng); }, env, &network});
   app.options.dataDir = dataDir;
+  if (!zoneProblem.empty()) app.exitMessages.Set("TZ", zoneProblem);
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());

@@ -146,7 +146,9 @@ void RepaintBehind(App& app) {
   app.Redraw();
 }
 
-// Edits a text setting in a field window laid over the menu's row; Esc keeps the old text.
+// Edits a text setting in a field window laid over the menu's row; Esc keeps the old text. Both
+// text settings are modem commands: printable ASCII only (a letter beyond it would reach the
+// modem's dial line as a code page byte), and never the double quote.
 void EditText(App& app, int rowOffset, std::string& text) {
   app.popups.Open({.window = kFieldWindow, .column = app.popups.Column(), .row = app.popups.Row(),
                    .width = 31, .height = 1, .textColor = kBrightWhite});
@@ -154,7 +156,7 @@ void EditText(App& app, int rowOffset, std::string& text) {
   app.Redraw();
   app.StuffKeys({keys::End});  // editing starts after the existing text
   const LineEditResult edit = EditLine(
-      app.win, app, text, {.allowed = kTypeableText, .exitChars = "\r\x1b", .maxLength = 30});
+      app.win, app, text, {.allowed = kTypeableChars, .exitChars = "\r\x1b", .maxLength = 30});
   app.win.WinHide(kFieldWindow);
   if (edit.exitKey != keys::Esc) text = UpperAscii(edit.text);
 }
@@ -212,7 +214,7 @@ SetupExit SetupMenu(App& app) {
       Key::Extended(keys::kF2), Key::Extended(keys::kF3), Key::Extended(keys::kF4),
       Key::Extended(keys::kF5), Key::Extended(keys::kF6), Key::Extended(keys::kF7),
       Key::Extended(keys::kF8), Key::Extended(keys::kF9)};
-  const ModalKeys modal{.helpTopic = "\xB3" "Configuring",
+  const ModalKeys modal{.helpTopic = help::kSetupMenu,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 28, .topmost = 2, .bottom = 5},
                         .own = kColorKeysPressed};
   for (;;) {

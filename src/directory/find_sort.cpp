@@ -90,7 +90,7 @@ void FindEntry(App& app) {
   std::string text;
   app.Redraw();
   static constexpr Key kOwnKeys[] = {keys::F2};
-  const ModalKeys modal{.helpTopic = "F - Find",
+  const ModalKeys modal{.helpTopic = help::kFind,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 14, .topmost = 2, .bottom = 21},
                         .own = kOwnKeys};
   for (;;) {

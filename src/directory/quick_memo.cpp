@@ -95,7 +95,7 @@ class MemoScreen {
   void Run() {
     // Every extended key is the memo's: the arrows drag only in move mode.
     for (;;) {
-      const Key k = app_.ReadModalKey({.helpTopic = "Q - Quick"});
+      const Key k = app_.ReadModalKey({.helpTopic = help::kQuickMemo});
       if (k == keys::Esc) {
         app_.popups.CloseAll();
         return;

@@ -53,6 +53,7 @@ void BaresipBackend::Take(const BaresipMessage& m, std::string& reply, DialProgr
     }
   };
   if (m.kind == BaresipMessage::Kind::Response) {
+    if (m.token == kDialToken && m.ok) accepted_ = true;
     if (m.token == kDialToken && !m.ok) {
       show("Dial failed: " + m.data);
       p.failed = true;
@@ -120,7 +121,7 @@ int BaresipBackend::WaitFd(App&) { return connection_ && !over_ ? connection_->W
 void BaresipBackend::End(App& app) {
   ShowHangingUp(app);
   if (!connection_) return;
-  if (!over_ && dialSent_ && connection_->Poll() == TcpConnection::State::Open) {
+  if (!over_ && !keepCall_ && dialSent_ && connection_->Poll() == TcpConnection::State::Open) {
     // A socket that never said a word is not waited on for an answer to the hangup either.
     // With the call's id the hangup ends our call and no other; baresip before 1.1 ends its
     // current call, which is ours.

@@ -18,6 +18,10 @@ class BaresipBackend : public DialBackend {
   DialProgress Watch(App& app, std::string& reply) override;
   int WaitFd(App& app) override;
   void End(App& app) override;
+  // baresip has taken the dial (its answer, or the call's first event).
+  bool CallTaken() const { return accepted_ || !callId_.empty(); }
+  // The end leaves the call to the softphone instead of hanging it up (dlv13 --dial).
+  void KeepCall() { keepCall_ = true; }
 
  private:
   void Take(const BaresipMessage& m, std::string& reply, DialProgress& p);
@@ -31,6 +35,8 @@ class BaresipBackend : public DialBackend {
   bool established_ = false;
   bool heard_ = false;  // the socket has sent something
   bool over_ = false;  // closed, refused or failed: nothing more to show or hang up
+  bool accepted_ = false;
+  bool keepCall_ = false;
   std::string callId_;
 };
 

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* kTitle = "                 DIALER                ";
-constexpr const char* kHelpTopic = "\xB3Using the";
 constexpr const char* kManualDial = "Manual Dial";
 
 struct Text {
@@ -57,7 +56,7 @@ PhoneEntry SelectedEntry(const App& app) {
 }
 
 const ModalKeys kDialerKeys{
-    .helpTopic = kHelpTopic,
+    .helpTopic = help::kDialer,
     .drag = DragLimits{.leftmost = 2, .rightmost = 40, .topmost = 2, .bottom = 8}};
 
 void OpenDialerWindow(App& app) {

@@ -127,7 +127,7 @@ void ManualDial(App& app) {
   DrawKeypad(app);
   KeypadNumber number;
   static constexpr Key kOwnKeys[] = {keys::Del};
-  const ModalKeys modal{.helpTopic = "M - Manual",
+  const ModalKeys modal{.helpTopic = help::kManualDial,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 2},
                         .own = kOwnKeys};
   for (;;) {

@@ -24,6 +24,7 @@
 #include "records/directory_file_state.h"
 #include "records/phone_entry.h"
 #include "runtime/exit_messages.h"
+#include "runtime/help_topics.h"
 #include "screen/line_editor.h"
 #include "screen/popups.h"
 #include "screen/windows.h"
@@ -58,9 +59,26 @@ struct RunOptions {
 
 // What a pop-up's key loop leaves to the shared reader.
 struct ModalKeys {
-  std::string_view helpTopic = {};       // F1 shows help at this topic; empty: an ordinary key
+  HelpTopic helpTopic = {};             // F1 shows help at this topic; none: an ordinary key
   std::optional<DragLimits> drag = {};  // set: the extended keys not in `own` drag the pop-up
   std::span<const Key> own = {};   // extended keys the loop takes itself
+};
+
+class App;
+
+// Something the wait for a key watches besides the keyboard (the modem's port, the softphone's
+// connection), served in whatever loop is reading keys, with no wake-up of its own while idle.
+class KeyWaitWatch {
+ public:
+  virtual ~KeyWaitWatch() = default;
+  // The descriptor to wait on, -1 for none now; asked while no dial watches its own.
+  virtual int WaitFd(App& app) = 0;
+  // Milliseconds until it must be served even if nothing comes, -1 for never.
+  virtual int DueInMs(App& app) = 0;
+  // After every wait: takes in what came, puts up or takes down its pop-up. It never waits.
+  virtual void Serve(App& app) = 0;
+  // A key just read: true when it was the pop-up's own (the loop reading keys then gets none).
+  virtual bool TakeKey(App& app, Key key) = 0;
 };
 
 class App : public KeySource {
@@ -120,6 +138,9 @@ class App : public KeySource {
   // While not negative, the wait for a key ends after at most this many milliseconds instead of at
   // the next second (the Dialing screen's hang-up is due sooner).
   int keyWaitLimitMs = -1;
+
+  // Watched during every wait for a key; set by the program once the modem or softphone is set up.
+  KeyWaitWatch* keyWaitWatch = nullptr;
 
   // Runs after F10 has taken the call timer off the clock line: the program completes the
   // call's log line there.

@@ -73,12 +73,12 @@ void RunExternal(App& app, const std::vector<std::string>& argv) {
   app.platform.terminal.Resume();
 }
 
-void ShowHelp(App& app, std::string_view topic) {
+void ShowHelp(App& app, HelpTopic topic) {
   std::vector<std::string> viewer = FindViewer(app);
   if (viewer.empty()) ShowNotice(app, kNoticeViewerMissing);
   const std::string help = FindHelpFile(app);
   if (help.empty()) ShowNotice(app, kNoticeHelpMissing);
-  viewer.push_back("+/" + TopicToUtf8(topic));
+  viewer.push_back("+/" + TopicToUtf8(topic.Text()));
   viewer.push_back(help);
   RunExternal(app, viewer);
   app.Redraw();

@@ -109,6 +109,7 @@ int WindowLayer::WinCreate(int bufRows, int bufCols, int top, int left, int bott
   win.scroll = true;
   win.control = true;
   stack_.push_back(slot);
+  RaiseOnTop();
   w = slot;
   return 0;
 }
@@ -149,6 +150,15 @@ void WindowLayer::WinToTop(int w) {
   if (w == 0 || !Get(w)) return;
   stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
   stack_.push_back(w);
+  RaiseOnTop();
+}
+
+void WindowLayer::RaiseOnTop() {
+  if (onTop_ <= 0 || stack_.empty() || stack_.back() == onTop_) return;
+  const auto it = std::find(stack_.begin(), stack_.end(), onTop_);
+  if (it == stack_.end()) return;
+  stack_.erase(it);
+  stack_.push_back(onTop_);
 }
 
 int WindowLayer::WinTopmost() const { return stack_.empty() ? 0 : stack_.back(); }
@@ -346,7 +356,7 @@ void WindowLayer::WinRefresh() {
   const Window* top = Get(0);
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     const Window& w = windows_[static_cast<size_t>(*it)];
-    if (w.used && !w.hidden) {
+    if (w.used && !w.hidden && *it != onTop_) {
       top = &w;
       break;
     }

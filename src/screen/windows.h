@@ -18,6 +18,7 @@ enum WindowId : int {
   kHintWindow = 2,       // a second pop-up beside it (the entry form's hint)
   kFieldWindow = 3,      // the one-line window in which a text field is edited
   kPromptWindow = 4,     // the title screen's letter prompt
+  kCallWindow = 5,       // the incoming call: over every other, never taking the cursor
 };
 
 // The attribute byte of a colour pair; a foreground of 16-31 blinks.
@@ -40,6 +41,9 @@ class WindowLayer {
   void WinHide(int w);
   void WinShow(int w);
   void WinToTop(int w);
+  // Keeps a window above every other (a later WinToTop goes under it); its cursor is never the
+  // screen's, so a field being edited below keeps the cursor. -1: none.
+  void WinKeepOnTop(int w) { onTop_ = w; }
   int WinTopmost() const;
   void WinSetColor(int w, int fg, int bg);
   void WinSetFrame(int w, int style, int fg, int bg);
@@ -115,5 +119,7 @@ class WindowLayer {
   int cellHeight_ = 16;
   std::array<Window, kMaxWindows> windows_{};
   std::vector<int> stack_;
+  int onTop_ = -1;
+  void RaiseOnTop();
   std::vector<Cell> image_;
 };

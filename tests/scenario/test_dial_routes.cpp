@@ -193,7 +193,9 @@ TEST(CommandRoute, HRunsTheHangupCommandAndTellsItsFailure) {
   s.env["DOLVANE_HANGUP"] = "end-call {digits}";
   bool problemShown = false;
   s.clock.onSleep = [&](int ms) {
-    if (ms == 3000 && s.term.Contains("The hang-up command failed: no call to end")) problemShown = true;
+    // Its UTF-8 shown as the dial line is, in the screen's code page (é is 0x82).
+    if (ms == 3000 && s.term.Contains("The hang-up command failed: no call to end, d\x82j\x85 raccroch\x82?"))
+      problemShown = true;
   };
   s.PassTitle()
       .Then([&] { AddProcess(s, 100, 0); })
@@ -206,7 +208,7 @@ TEST(CommandRoute, HRunsTheHangupCommandAndTellsItsFailure) {
         ASSERT_EQ(s.process.starts.size(), 2u);
         EXPECT_EQ(s.process.starts[1], (std::vector<std::string>{"end-call", "2125550100"}));
         EXPECT_FALSE(problemShown);
-        AddProcess(s, 50, 1)->Print("no call to end\n", 10);
+        AddProcess(s, 50, 1)->Print("no call to end, d\xc3\xa9j\xc3\xa0 raccroch\xc3\xa9\x1b\n", 10);
       })
       .Type("h")
       .Then([&] {
@@ -292,7 +294,7 @@ TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {
   for (const auto& c : cases) {
     Scenario s;
     s.Directory({kAnn});
-    WriteFileBytes("dolvane.conf", c.conf);
+    s.NoCallerId(c.conf);
     AppConfig cfg = WithWait(2);
     cfg.dialPrefix = "ATDT9,";  // a modem command: GSM has no use for it, the others send it
     UseConfig(s, cfg);
@@ -315,6 +317,7 @@ TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {
 TEST(DialTiming, TheHangupComesWhenItsWaitIsOver) {
   for (int wait : {0, 1, 3}) {
     Scenario s;
+    s.NoCallerId();
     s.Directory({kAnn});
     UseConfig(s, WithWait(wait));
     double dialedAt = 0;

@@ -129,6 +129,8 @@ class FakeSerial : public SerialPort {
   long lastSpeed = 0;
   int lastPort = 0;
   int waitFd = -1;  // the descriptor offered while open, as a real port offers one to wait on
+  bool lineDown = false;  // the device is gone: nothing more comes
+  bool LineDown() const override { return open_ && lineDown; }
   std::string AllWritten() const;
 
   bool Open(int port, long speed) override;
@@ -137,7 +139,7 @@ class FakeSerial : public SerialPort {
   int ReadChar() override;
   void Close() override;
   bool IsOpen() const override { return open_; }
-  int WaitFd() const override { return open_ ? waitFd : -1; }
+  int WaitFd() const override { return open_ && !lineDown ? waitFd : -1; }
   std::string Failure() const override { return failure; }
 
  private:
