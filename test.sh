@@ -18,7 +18,7 @@ esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
   libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
   libphonenumber-dev tzdata lld abook khard python3-vobject radicale vdirsyncer mutt \
-  nlohmann-json3-dev baresip desktop-file-utils
+  nlohmann-json3-dev baresip desktop-file-utils locales
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \

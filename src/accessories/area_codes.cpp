@@ -168,8 +168,14 @@ void AreaScreen::Run() {
   for (;;) {
     const Key key = app_.ReadModalKey(modal);
     if (key == keys::Esc) break;
-    const bool changed =
-        key.IsExtended() ? HandleExtended(key.ScanCode()) : HandleCharacter(key.Character());
+    bool changed = false;
+    if (key.IsPaste()) {
+      // The first line, typed in: its characters only.
+      for (const Key typed : app_.Pasted())
+        if (typed.IsChar()) changed = HandleCharacter(typed.Character()) || changed;
+    } else if (!key.IsMouse()) {
+      changed = key.IsExtended() ? HandleExtended(key.ScanCode()) : HandleCharacter(key.Character());
+    }
     if (changed) app_.Redraw();
   }
   app_.popups.CloseAll();

@@ -1,5 +1,6 @@
 #include "accessories/calculator.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,23 @@ void Paint(App& app, const calc::Session& s) {
 
 constexpr DragLimits kDragLimits{.leftmost = 2, .rightmost = 41, .topmost = 2, .bottom = 2};
 
+// The number a paste starts with (blanks before it, thousands commas in it): its digits and
+// decimal point pressed; false when it starts with no number.
+bool EnterPastedNumber(calc::Session& session, std::span<const Key> pasted) {
+  std::size_t i = 0;
+  while (i < pasted.size() && pasted[i] == Key::Char(' ')) ++i;
+  bool entered = false, point = false;
+  for (; i < pasted.size(); ++i) {
+    const char c = pasted[i].Character();
+    if (c == ',' && entered) continue;
+    if (c == '.' && !point) point = true;
+    else if (c < '0' || c > '9') break;
+    calc::PressKey(session, Key::Char(c));
+    entered = true;
+  }
+  return entered;
+}
+
 }  // namespace
 
 void Calculator(App& app) {
@@ -126,6 +144,13 @@ void Calculator(App& app) {
   for (;;) {
     // F1 is an ordinary key here: the calculator reads the keyboard itself.
     const Key key = app.ReadKey();
+    if (key.IsPaste()) {
+      // A pasted number is entered as its digits would be: no operator, no Enter, no command.
+      if (!EnterPastedNumber(session, app.Pasted())) app.Bell();
+      Paint(app, session);
+      continue;
+    }
+    if (key.IsMouse()) continue;
     switch (calc::PressKey(session, key)) {
       case calc::Outcome::Ignored: break;
       case calc::Outcome::Changed: Paint(app, session); break;

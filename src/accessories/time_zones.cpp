@@ -136,9 +136,18 @@ void ZoneScreen::Run() {
   for (;;) {
     RefreshReadings();
     const Key key = app_.PollModalKey(modal);
-    if (!key.IsChar()) continue;
     if (key == keys::Esc) break;
-    const PrefixEdit edit = EditCityPrefix(prefix_, key.Character());
+    PrefixEdit edit = PrefixEdit::kNone;
+    if (key.IsPaste()) {
+      // The first line, typed in: its characters only.
+      for (const Key typed : app_.Pasted()) {
+        if (!typed.IsChar()) continue;
+        const PrefixEdit one = EditCityPrefix(prefix_, typed.Character());
+        if (one != PrefixEdit::kNone) edit = one;
+      }
+    } else if (key.IsChar()) {
+      edit = EditCityPrefix(prefix_, key.Character());
+    }
     if (edit == PrefixEdit::kNone) continue;
     ShowPrefix(edit);
     // An emptied prefix leaves the last list in place.

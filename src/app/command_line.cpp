@@ -61,6 +61,7 @@ CommandLine Failed(std::string message) {
 CommandLine ParseArguments(const std::vector<std::string>& args) {
   std::string toggles;
   bool noTitle = false;
+  bool mouse = false;
   std::string dataDir;
   std::optional<std::string> dialNumber, dialName;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -77,6 +78,10 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
     }
     if (a == "--no-title") {
       noTitle = true;
+      continue;
+    }
+    if (a == "--mouse") {
+      mouse = true;
       continue;
     }
     if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
@@ -103,6 +108,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
   if (dialName && !dialNumber) return Failed("option --name goes with --dial");
   CommandLine cl = ParseCommandLine(toggles);
   cl.noTitle = noTitle;
+  cl.mouse = mouse;
   cl.dataDir = dataDir;
   if (dialNumber) {
     cl.action = CommandLine::Action::Dial;
@@ -125,6 +131,8 @@ std::string HelpText() {
          "  -h, --help    this text\n"
          "  --version     the program's version\n"
          "  --no-title    straight to the directory screen, without the title screen\n"
+         "  --mouse       the wheel moves the selection, a click selects (also mouse = on\n"
+         "                in dolvane.conf)\n"
          "  --dir DIR     the data directory (phonelis, confdat.dat, diallog.log,\n"
          "                dolvane.conf); else DOLVANE_HOME, else the current directory\n"
          "  --dial NUMBER|tel:URI [--name TEXT]\n"

@@ -25,6 +25,7 @@ struct CommandLine {
   long speed = 300;
 
   bool noTitle = false;   // --no-title: straight to the directory screen
+  bool mouse = false;     // --mouse: the wheel and clicks, as mouse = on in dolvane.conf
   std::string dataDir;    // --dir DIR; empty when not given
   std::string dialNumber;  // --dial NUMBER or tel: URI
   std::string dialName;    // --name TEXT (UTF-8)

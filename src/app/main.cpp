@@ -42,13 +42,21 @@ std::string Env(const std::string& name) {
 #ifndef DOLVANE_DATADIR_FROM_BIN
 #define DOLVANE_DATADIR_FROM_BIN "../share/dolvane"
 #endif
+#ifndef DOLVANE_SOURCE_DIR
+#define DOLVANE_SOURCE_DIR ""
+#endif
 
-// README.DOC beside an installed binary (PREFIX/BINDIR/dlv13 -> PREFIX/DATADIR/dolvane, as the
-// build was configured), wherever the prefix was chosen at install time; "" leaves the built-in
-// data directory.
-std::string DataDirBesideBinary() {
+// The folders of the program's own README.DOC, whatever the current folder: beside the binary
+// (PREFIX/BINDIR/dlv13 -> PREFIX/DATADIR/dolvane as the build was configured, wherever the prefix
+// was chosen at install time), and the source folder of the build, for the build tree's binary.
+std::vector<std::string> HelpFolders() {
+  std::vector<std::string> folders;
   const std::string fromBin = DOLVANE_DATADIR_FROM_BIN;
-  return fromBin.empty() ? "" : FolderBesideProgram(fromBin, "README.DOC");
+  for (const std::string& relative : {std::string("."), fromBin})
+    if (std::string folder = relative.empty() ? "" : FolderBesideProgram(relative, "README.DOC"); !folder.empty())
+      folders.push_back(std::move(folder));
+  if (const std::string source = DOLVANE_SOURCE_DIR; !source.empty()) folders.push_back(source);
+  return folders;
 }
 
 }  // namespace
@@ -137,15 +145,10 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
-  const std::string helpDir = DataDirBesideBinary();
-  auto env = [&helpDir](const std::string& name) {
-    std::string value = Env(name);
-    if (value.empty() && name == "DOLVANE_DATADIR") value = helpDir;
-    return value;
-  };
   App app(Platform{*terminal, clock, serial, printer, process, files,
-                   [&] { return uniform(rng); }, env, &network});
+                   [&] { return uniform(rng); }, Env, &network});
   app.options.dataDir = dataDir;
+  app.options.helpFolders = HelpFolders();
   if (!zoneProblem.empty()) app.exitMessages.Set("TZ", zoneProblem);
   const int rc = RunProgram(app, cl);
   terminal.reset();

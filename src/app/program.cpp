@@ -17,12 +17,14 @@
 #include "directory/print_directory.h"
 #include "directory/quick_memo.h"
 #include "modem/call_log.h"
+#include "modem/dial_settings.h"
 #include "modem/dialer.h"
 #include "modem/incoming_call.h"
 #include "modem/keypad.h"
 #include "modem/modem_port.h"
 #include "platform/signals.h"
 #include "runtime/app.h"
+#include "runtime/clock_line.h"
 #include "runtime/notices.h"
 
 namespace {
@@ -65,6 +67,35 @@ void SelectBy(App& app) {
 }
 void SelectFirst(App& app) { MoveSelection(app, 1); }
 void SelectLast(App& app) { MoveSelection(app, app.directory.Count()); }
+
+// The wheel moves the selection as Up and Down do, three rows a notch; a click on a row of the
+// list selects its entry. Nothing else of the screen answers the mouse.
+constexpr int kWheelRows = 3;
+void MouseOnDirectory(App& app, Key mouse) {
+  DirectoryTable& d = app.directory;
+  if (!d.HasEntries()) return;
+  int s = d.selection;
+  switch (mouse.Button()) {
+    case MouseButton::WheelDown:
+      for (int i = 0; i < kWheelRows; ++i) s = s + 1 > d.Count() ? 1 : s + 1;
+      break;
+    case MouseButton::WheelUp:
+      for (int i = 0; i < kWheelRows; ++i) s = s - 1 < 1 ? d.Count() : s - 1;
+      break;
+    case MouseButton::Left: {
+      if (mouse.MouseRow() < 4 || mouse.MouseRow() >= 4 + kListRows || mouse.MouseCol() < 2 ||
+          mouse.MouseCol() > 79)
+        return;
+      const int top = ((d.selection - 1) / kListRows) * kListRows + 1;
+      const int entry = top + mouse.MouseRow() - 4;
+      if (entry > d.Count()) return;
+      s = entry;
+      break;
+    }
+    default: return;
+  }
+  if (s != d.selection) MoveSelection(app, s);
+}
 
 // In the key help's order, four cells a row.
 constexpr Command kCommands[] = {
@@ -147,6 +178,7 @@ void StartUp(App& app, bool showTitle) {
   if (showTitle) TitleScreen(app);
   app.SetTimerEnabled(true);
   app.Redraw();
+  PaintClockLine(app);  // the first frame has the clock, not only the next second's
 }
 
 class CommandLoop {
@@ -197,6 +229,15 @@ bool CommandLoop::Pass() {
   if (k == keys::Esc) {
     app_.SetTimerEnabled(false);
     return false;
+  }
+  // A paste is never command keys: what a user pastes here is a name or a number to look for.
+  if (k.IsPaste()) {
+    FindPastedText(app_);
+    return true;
+  }
+  if (k.IsMouse()) {
+    MouseOnDirectory(app_, k);
+    return true;
   }
   const Key wanted = k.IsChar() ? Key::Char(k.Upper()) : k;
   for (const Command& c : kCommands) {
@@ -253,6 +294,7 @@ int RunProgram(App& app, const CommandLine& cl) {
   try {
     StartUp(app, !cl.noTitle);
     LoadConfig(app);
+    app.platform.terminal.SetMouse(cl.mouse || ReadDialSettings(app).mouse);
     try {
       LoadDirectory(app);
     } catch (const BackToCommandLoop&) {

@@ -108,6 +108,11 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
         else fail(where + ": modem is standard, voice or gsm, not \"" + Shown(value) + "\"");
+      } else if (key == "mouse") {
+        const std::string on = LowerAscii(value);
+        if (on == "on") s.mouse = true;
+        else if (on == "off") s.mouse = false;
+        else fail(where + ": mouse is on or off, not \"" + Shown(value) + "\"");
       } else if (key == "callerid") {
         // A modem line: no quote (the setup menu refuses it too) and nothing beyond ASCII.
         const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
@@ -146,8 +151,10 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
   if (!s.problem.empty()) {
     // Nothing of a faulty setting is used: no half-understood route.
     const std::string problem = s.problem;
+    const bool mouse = s.mouse;  // not a dial setting: a fault elsewhere does not take it away
     s = DialSettings{};
     s.problem = problem;
+    s.mouse = mouse;
   }
   return s;
 }

@@ -169,7 +169,8 @@ void WatchDial(App& app, DialBackend& backend) {
       EndDial(app, backend);
       return;
     }
-    if (key.IsNone() || app.ServeModalKey(key, kDialerKeys)) continue;
+    // A click or a paste is no key press: the call goes on.
+    if (key.IsNone() || key.IsMouse() || key.IsPaste() || app.ServeModalKey(key, kDialerKeys)) continue;
     // Any other extended key is served above; a character ends the dial.
     EndDial(app, backend);
     return;

@@ -123,6 +123,27 @@ void KeypadNumber::Clear() {
   keyCount_ = 0;
 }
 
+namespace {
+
+// A character key on the keypad; true when it added to the number.
+bool PressKey(App& app, KeypadNumber& number, Key key) {
+  if (key.IsUnicode()) {
+    // A letter beyond ASCII stands on the digit of the letter it is written with (é on 3);
+    // what has no code page 437 form rings the bell.
+    const TypedText typed = TextOfKey(key);
+    if (typed.refused) app.Bell();
+    bool pressed = false;
+    for (const char b : typed.bytes) {
+      const char base = Cp437BaseLetter(static_cast<std::uint8_t>(b));
+      pressed = number.Press(base != 0 ? base : b) || pressed;
+    }
+    return pressed;
+  }
+  return key.IsChar() && number.Press(key.Upper());
+}
+
+}  // namespace
+
 void ManualDial(App& app) {
   DrawKeypad(app);
   KeypadNumber number;
@@ -157,19 +178,13 @@ void ManualDial(App& app) {
       ShowNumber(app, number.text());
       continue;
     }
-    if (key.IsUnicode()) {
-      // A letter beyond ASCII stands on the digit of the letter it is written with (é on 3);
-      // what has no code page 437 form rings the bell.
-      const TypedText typed = TextOfKey(key);
-      if (typed.refused) app.Bell();
+    if (key.IsPaste()) {
+      // The paste's first line, as its keys would press (letters on their digits); never Enter.
       bool pressed = false;
-      for (const char b : typed.bytes) {
-        const char base = Cp437BaseLetter(static_cast<std::uint8_t>(b));
-        pressed = number.Press(base != 0 ? base : b) || pressed;
-      }
+      for (const Key k : app.Pasted()) pressed = PressKey(app, number, k) || pressed;
       if (pressed) ShowNumber(app, number.text());
       continue;
     }
-    if (key.IsChar() && number.Press(key.Upper())) ShowNumber(app, number.text());
+    if (PressKey(app, number, key)) ShowNumber(app, number.text());
   }
 }

@@ -16,3 +16,8 @@ Key HeadlessTerminal::ReadKey(int timeoutMs, std::span<WatchedFd> watched) {
   }
   return Key();
 }
+
+bool HeadlessTerminal::PauseUntilEsc(int ms) {
+  if (ms > 0) ::poll(nullptr, 0, ms);
+  return false;
+}

@@ -11,6 +11,7 @@ class HeadlessTerminal : public Terminal {
   void Flush() override {}
   Key ReadKey(int timeoutMs, std::span<WatchedFd> watched) override;
   void Bell() override {}
+  bool PauseUntilEsc(int ms) override;  // a plain pause: no keyboard
   void Suspend() override {}
   void Resume() override {}
   void WritePlain(std::string_view, bool) override {}

@@ -39,6 +39,7 @@ Key App::ReadKey() {
     watched[i].ready = waitSet_[i].ready;
     watchedInput = watchedInput || watched[i].ready;
   }
+  if (k.IsPaste()) pasted_ = platform.terminal.TakePaste();
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
   if (watchedInput && onWatchedInput) onWatchedInput();
@@ -89,6 +90,13 @@ void App::Delay(int milliseconds) {
   if (milliseconds <= 0) return;
   platform.terminal.Flush();  // what the pause is for has to be on the screen
   platform.clock.SleepMs(milliseconds);
+  if (TerminateSignalled()) throw TerminateRequested{};
+  Tick();
+}
+
+void App::PauseUntilEsc(int milliseconds) {
+  if (milliseconds <= 0) return;
+  platform.terminal.PauseUntilEsc(milliseconds);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
 }

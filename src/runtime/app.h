@@ -55,6 +55,9 @@ struct RunOptions {
   // Where phonelis, confdat.dat, diallog.log and dolvane.conf are: --dir, DOLVANE_HOME or the
   // current directory, chosen once before the start. Nothing else follows it.
   std::string dataDir = ".";
+  // Where README.DOC may be, after the current folder and before the install data folder: beside
+  // the binary, the source folder of the build.
+  std::vector<std::string> helpFolders;
 };
 
 // What a pop-up's key loop leaves to the shared reader.
@@ -104,6 +107,7 @@ class App : public KeySource {
   Key ReadKey() override;
   bool& InsertLock() override { return insertLock_; }
   void Bell() override { platform.terminal.Bell(); }
+  std::span<const Key> Pasted() const override { return pasted_; }
   // The shared key reader: as ReadKey, and F10 takes the call timer off the clock line.
   Key PollKey();
   // F1 and the drag keys of a pop-up's loop; true when the key was served here.
@@ -118,6 +122,9 @@ class App : public KeySource {
 
   // Pauses through the clock (virtual in tests), with what the pause is for on the screen.
   void Delay(int milliseconds);
+  // A notice's pause: as Delay, but an Esc typed meanwhile ends it and is used up (it ends the
+  // notice, nothing else); the other keys typed meanwhile are read after it, in their order.
+  void PauseUntilEsc(int milliseconds);
   // Queues keys to be read before the keyboard (at most 15; the queue starts again).
   void StuffKeys(const std::vector<Key>& keys);
   void Redraw() { popups.Redraw(); }
@@ -158,6 +165,7 @@ class App : public KeySource {
  private:
   bool insertLock_ = false;
   std::deque<Key> stuffed_;
+  std::vector<Key> pasted_;
   std::vector<WatchedFd> waitSet_;  // watched, then wakeFd: what each wait looks at
   bool timerEnabled_ = false;
   std::string lastTickTime_;
