@@ -22,6 +22,7 @@
 #include "modem/incoming_call.h"
 #include "modem/keypad.h"
 #include "modem/modem_port.h"
+#include "platform/cp437_literal.h"
 #include "platform/signals.h"
 #include "runtime/app.h"
 #include "runtime/clock_line.h"
@@ -99,11 +100,11 @@ void MouseOnDirectory(App& app, Key mouse) {
 
 // In the key help's order, four cells a row.
 constexpr Command kCommands[] = {
-    {keys::Up, Needs::Entries, SelectBy<-1>, {"\x18", "Up 1 Line"}},
+    {keys::Up, Needs::Entries, SelectBy<-1>, {"↑"_cp437, "Up 1 Line"}},
     {keys::PgUp, Needs::Entries, SelectBy<-kListRows>, {"Pg Up", "Up 1 Page"}},
     {keys::Home, Needs::Entries, SelectFirst, {"Home", "Top Of List"}},
     {keys::Ins, Needs::Nothing, InsertEntry, {"Ins", "Insert Entry"}},
-    {keys::Down, Needs::Entries, SelectBy<1>, {"\x19", "Down 1 Line"}},
+    {keys::Down, Needs::Entries, SelectBy<1>, {"↓"_cp437, "Down 1 Line"}},
     {keys::PgDn, Needs::Entries, SelectBy<kListRows>, {"Pg Down", "Down 1 Page"}},
     {keys::End, Needs::Entries, SelectLast, {"End", "Bottom Of List"}},
     {keys::Del, Needs::Entries, DeleteEntry, {"Del", "Delete Entry"}},

@@ -7,6 +7,7 @@
 #include "directory/directory_file.h"
 #include "platform/cp437.h"
 #include "directory/directory_screen.h"
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -62,7 +63,7 @@ void ShowFindText(App& app, const std::string& text) {
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   win.WinPrint(kPopupWindow, text);
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
-  win.WinPrint(kPopupWindow, "\xDB" + std::string(18, ' '));
+  win.WinPrint(kPopupWindow, std::string("█"_cp437) + std::string(18, ' '));
   app.Redraw();
 }
 
@@ -110,9 +111,9 @@ void RunFind(App& app, bool pasted) {
                    .textColor = kYellow});
   WindowLayer& win = app.win;
   win.WinPrintLine(kPopupWindow, kFindPrompt);
-  win.WinPrintLine(kPopupWindow, std::string(65, '\xC4'));
+  win.WinPrintLine(kPopupWindow, Repeat("─"_cp437, 65));
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
-  win.WinPrint(kPopupWindow, " \xDB");
+  win.WinPrint(kPopupWindow, " █"_cp437);
 
   std::string text;
   app.Redraw();

@@ -1,5 +1,6 @@
 #include "directory/quick_memo.h"
 
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -84,7 +85,7 @@ class MemoScreen {
     app_.popups.Open({.column = 20, .row = 7, .width = 39, .height = 6, .frameColor = kYellow,
                       .textColor = kYellow});
     app_.Redraw();
-    win_.WinPrintAt(kPopupWindow, 5, 1, std::string(MemoPad::kRowWidth, '\xC4'));
+    win_.WinPrintAt(kPopupWindow, 5, 1, Repeat("─"_cp437, MemoPad::kRowWidth));
     KeyLine();
     win_.WinLocate(kPopupWindow, 1, 1);
     win_.WinSetColor(kPopupWindow, kBlue, kBrightWhite);

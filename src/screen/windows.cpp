@@ -278,6 +278,13 @@ void WindowLayer::WinPrintAt(int w, int row, int col, std::string_view text) {
   WinPrint(w, text);
 }
 
+void WindowLayer::WinPrintAt(int w, std::span<const PlacedText> texts) {
+  for (const PlacedText& t : texts) {
+    if (t.color != kWindowColor) WinSetColor(w, t.color, kBlack);
+    WinPrintAt(w, t.row, t.column, t.text);
+  }
+}
+
 void WindowLayer::SetImage(int row, int col, Cell cell) {
   if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return;
   image_[static_cast<size_t>(row * cols_ + col)] = cell;
@@ -320,7 +327,7 @@ void WindowLayer::Compose() {
         if (r < 0 || c < 0 || r >= rows_ || c >= cols_) return;
         Cell& cell = image_[static_cast<size_t>(r * cols_ + c)];
         cell.attr = a;
-        if (w.shadowChar != 255) cell.ch = w.shadowChar;
+        if (w.shadowChar != static_cast<std::uint8_t>(kShadowOverText[0])) cell.ch = w.shadowChar;
       };
       const int shadowCol = right + 2;
       for (int r = top; r <= bottom + 1; ++r) shade(r, shadowCol);
