@@ -2,13 +2,13 @@
 // Calls placed through the baresip softphone's control socket (DOLVANE_DIAL=baresip://HOST:PORT):
 // the dial command goes out as soon as the connection is up, and the reply area follows the
 // call's events (ringing, established, closed). The end of the Dialing screen hangs the call up.
+// The running program's connection (the one its incoming-call watch keeps) is used when there is
+// one, so the softphone's events keep coming to it; otherwise the dial has a connection of its own.
 #include <memory>
 #include <string>
 
-#include "modem/baresip_protocol.h"
+#include "modem/baresip_link.h"
 #include "modem/dial_backend.h"
-
-class TcpConnection;
 
 class BaresipBackend : public DialBackend {
  public:
@@ -29,8 +29,8 @@ class BaresipBackend : public DialBackend {
   std::string host_;
   int port_;
   std::string target_;
-  std::unique_ptr<TcpConnection> connection_;
-  NetstringReader reader_;
+  BaresipLink* link_ = nullptr;        // the program's, or own_
+  std::unique_ptr<BaresipLink> own_;
   bool dialSent_ = false;
   bool established_ = false;
   bool heard_ = false;  // the socket has sent something
@@ -45,6 +45,6 @@ inline constexpr int kBaresipHangupReplyMs = 500;
 // How long H waits for the control socket to take the connection.
 inline constexpr int kBaresipConnectMs = 1000;
 
-// H: hangs up baresip's current call through a connection of its own; "" when done, otherwise
-// what went wrong.
+// H: hangs up baresip's current call through the program's connection (or one of its own); ""
+// when done, otherwise what went wrong.
 std::string BaresipHangup(App& app, const std::string& host, int port);

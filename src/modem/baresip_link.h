@@ -24,6 +24,7 @@ class BaresipLink {
   // kRetrySeconds after the last attempt (a lost softphone is not knocked on every second).
   // False when there is none and none could be begun; `error` says why.
   bool Keep(App& app, bool now, std::string& error);
+  bool Alive() const { return connection_ != nullptr; }  // connecting or open
   bool Connected() const;   // open (not still connecting)
   bool Connecting() const;
   int WaitFd() const;       // -1 while there is no connection
@@ -38,6 +39,9 @@ class BaresipLink {
   bool Broken() const { return broken_; }
   std::string Error() const { return error_; }
   void Drop();
+  // A dial follows its call over the connection: until it ends, the events are the dial's.
+  void Lend(bool lent) { lent_ = lent; }
+  bool Lent() const { return lent_; }
 
   static constexpr double kRetrySeconds = 3.0;
 
@@ -52,5 +56,6 @@ class BaresipLink {
   double lastTry_ = -1;
   bool tried_ = false;
   bool broken_ = false;
+  bool lent_ = false;
   std::string error_;
 };

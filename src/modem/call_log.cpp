@@ -43,7 +43,9 @@ std::string IncomingLogLine(std::string_view name, std::string_view number, std:
 
 std::string CallLogLineEnd(std::string_view elapsed) { return Fit(elapsed, 8) + "\r\n"; }
 
-bool StartLogLine(App& app) {
+namespace {
+
+bool StartLogLineWith(App& app, const std::string& lineStart) {
   Files& files = app.platform.files;
   CallLogState& log = app.callLog;
   const std::string path = app.DataFile(kCallLogName);
@@ -57,12 +59,7 @@ bool StartLogLine(App& app) {
     const auto old = files.ReadAll(path);
     if (old && !old->empty() && old->back() != '\n') data = "\r\n";
   }
-  const bool keypad = app.dial.mode != DialMode::DirectoryEntry;
-  const int s = app.directory.selection;
-  const std::string name =
-      (!keypad && s >= 1 && s <= kTableSlots) ? app.directory.At(s).substr(0, 21) : "";
-  data += CallLogLineStart(name, keypad, app.dial.dialNumber, app.platform.clock.DateText(),
-                           app.platform.clock.TimeText());
+  data += lineStart;
   // Pending only once the start is on disk: a duration must never be appended to a line that
   // was not written.
   if (!files.Append(path, data)) {
@@ -71,10 +68,28 @@ bool StartLogLine(App& app) {
   }
   log.newFile = false;
   log.pending = true;
-  log.pendingStart = data.substr(data.size() - 71);
+  log.pendingStart = lineStart;
   const auto stamp = files.Stamp(path);
   log.sizeAfterStart = stamp ? stamp->size : -1;
   return true;
+}
+
+}  // namespace
+
+bool StartLogLine(App& app) {
+  const bool keypad = app.dial.mode != DialMode::DirectoryEntry;
+  const int s = app.directory.selection;
+  const std::string name =
+      (!keypad && s >= 1 && s <= kTableSlots) ? app.directory.At(s).substr(0, 21) : "";
+  return StartLogLineWith(app, CallLogLineStart(name, keypad, app.dial.dialNumber, app.platform.clock.DateText(),
+                                                app.platform.clock.TimeText()));
+}
+
+bool StartIncomingLogLine(App& app, std::string_view name, std::string_view number) {
+  std::string start =
+      CallLogLineStart(name, false, number, app.platform.clock.DateText(), app.platform.clock.TimeText());
+  start.replace(21, 3, "in ");
+  return StartLogLineWith(app, start);
 }
 
 namespace {

@@ -7,6 +7,9 @@ class App;
 // False when the log could not be written (nothing is pending then); the caller ends the call and
 // shows the disk-error notice.
 [[nodiscard]] bool StartLogLine(App& app);
+// The same for an incoming call answered here: its line, with "in", pending until F10, the next
+// dial or the exit.
+bool StartIncomingLogLine(App& app, std::string_view name, std::string_view number);
 void CompleteLogLine(App& app);
 void ViewCallLog(App& app);
 

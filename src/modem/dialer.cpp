@@ -217,6 +217,7 @@ void RunDialer(App& app) {
   const PhoneEntry entry = SelectedEntry(app);
   const std::string name = entry.substr(kNameStart, kNameWidth);
   const DialSettings settings = ReadDialSettings(app);
+  FollowRoute(app, settings);
   if (!settings.problem.empty()) {
     ShowDialProblem(app, settings.problem);
     return;

@@ -7,6 +7,7 @@
 #include "modem/call_log.h"
 #include "modem/dialer.h"
 #include "platform/phone_numbers.h"
+#include "platform/text_codec.h"
 #include "records/number_match.h"
 #include "screen/text.h"
 
@@ -16,6 +17,14 @@ constexpr int kWidth = 44;      // the pop-up's text columns
 constexpr int kTextRows = 7;    // title, caller lines, the keys
 constexpr int kRow = 15, kColumn = 19;
 constexpr const char* kTitle = "INCOMING CALL";
+
+// What the softphone sends is UTF-8 from the far side: code page 437, one line, cut.
+std::string ReplyCut(std::string_view utf8) {
+  std::string s = Utf8ToCp437(utf8.substr(0, 160)).bytes;
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return s.substr(0, 40);
+}
 
 std::string Fit(std::string_view text, size_t width) {
   std::string s = VisibleText(text);
@@ -79,7 +88,18 @@ IncomingCalls::~IncomingCalls() = default;
 
 IncomingCalls* IncomingCallsOf(App& app) { return dynamic_cast<IncomingCalls*>(app.keyWaitWatch); }
 
-int IncomingCalls::WaitFd(App& app) { return app.dial.portWatched ? app.platform.serial.WaitFd() : -1; }
+int IncomingCalls::WaitFd(App& app) {
+  if (link_) return link_->WaitFd();
+  return app.dial.portWatched ? app.platform.serial.WaitFd() : -1;
+}
+
+void IncomingCalls::UseSoftphone(const std::string& host, int port) {
+  if (host.empty()) {
+    link_.reset();
+  } else if (!link_ || !link_->Same(host, port)) {
+    link_ = std::make_unique<BaresipLink>(host, port);
+  }
+}
 
 int IncomingCalls::DueInMs(App& app) {
   if (!ringing_) return -1;
@@ -90,7 +110,62 @@ int IncomingCalls::DueInMs(App& app) {
 
 void IncomingCalls::Serve(App& app) {
   TakeModem(app);
-  if (ringing_ && DueInMs(app) == 0) Over(app);
+  TakeSoftphone(app);
+  // A softphone says when the call is over; only a modem's silence is timed.
+  if (ringing_ && !answerable_ && DueInMs(app) == 0) Over(app);
+}
+
+void IncomingCalls::TakeSoftphone(App& app) {
+  if (!link_ || link_->Lent()) return;
+  std::string error;
+  // A lost connection is made again at a clock tick, never with a wake-up of its own.
+  if (!link_->Keep(app, false, error)) return;
+  for (const BaresipMessage& m : link_->Take()) TakeEvent(app, m);
+}
+
+void IncomingCalls::TakeEvent(App& app, const BaresipMessage& m) {
+  if (m.kind != BaresipMessage::Kind::Event || m.eventClass != "call" || m.id.empty()) return;
+  if (m.type == "CALL_INCOMING" && m.direction != "outgoing") {
+    // A flood of calls, or one told twice: one pop-up, for the first while it rings.
+    if (ringing_) return;
+    ringing_ = true;
+    answerable_ = true;
+    dismissed_ = false;
+    callId_ = m.id;
+    caller_ = {};
+    caller_.number = ReplyCut(NumberOfCaller(m.peer));
+    // sip:anonymous@anonymous.invalid and the like: a caller who withheld the number.
+    if (caller_.number.find_first_of("0123456789") == std::string::npos) caller_.number.clear();
+    caller_.name = ReplyCut(m.peerName);
+    if (caller_.number.empty() && caller_.name.empty()) caller_.withheld = Withheld::Private;
+    Ring(app, true);
+    return;
+  }
+  if (m.id != callId_) return;
+  if (m.type == "CALL_CLOSED") {
+    if (ringing_) Over(app);
+    callId_.clear();
+  }
+}
+
+void IncomingCalls::Answer(App& app) {
+  ringing_ = false;
+  Hide(app);
+  link_->Send("accept", callId_, "dolvane-accept");
+  // Timed as a dialed call is: the clock line counts it, F10 or the next dial ends its log line.
+  CompleteLogLine(app);
+  DialState& d = app.dial;
+  d.callStartTime = app.platform.clock.TimeText();
+  d.callStartInstant = app.platform.clock.SecondsSinceMidnight();
+  d.callTimerShown = true;
+  // A log that cannot be written is said at the exit; no notice may leave the screen below.
+  if (app.config.logCalls) StartIncomingLogLine(app, CallerLogName(app.directory, entries_, caller_), caller_.number);
+  app.Redraw();
+}
+
+void IncomingCalls::Reject(App& app) {
+  link_->Send("hangup", callId_, "dolvane-reject");
+  Over(app);
 }
 
 void IncomingCalls::TakeModem(App& app) {
@@ -158,10 +233,17 @@ void IncomingCalls::Show(App& app) {
     win.WinSetColor(kCallWindow, i == 0 ? kBrightWhite : kLightCyan, kBlack);
     win.WinPrintAt(kCallWindow, static_cast<int>(i) + 2, 2, lines[i]);
   }
-  win.WinSetColor(kCallWindow, kLightCyan, kBlack);
-  win.WinPrintAt(kCallWindow, kTextRows, kWidth - 12, "Esc");
-  win.WinSetColor(kCallWindow, kBrightWhite, kBlack);
-  win.WinPrint(kCallWindow, " - Close");
+  auto key = [&](int column, const char* name, const char* what) {
+    win.WinSetColor(kCallWindow, kLightCyan, kBlack);
+    win.WinPrintAt(kCallWindow, kTextRows, column, name);
+    win.WinSetColor(kCallWindow, kBrightWhite, kBlack);
+    win.WinPrint(kCallWindow, what);
+  };
+  if (answerable_) {
+    key(2, "F5", " - Answer");
+    key(16, "F6", " - Reject");
+  }
+  key(kWidth - 12, "Esc", " - Close");
   win.WinToTop(kCallWindow);
   shown_ = true;
   app.Redraw();
@@ -176,12 +258,22 @@ void IncomingCalls::Hide(App& app) {
 
 void IncomingCalls::Over(App& app) {
   ringing_ = false;
+  answerable_ = false;
   Hide(app);
   LogIncomingCall(app, CallerLogName(app.directory, entries_, caller_), caller_.number);
 }
 
 bool IncomingCalls::TakeKey(App& app, Key key) {
-  if (!shown_ || key != keys::Esc) return false;
+  if (!shown_) return false;
+  if (answerable_ && link_ && key == Key::Extended(keys::kF5)) {
+    Answer(app);
+    return true;
+  }
+  if (answerable_ && link_ && key == Key::Extended(keys::kF6)) {
+    Reject(app);
+    return true;
+  }
+  if (key != keys::Esc) return false;
   dismissed_ = true;
   Hide(app);
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modem/baresip_link.h"
 #include "modem/caller_id.h"
 #include "records/phone_entry.h"
 #include "runtime/app.h"
@@ -39,14 +40,26 @@ class IncomingCalls : public KeyWaitWatch {
   // The exit: a call still ringing is logged.
   void End(App& app);
 
+  // The softphone to watch (baresip://HOST:PORT is the route), or none (host empty): the
+  // connection is kept from now on, shared with the dial and H.
+  void UseSoftphone(const std::string& host, int port);
+  BaresipLink* Link() { return link_.get(); }
+
  private:
   void TakeModem(App& app);
+  void TakeSoftphone(App& app);
+  void TakeEvent(App& app, const BaresipMessage& m);
+  void Answer(App& app);
+  void Reject(App& app);
   void Ring(App& app, bool changed);
   void Over(App& app);
   void Show(App& app);
   void Hide(App& app);
 
   ModemLineReader lines_;
+  std::unique_ptr<BaresipLink> link_;
+  std::string callId_;     // the softphone's ringing call
+  bool answerable_ = false;  // a softphone call: the pop-up's keys answer and reject it
   bool ringing_ = false;
   bool dismissed_ = false;  // Esc: the pop-up stays down for this call
   bool shown_ = false;

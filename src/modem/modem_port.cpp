@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modem/dial_backend.h"
+#include "modem/incoming_call.h"
 #include "runtime/app.h"
 
 namespace {
@@ -113,12 +114,20 @@ void CloseModemPort(App& app) {
   app.platform.serial.Close();
 }
 
+void FollowRoute(App& app, const DialSettings& s) {
+  IncomingCalls* incoming = IncomingCallsOf(app);
+  if (!incoming) return;
+  const bool softphone = s.problem.empty() && s.route == DialRoute::Baresip && !app.options.noModem;
+  incoming->UseSoftphone(softphone ? s.host : "", s.port);
+}
+
 void RunModemSetup(App& app) {
   if (app.options.noModem) {
     app.popups.CloseAll();
     return;
   }
   const DialSettings settings = ReadDialSettings(app);
+  FollowRoute(app, settings);
   if (!settings.problem.empty() || settings.route != DialRoute::Modem) {
     // Another route has no modem to set up; a faulty setting is told at the first dial or H.
     app.popups.CloseAll();
@@ -149,6 +158,7 @@ void ForceHangup(App& app) {
     return;
   }
   const DialSettings settings = ReadDialSettings(app);
+  FollowRoute(app, settings);
   if (!settings.problem.empty()) {
     ShowDialProblem(app, settings.problem);
     return;

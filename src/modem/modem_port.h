@@ -25,6 +25,8 @@ void ResetModemAtExit(App& app);
 // program waits for keys (the modem route with a caller-ID command only). A port that cannot be
 // had now is left closed: the next dial tells why.
 void WatchForCalls(App& app);
+// The softphone's connection kept for incoming calls while the route is baresip, dropped when not.
+void FollowRoute(App& app, const DialSettings& settings);
 // The not-responding message; the command loop then opens the setup menu.
 void ModemNotResponding(App& app);
 
