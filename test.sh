@@ -77,8 +77,9 @@ cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOLVANE_SANITI
 cmake --build "$here/build-asan" -j"$jobs"
 # GCC 12's LeakSanitizer can crash ("Tracer caught signal 11") reading the thread storage of
 # libraries loaded with dlopen (the telephone-number module's: protobuf, ICU, abseil): thread
-# storage is left out of its roots, which can only report more leaks, never hide one.
-LSAN_OPTIONS=use_tls=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# storage is left out of its roots, which can only report more leaks, never hide one; what glibc
+# keeps only there is named in tests/lsan.supp.
+LSAN_OPTIONS=use_tls=0:print_suppressions=0:suppressions="$here/tests/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
 
 # A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh), with the

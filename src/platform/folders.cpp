@@ -284,3 +284,15 @@ int RemoveStaleTemporariesInFolder(const std::string& dir, const std::string& su
   ::closedir(d);
   return removed;
 }
+
+bool FlushFolder(const std::string& dir, std::string& error) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool ok = SyncFolder(fd);
+  if (!ok) error = std::strerror(EIO);
+  ::close(fd);
+  return ok;
+}

@@ -13,6 +13,9 @@ bool IsDirectory(const std::string& path);
 bool ListFiles(const std::string& dir, const std::string& suffix, std::vector<std::string>& names, std::string& error);
 bool MakeDirectory(const std::string& dir, std::string& error);  // an existing folder is fine
 bool RemoveFile(const std::string& path, std::string& error);
+// Flushes the folder's entries (names made, renamed, removed) to disk; false with `error` only on
+// a real I/O failure.
+bool FlushFolder(const std::string& dir, std::string& error);
 
 // The entries of a folder whose names end in `suffix` (hidden ones left out), each sorted by name:
 // the regular files, with the symbolic links among them that lead to one marked, and every other
