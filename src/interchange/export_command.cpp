@@ -5,6 +5,8 @@
 #include "interchange/commands.h"
 #include "interchange/interchange_commands.h"
 #include "platform/data_dir_lock.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 
 int RunExport(const InterchangeRequest& r, const std::string& dir, const std::string& region, std::ostream& out,
               Report& report) {
@@ -13,6 +15,23 @@ int RunExport(const InterchangeRequest& r, const std::string& dir, const std::st
   DirectoryTable table;
   if (!LoadPhonebook(dir, table, false, report)) return kExitFailed;
   const std::vector<EntryText> entries = ExportableEntries(table);
+  const bool toFile = !r.target.empty() && r.target != "-";
+  std::string existing, error;
+  if (toFile && r.format->mergeOnto != nullptr && ReadWholeFile(r.target, existing, error)) {
+    // Onto the file another program keeps: merged into it, the one before kept as FILE~.
+    std::vector<std::string> problems;
+    const std::string merged = r.format->mergeOnto(existing, entries, problems);
+    for (const std::string& p : problems) report.Line(ShownWhole(p));
+    DiskFiles files;
+    if (!files.WriteAtomic(r.target + "~", existing)) {
+      report.Line("cannot keep the previous ", Shown(r.target), " as ", Shown(r.target + "~"), ": ",
+                  ShownWhole(files.LastFailure().Brief()), "; nothing was written");
+      return kExitFailed;
+    }
+    if (!WriteOut(r.target, merged, out, report)) return kExitFailed;
+    report.Line(entries.size(), " entries merged into ", Shown(r.target), " (the previous file is ", Shown(r.target + "~"), ")");
+    return 0;
+  }
   if (!WriteOut(r.target, r.format->write(entries, region), out, report)) return kExitFailed;
   if (static_cast<int>(entries.size()) < table.Count())
     report.Line(table.Count() - static_cast<int>(entries.size()), " entries without a name or a number left out");
