@@ -1,10 +1,14 @@
 #include "accessories/area_codes.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "numbering/area_code_table.h"
+#include "platform/cp437_literal.h"
 #include "platform/ascii_text.h"
 #include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -13,15 +17,34 @@ constexpr std::string_view kInstructions =
     "Type the first few characters of the city, state,"
     "or province you are searching for, or type in the"
     "area code to find the matching location.         "
-    "Also use: \x18, \x19, Page Up, Page Down, Home, and End"
-    "to scroll the listing.  Escape to exit.          ";
+    "Also use: ↑, ↓, Page Up, Page Down, Home, and End"
+    "to scroll the listing.  Escape to exit.          "_cp437;
 constexpr int kInstructionWidth = 49;
 static_assert(kInstructions.size() == 5 * kInstructionWidth);
 
 constexpr int kFirstListRow = 11;
-constexpr int kGroupCount = static_cast<int>(kAreaGroups.size());
 
-// The finder's window and what it shows; the group is an index into kAreaGroups.
+// A state's entries shown a list at a time: a group longer than the list takes several pages.
+constexpr std::size_t CountPages() {
+  std::size_t n = 0;
+  for (const AreaGroup& g : kAreaGroups)
+    n += (static_cast<std::size_t>(g.last - g.first) + kAreaListRows) / kAreaListRows;
+  return n;
+}
+
+constexpr std::array<AreaPage, CountPages()> MakePages() {
+  std::array<AreaPage, CountPages()> pages{};
+  std::size_t p = 0;
+  for (const AreaGroup& g : kAreaGroups)
+    for (int first = g.first; first <= g.last; first += static_cast<int>(kAreaListRows))
+      pages[p++] = {first, std::min(g.last, first + static_cast<int>(kAreaListRows) - 1)};
+  return pages;
+}
+
+constexpr auto kPages = MakePages();
+constexpr int kPageCount = static_cast<int>(kPages.size());
+
+// The finder's window and what it shows; the page is an index into kPages.
 class AreaScreen {
  public:
   explicit AreaScreen(App& app) : app_(app) {}
@@ -32,7 +55,7 @@ class AreaScreen {
  private:
   void ClearList();
   void ShowEntry(int row, const AreaCode& entry);
-  void ShowGroup();
+  void ShowPage();
   void ShowSearchText(SearchEdit edit);
   void Search();
   // True when the key changed the screen.
@@ -40,7 +63,7 @@ class AreaScreen {
   bool HandleCharacter(char c);
 
   App& app_;
-  int group_ = 0;
+  int page_ = 0;
   std::string text_;
 };
 
@@ -49,7 +72,7 @@ void AreaScreen::Open() {
   WindowLayer& w = app_.win;
   w.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
-  w.WinPrintAt(kPopupWindow, 10, 1, std::string(45, '\xC4') + '\xC2' + std::string(10, '\xC4'));
+  w.WinPrintAt(kPopupWindow, 10, 1, Repeat("─"_cp437, 45) + std::string("┬"_cp437) + Repeat("─"_cp437, 10));
 
   w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int k = 1; k <= 5; ++k) {
@@ -57,9 +80,9 @@ void AreaScreen::Open() {
   }
 
   w.WinSetColor(kPopupWindow, kWhite, kBlack);
-  w.WinPrintAt(kPopupWindow, 6, 8, '\xC9' + std::string(31, '\xCD') + '\xBB');
-  w.WinPrintAt(kPopupWindow, 7, 8, '\xBA' + std::string(31, ' ') + '\xBA');
-  w.WinPrintAt(kPopupWindow, 8, 8, '\xC8' + std::string(31, '\xCD') + '\xBC');
+  w.WinPrintAt(kPopupWindow, 6, 8, BoxRow("╔═╗"_cp437, {31}));
+  w.WinPrintAt(kPopupWindow, 7, 8, BoxRow("║ ║"_cp437, {31}));
+  w.WinPrintAt(kPopupWindow, 8, 8, BoxRow("╚═╝"_cp437, {31}));
 
   w.WinSetColor(kPopupWindow, kLightCyan, kBlack);
   w.WinPrintAt(kPopupWindow, 9, 8, "     CITY, STATE OR PROVINCE           AREA CODE");
@@ -67,12 +90,12 @@ void AreaScreen::Open() {
   w.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   w.WinPrintAt(kPopupWindow, 7, 10, "_");
 
-  ShowGroup();
+  ShowPage();
   app_.Redraw();
 }
 
 void AreaScreen::ClearList() {
-  static const std::string kRow = std::string(44, ' ') + '\xB3' + std::string(9, ' ');
+  static const std::string kRow = std::string(44, ' ') + std::string("│"_cp437) + std::string(9, ' ');
   app_.win.WinSetColor(kPopupWindow, kYellow, kBlack);
   for (int r = 0; r < static_cast<int>(kAreaListRows); ++r) {
     app_.win.WinPrintAt(kPopupWindow, kFirstListRow + r, 2, kRow);
@@ -81,14 +104,14 @@ void AreaScreen::ClearList() {
 }
 
 void AreaScreen::ShowEntry(int row, const AreaCode& entry) {
-  app_.win.WinPrintAt(kPopupWindow, row, 3, entry.region);
-  app_.win.WinPrintAt(kPopupWindow, row, 51, entry.code);
+  app_.win.WinPrintAt(kPopupWindow, row, 3, entry.region());
+  app_.win.WinPrintAt(kPopupWindow, row, 51, entry.code());
 }
 
-void AreaScreen::ShowGroup() {
+void AreaScreen::ShowPage() {
   ClearList();
-  const AreaGroup g = kAreaGroups[group_];
-  for (int i = g.first; i <= g.last; ++i) ShowEntry(kFirstListRow + i - g.first, kAreaCodes[i - 1]);
+  const AreaPage p = kPages[page_];
+  for (int i = p.first; i <= p.last; ++i) ShowEntry(kFirstListRow + i - p.first, kAreaCodes[i - 1]);
 }
 
 void AreaScreen::ShowSearchText(SearchEdit edit) {
@@ -110,24 +133,24 @@ bool AreaScreen::HandleExtended(int code) {
   switch (code) {
     case keys::kDown:
     case keys::kPgDn:
-      if (group_ + 1 >= kGroupCount) return false;
-      ++group_;
+      if (page_ + 1 >= kPageCount) return false;
+      ++page_;
       break;
     case keys::kUp:
     case keys::kPgUp:
-      if (group_ == 0) return false;
-      --group_;
+      if (page_ == 0) return false;
+      --page_;
       break;
     case keys::kHome:
-      group_ = 0;
+      page_ = 0;
       break;
     case keys::kEnd:
-      group_ = kGroupCount - 1;
+      page_ = kPageCount - 1;
       break;
     default:
       return false;
   }
-  ShowGroup();
+  ShowPage();
   return true;
 }
 
@@ -141,14 +164,20 @@ bool AreaScreen::HandleCharacter(char c) {
 
 void AreaScreen::Run() {
   static constexpr Key kOwnKeys[] = {keys::Down, keys::PgDn, keys::Up, keys::PgUp, keys::Home, keys::End};
-  const ModalKeys modal{.helpTopic = "A - Area",
+  const ModalKeys modal{.helpTopic = help::kAreaCodes,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 24, .topmost = 2, .bottom = 2},
                         .own = kOwnKeys};
   for (;;) {
     const Key key = app_.ReadModalKey(modal);
     if (key == keys::Esc) break;
-    const bool changed =
-        key.IsExtended() ? HandleExtended(key.ScanCode()) : HandleCharacter(key.Character());
+    bool changed = false;
+    if (key.IsPaste()) {
+      // The first line, typed in: its characters only.
+      for (const Key typed : app_.Pasted())
+        if (typed.IsChar()) changed = HandleCharacter(typed.Character()) || changed;
+    } else if (!key.IsMouse()) {
+      changed = key.IsExtended() ? HandleExtended(key.ScanCode()) : HandleCharacter(key.Character());
+    }
     if (changed) app_.Redraw();
   }
   app_.popups.CloseAll();
@@ -170,13 +199,16 @@ std::vector<std::size_t> SearchAreaCodes(std::string_view text, std::size_t limi
     const AreaCode& entry = kAreaCodes[i];
     // Compared over the full blank-padded width, so trailing blanks in the text can match.
     region.assign(kAreaRegionWidth, ' ');
-    for (std::size_t c = 0; c < entry.region.size(); ++c) region[c] = UpperAscii(entry.region[c]);
+    const std::string_view name = entry.region();
+    for (std::size_t c = 0; c < name.size(); ++c) region[c] = UpperAscii(name[c]);
     // The instructions promise that typing a code finds its region.
-    if (region.find(text) != std::string::npos || entry.code.starts_with(text))
+    if (region.find(text) != std::string::npos || entry.code().starts_with(text))
       found.push_back(i);
   }
   return found;
 }
+
+std::span<const AreaPage> AreaListPages() { return kPages; }
 
 SearchEdit EditAreaSearch(std::string& text, char key) {
   if (key == keys::Backspace.Character()) {

@@ -2,6 +2,7 @@
 // The area-code finder (key A): browse the built-in list one state or province at a time, or
 // type part of a region's name (or the start of a code) to filter it.
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,14 @@ void AreaCodes(App& app);
 inline constexpr std::size_t kAreaListRows = 13;
 // The search text stays shorter than this.
 inline constexpr std::size_t kAreaSearchLimit = 30;
+
+// What Down and Up step through: each state or province on a page of its own, one longer than the
+// list on as many pages as it fills. Entry numbers from 1, first to last.
+struct AreaPage {
+  int first;
+  int last;
+};
+std::span<const AreaPage> AreaListPages();
 
 // Line k (1-5) of the instruction text shown above the search box, 49 characters.
 std::string_view AreaInstructionLine(int k);

@@ -17,23 +17,27 @@
 #include "directory/print_directory.h"
 #include "directory/quick_memo.h"
 #include "modem/call_log.h"
+#include "modem/dial_settings.h"
 #include "modem/dialer.h"
+#include "modem/incoming_call.h"
 #include "modem/keypad.h"
 #include "modem/modem_port.h"
+#include "platform/cp437_literal.h"
 #include "platform/signals.h"
 #include "runtime/app.h"
+#include "runtime/clock_line.h"
 #include "runtime/notices.h"
 
 namespace {
 
 enum class Needs { Nothing, Entries, Modem, ModemAndEntries };
 
-// One row of the command loop's key table.
+// One row of the command loop's key table, and its cell of the key help on the directory screen.
 struct Command {
   Key key;  // a letter is given in upper case and matches either case
   Needs needs;
-  void (*action)(App&);
-  std::string_view helpLabel;  // its key on the key help, "" when the key help leaves it out
+  void (*action)(App&);  // none: the shared key reader serves the key in every loop
+  KeyHelp help;          // none: the key help leaves the key out
 };
 
 // The setup menu, then the modem set-up with what it chose, and the file written on Save.
@@ -52,52 +56,97 @@ void MoveSelection(App& app, int to) {
   ShowList(app);
 }
 
-void SelectDown(App& app) {
-  const int s = app.directory.selection + 1;
-  MoveSelection(app, s > app.directory.Count() ? 1 : s);
-}
-void SelectUp(App& app) {
-  const int s = app.directory.selection - 1;
-  MoveSelection(app, s < 1 ? app.directory.Count() : s);
-}
-void PageDown(App& app) {
-  const int s = app.directory.selection + 14;
-  MoveSelection(app, s > app.directory.Count() ? 1 : s);
-}
-void PageUp(App& app) {
-  const int s = app.directory.selection - 14;
-  MoveSelection(app, s < 1 ? app.directory.Count() : s);
+// Down and PgDn past the last entry go round to the first, Up and PgUp before the first to the
+// last.
+template <int kStep>
+void SelectBy(App& app) {
+  const int s = app.directory.selection + kStep;
+  if constexpr (kStep > 0)
+    MoveSelection(app, s > app.directory.Count() ? 1 : s);
+  else
+    MoveSelection(app, s < 1 ? app.directory.Count() : s);
 }
 void SelectFirst(App& app) { MoveSelection(app, 1); }
 void SelectLast(App& app) { MoveSelection(app, app.directory.Count()); }
 
+// The wheel moves the selection as Up and Down do, three rows a notch; a click on a row of the
+// list selects its entry. Nothing else of the screen answers the mouse.
+constexpr int kWheelRows = 3;
+void MouseOnDirectory(App& app, Key mouse) {
+  DirectoryTable& d = app.directory;
+  if (!d.HasEntries()) return;
+  int s = d.selection;
+  switch (mouse.Button()) {
+    case MouseButton::WheelDown:
+      for (int i = 0; i < kWheelRows; ++i) s = s + 1 > d.Count() ? 1 : s + 1;
+      break;
+    case MouseButton::WheelUp:
+      for (int i = 0; i < kWheelRows; ++i) s = s - 1 < 1 ? d.Count() : s - 1;
+      break;
+    case MouseButton::Left: {
+      if (mouse.MouseRow() < 4 || mouse.MouseRow() >= 4 + kListRows || mouse.MouseCol() < 2 ||
+          mouse.MouseCol() > 79)
+        return;
+      const int top = ((d.selection - 1) / kListRows) * kListRows + 1;
+      const int entry = top + mouse.MouseRow() - 4;
+      if (entry > d.Count()) return;
+      s = entry;
+      break;
+    }
+    default: return;
+  }
+  if (s != d.selection) MoveSelection(app, s);
+}
+
+// In the key help's order, four cells a row.
 constexpr Command kCommands[] = {
-    {keys::Enter, Needs::ModemAndEntries, DialEntry, "Enter"},
-    {keys::Down, Needs::Entries, SelectDown, "\x19"},
-    {keys::Up, Needs::Entries, SelectUp, "\x18"},
-    {keys::PgDn, Needs::Entries, PageDown, "Pg Down"},
-    {keys::PgUp, Needs::Entries, PageUp, "Pg Up"},
-    {keys::Home, Needs::Entries, SelectFirst, "Home"},
-    {keys::End, Needs::Entries, SelectLast, "End"},
-    {keys::Ins, Needs::Nothing, InsertEntry, "Ins"},
-    {keys::Del, Needs::Entries, DeleteEntry, "Del"},
-    {Key::Char('M'), Needs::Modem, ManualDial, "M"},
-    {Key::Char('C'), Needs::Nothing, Calculator, "C"},
-    {Key::Char('A'), Needs::Nothing, AreaCodes, "A"},
-    {Key::Char('T'), Needs::Nothing, TimeZones, "T"},
-    {Key::Char('Q'), Needs::Nothing, QuickMemo, "Q"},
-    {Key::Char('G'), Needs::Nothing, Hangman, "G"},
-    {Key::Char('X'), Needs::Nothing, Configure, "X"},
-    {Key::Char('V'), Needs::Nothing, ViewCallLog, "V"},
-    {Key::Char('E'), Needs::Entries, EditEntry, "E/N"},
-    {Key::Char('N'), Needs::Entries, EditNotes, "E/N"},
-    {Key::Char('S'), Needs::Nothing, SortEntries, "S"},
-    {Key::Char('Z'), Needs::Nothing, Calendar, "Z"},
-    {Key::Char('F'), Needs::Nothing, FindEntry, "F"},
-    {Key::Char('P'), Needs::Nothing, PrintDirectory, "P"},
-    {Key::Char('H'), Needs::Nothing, ForceHangup, ""},  // named on the clock line instead
-    {Key::Char('D'), Needs::Nothing, OpenShell, "D"},
+    {keys::Up, Needs::Entries, SelectBy<-1>, {"↑"_cp437, "Up 1 Line"}},
+    {keys::PgUp, Needs::Entries, SelectBy<-kListRows>, {"Pg Up", "Up 1 Page"}},
+    {keys::Home, Needs::Entries, SelectFirst, {"Home", "Top Of List"}},
+    {keys::Ins, Needs::Nothing, InsertEntry, {"Ins", "Insert Entry"}},
+    {keys::Down, Needs::Entries, SelectBy<1>, {"↓"_cp437, "Down 1 Line"}},
+    {keys::PgDn, Needs::Entries, SelectBy<kListRows>, {"Pg Down", "Down 1 Page"}},
+    {keys::End, Needs::Entries, SelectLast, {"End", "Bottom Of List"}},
+    {keys::Del, Needs::Entries, DeleteEntry, {"Del", "Delete Entry"}},
+    {Key::Char('F'), Needs::Nothing, FindEntry, {"F", "Find Entry"}},
+    {keys::Enter, Needs::ModemAndEntries, DialEntry, {"Enter", "Dial Entry"}},
+    {Key::Char('E'), Needs::Entries, EditEntry, {"E/N", "Edit Entry/Notes"}},
+    {Key::Char('S'), Needs::Nothing, SortEntries, {"S", "Sort Entries"}},
+    {Key::Char('P'), Needs::Nothing, PrintDirectory, {"P", "PrintDIR"}},
+    {keys::F10, Needs::Nothing, nullptr, {"F10", "Clear Elapsed"}},
+    {Key::Char('Z'), Needs::Nothing, Calendar, {"Z", "Zippy Calendar"}},
+    {Key::Char('Q'), Needs::Nothing, QuickMemo, {"Q", "Quick Memo"}},
+    {Key::Char('A'), Needs::Nothing, AreaCodes, {"A", "Area Codes"}},
+    {Key::Char('C'), Needs::Nothing, Calculator, {"C", "Calculator"}},
+    {Key::Char('D'), Needs::Nothing, OpenShell, {"D", "DOS Shell"}},
+    {Key::Char('G'), Needs::Nothing, Hangman, {"G", "Hangman Game"}},
+    {Key::Char('M'), Needs::Modem, ManualDial, {"M", "Manual Dial"}},
+    {Key::Char('T'), Needs::Nothing, TimeZones, {"T", "Time Zones"}},
+    {Key::Char('V'), Needs::Nothing, ViewCallLog, {"V", "View Log"}},
+    {Key::Char('X'), Needs::Nothing, Configure, {"X", "Configure"}},
+    {Key::Char('N'), Needs::Entries, EditNotes, {}},      // shares E's cell
+    {Key::Char('H'), Needs::Nothing, ForceHangup, {}},    // named on the clock line instead
 };
+
+constexpr std::size_t KeyHelpCellCount() {
+  std::size_t n = 0;
+  for (const Command& c : kCommands) n += c.help.key.empty() ? 0 : 1;
+  return n;
+}
+static_assert(KeyHelpCellCount() <= kKeyHelpCells, "the key help has no room for another cell");
+
+// The key help, drawn from the table: the rows that have a cell, in table order.
+const std::vector<KeyHelp>& KeyHelpOfCommands() {
+  static const std::vector<KeyHelp> help = [] {
+    std::vector<KeyHelp> cells;
+    for (const Command& c : kCommands)
+      if (!c.help.key.empty()) cells.push_back(c.help);
+    return cells;
+  }();
+  return help;
+}
+
+void DrawScreen(App& app) { DrawDirectoryScreen(app, KeyHelpOfCommands()); }
 
 bool Allowed(const App& app, Needs needs) {
   const bool entries = app.directory.HasEntries();
@@ -116,19 +165,21 @@ void StartUp(App& app, bool showTitle) {
   win.WinInit(50, 80);
   win.WinSetMono(app.options.monochrome);
   win.WinSetSnow(app.options.snowFree);
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= kCallWindow; ++i) {
     int w = 0;
     win.WinCreate(25, 80, 1, 1, 24, 79, w);
   }
+  win.WinKeepOnTop(kCallWindow);
   win.WinSetViewSize(kPopupWindow, 12, 59);
   win.WinSetViewSize(kHintWindow, 16, 26);
   win.WinSetViewSize(kFieldWindow, 9, 46);
   win.WinSetViewSize(kPromptWindow, 1, 21);
-  for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow}) win.WinHide(w);
+  for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow, kCallWindow}) win.WinHide(w);
 
   if (showTitle) TitleScreen(app);
   app.SetTimerEnabled(true);
   app.Redraw();
+  PaintClockLine(app);  // the first frame has the clock, not only the next second's
 }
 
 class CommandLoop {
@@ -174,16 +225,25 @@ bool CommandLoop::Pass() {
     app_.Redraw();
   }
   app_.dial.mode = DialMode::DirectoryEntry;
-  const Key k = app_.PollModalKey({.helpTopic = "\xB3Moving"});
+  const Key k = app_.PollModalKey({.helpTopic = help::kDirectoryScreen});
   if (k.IsNone()) return true;
   if (k == keys::Esc) {
     app_.SetTimerEnabled(false);
     return false;
   }
+  // A paste is never command keys: what a user pastes here is a name or a number to look for.
+  if (k.IsPaste()) {
+    FindPastedText(app_);
+    return true;
+  }
+  if (k.IsMouse()) {
+    MouseOnDirectory(app_, k);
+    return true;
+  }
   const Key wanted = k.IsChar() ? Key::Char(k.Upper()) : k;
   for (const Command& c : kCommands) {
     if (c.key != wanted) continue;
-    if (Allowed(app_, c.needs)) c.action(app_);
+    if (c.action != nullptr && Allowed(app_, c.needs)) c.action(app_);
     return true;
   }
   return true;
@@ -191,6 +251,8 @@ bool CommandLoop::Pass() {
 
 // The exit path after the timer event has been stopped (the terminal is restored by main).
 void ExitProgram(App& app) {
+  if (IncomingCalls* incoming = IncomingCallsOf(app)) incoming->End(app);
+  app.keyWaitWatch = nullptr;
   CompleteLogLine(app);
   app.win.WinHide(kPopupWindow);
   app.win.WinSetColor(kDirectoryWindow, kBrightWhite, kBlack);
@@ -205,11 +267,17 @@ void ExitProgram(App& app) {
 
 }  // namespace
 
-std::vector<std::string_view> CommandHelpLabels() {
-  std::vector<std::string_view> labels;
-  for (const Command& c : kCommands) labels.push_back(c.helpLabel);
-  return labels;
+std::vector<Key> CommandLoopKeys() {
+  std::vector<Key> keys = {keys::Esc, keys::F1};
+  for (const Command& c : kCommands) {
+    keys.push_back(c.key);
+    if (c.key.IsChar() && c.key.Character() >= 'A' && c.key.Character() <= 'Z')
+      keys.push_back(Key::Char(static_cast<char>(c.key.Character() - 'A' + 'a')));
+  }
+  return keys;
 }
+
+std::vector<KeyHelp> CommandKeyHelp() { return KeyHelpOfCommands(); }
 
 int RunProgram(App& app, const CommandLine& cl) {
   app.options.monochrome = app.platform.terminal.Monochrome();
@@ -219,25 +287,28 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.options.speedFromCommandLine = cl.speedGiven;
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   app.onCallTimerCleared = [&app] { CompleteLogLine(app); };
+  IncomingCalls incoming;
   app.drawBackground = [&app] {
-    DrawDirectoryScreen(app);
+    DrawScreen(app);
     ShowList(app, true, false);
   };
   try {
     StartUp(app, !cl.noTitle);
     LoadConfig(app);
+    app.platform.terminal.SetMouse(cl.mouse || ReadDialSettings(app).mouse);
     try {
       LoadDirectory(app);
     } catch (const BackToCommandLoop&) {
       // the disk-error notice has been shown; go on with what was read
     }
-    DrawDirectoryScreen(app);
+    DrawScreen(app);
     app.popups.Open({.column = 18, .row = 8, .width = 43, .height = 1, .frameColor = kYellow,
                      .textColor = kBrightWhite});
     app.win.WinPrint(kPopupWindow, " Dolvane Is Setting Up The Modem. ");
     app.Redraw();
     app.directory.selection = 1;
     ShowList(app);
+    app.keyWaitWatch = &incoming;
     CommandLoop(app).Run();
   } catch (const TerminateRequested&) {
     ClearTerminate();

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "directory/directory_screen.h"
+#include "platform/key.h"
 
 class App;
 
 // Start-up, command loop, exit. Returns the process exit code.
 int RunProgram(App& app, const CommandLine& commandLine);
 
-// The key-help labels of the commands the key table dispatches, in table order ("" for a
-// command that the key help does not show); the key help on the directory screen names the same.
-std::vector<std::string_view> CommandHelpLabels();
+// The keys the command loop acts on: Esc, F1 and those of its key table (letters in both cases).
+std::vector<Key> CommandLoopKeys();
+// The key help that the directory screen shows: the table's cells in its order.
+std::vector<KeyHelp> CommandKeyHelp();

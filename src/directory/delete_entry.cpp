@@ -62,7 +62,7 @@ void DeleteEntry(App& app) {
   }
   app.Redraw();
 
-  const ModalKeys modal{.helpTopic = "Del -",
+  const ModalKeys modal{.helpTopic = help::kDelete,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 7, .topmost = 2, .bottom = 23}};
   for (;;) {
     const char k = app.ReadModalKey(modal).Upper();

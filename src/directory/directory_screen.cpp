@@ -1,70 +1,58 @@
 #include "directory/directory_screen.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "platform/ascii_text.h"
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
 namespace {
 
-
-constexpr KeyHelp kKeyHelp[24] = {
-    {"\x18", "--Up 1 Line    "},   {"Pg Up", "---Up 1 Page      "},
-    {"Home", "-Top Of List       "}, {"Ins", "-Insert Entry"},
-    {"\x19", "--Down 1 Line  "},   {"Pg Down", "-Down 1 Page    "},
-    {"End", "--Bottom Of List    "}, {"Del", "-Delete Entry"},
-    {"F", "--Find Entry   "},      {"Enter", "---Dial Entry     "},
-    {"E/N", "--Edit Entry/Notes  "}, {"S", "---Sort Entries"},
-    {"P", "--PrintDIR     "},      {"F10", "-----Clear Elapsed  "},
-    {"Z", "----Zippy Calendar    "}, {"Q", "---Quick Memo  "},
-    {"A", "--Area Codes   "},      {"C", "-------Calculator     "},
-    {"D", "----DOS Shell         "}, {"G", "---Hangman Game"},
-    {"M", "--Manual Dial  "},      {"T", "-------Time Zones     "},
-    {"V", "----View Log          "}, {"X", "---Configure   "},
+// The key help's grid in rows 19-24: four columns, each with a field for the key (the key and
+// dashes after it, up to the field's width) and its whole width.
+struct KeyHelpColumn {
+  int keyWidth, width;
 };
+constexpr KeyHelpColumn kKeyHelpColumns[] = {{3, 16}, {8, 23}, {5, 23}, {4, 16}};
+constexpr int kKeyHelpFirstRow = 19;
 
 }  // namespace
 
-void DrawDirectoryScreen(App& app) {
+void DrawDirectoryScreen(App& app, std::span<const KeyHelp> keyHelp) {
   WindowLayer& win = app.win;
   const AppConfig& c = app.config;
   win.WinSetColor(kDirectoryWindow, c.screenLinesColor, c.screenBackColor);
-  const std::string top = "\xC9" + Repeat("\xCD", 21) + "\xD1" + Repeat("\xCD", 17) + "\xD1" +
-                          Repeat("\xCD", 38) + "\xBB";
-  const std::string body = "\xBA" + Repeat(" ", 21) + "\xB3" + Repeat(" ", 17) + "\xB3" +
-                           Repeat(" ", 38) + "\xBA";
-  const std::string sep3 = "\xC7" + Repeat("\xC4", 21) + "\xC5" + Repeat("\xC4", 17) + "\xC5" +
-                           Repeat("\xC4", 38) + "\xB6";
-  const std::string sep18 = "\xC7" + Repeat("\xC4", 21) + "\xC1" + Repeat("\xC4", 17) + "\xC1" +
-                            Repeat("\xC4", 38) + "\xB6";
-  const std::string bottom = "\xC8" + Repeat("\xCD", 78) + "\xBC";
-  win.WinPrintAt(kDirectoryWindow, 1, 1, top);
-  for (int r = 2; r <= 24; ++r) {
-    win.WinPrintAt(kDirectoryWindow, r, 1, body);
-  }
-  win.WinPrintAt(kDirectoryWindow, 3, 1, sep3);
-  win.WinPrintAt(kDirectoryWindow, 18, 1, sep18);
+  // The three columns: name, number, notes.
+  win.WinPrintAt(kDirectoryWindow, 1, 1, BoxRow("╔═╤╗"_cp437, {21, 17, 38}));
+  for (int r = 2; r <= 24; ++r) win.WinPrintAt(kDirectoryWindow, r, 1, BoxRow("║ │║"_cp437, {21, 17, 38}));
+  win.WinPrintAt(kDirectoryWindow, 3, 1, BoxRow("╟─┼╢"_cp437, {21, 17, 38}));  // under the titles
+  win.WinPrintAt(kDirectoryWindow, 18, 1, BoxRow("╟─┴╢"_cp437, {21, 17, 38}));  // over the key help
   win.WinSetScroll(kDirectoryWindow, false);
-  win.WinPrintAt(kDirectoryWindow, 25, 1, bottom);
+  win.WinPrintAt(kDirectoryWindow, 25, 1, BoxRow("╚═╝"_cp437, {78}));
 
   win.WinSetColor(kDirectoryWindow, c.titleTextColor, c.titleBackColor);
   win.WinPrintAt(kDirectoryWindow, 2, 2, "         Name        ");
   win.WinPrintAt(kDirectoryWindow, 2, 24, "  Phone Number   ");
   win.WinPrintAt(kDirectoryWindow, 2, 42, "                  Notes               ");
 
-  win.WinLocate(kDirectoryWindow, 19, 2);
-  for (int i = 0; i < 24; ++i) {
+  const int columns = static_cast<int>(std::size(kKeyHelpColumns));
+  for (size_t i = 0; i < keyHelp.size() && i < kKeyHelpCells; ++i) {
+    const int row = kKeyHelpFirstRow + static_cast<int>(i) / columns;
+    int column = 2;
+    for (size_t k = 0; k < i % columns; ++k) column += kKeyHelpColumns[k].width;
+    const KeyHelpColumn& shape = kKeyHelpColumns[i % columns];
+    const KeyHelp& help = keyHelp[i];
+    const int keyLength = static_cast<int>(help.key.size());
+    std::string text(static_cast<size_t>(std::max(1, shape.keyWidth - keyLength)), '-');
+    text += help.what;
+    text.resize(static_cast<size_t>(std::max(0, shape.width - keyLength)), ' ');
     win.WinSetColor(kDirectoryWindow, c.highlightTextColor, c.highlightBackColor);
-    win.WinPrint(kDirectoryWindow, kKeyHelp[i].key);
+    win.WinPrintAt(kDirectoryWindow, row, column, help.key);
     win.WinSetColor(kDirectoryWindow, c.normalTextColor, c.normalBackColor);
-    win.WinPrint(kDirectoryWindow, kKeyHelp[i].text);
-    if (i % 4 == 3) {
-      int row = 1, col = 1;
-      win.WinGetCursor(kDirectoryWindow, row, col);
-      win.WinLocate(kDirectoryWindow, row + 1, 2);
-    }
+    win.WinPrint(kDirectoryWindow, text);
   }
 
   win.WinSetColor(kDirectoryWindow, c.normalTextColor, c.normalBackColor);
@@ -80,7 +68,7 @@ void ShowList(App& app, bool highlight, bool refresh) {
   WindowLayer& win = app.win;
   const AppConfig& c = app.config;
   const int selection = app.directory.selection < 1 ? 1 : app.directory.selection;
-  const int top = ((selection - 1) / 14) * 14 + 1;
+  const int top = ((selection - 1) / kListRows) * kListRows + 1;
   auto printRow = [&](int i) {
     const PhoneEntry& e = app.directory.At(i);
     const int row = i - top + 4;
@@ -89,7 +77,7 @@ void ShowList(App& app, bool highlight, bool refresh) {
     win.WinPrintAt(kDirectoryWindow, row, 42, VisibleText(e.substr(51, 38)));
   };
   win.WinSetColor(kDirectoryWindow, c.normalTextColor, c.normalBackColor);
-  for (int i = top; i <= top + 13 && i <= kTableSlots; ++i) printRow(i);
+  for (int i = top; i < top + kListRows && i <= kTableSlots; ++i) printRow(i);
   if (highlight && app.directory.HasEntries()) {
     const int bg = c.normalTextColor > 7 ? c.normalTextColor - 8 : c.normalTextColor;
     win.WinSetColor(kDirectoryWindow, c.normalBackColor, bg);
@@ -98,4 +86,3 @@ void ShowList(App& app, bool highlight, bool refresh) {
   if (refresh) app.Redraw();
 }
 
-std::span<const KeyHelp> DirectoryKeyHelp() { return kKeyHelp; }

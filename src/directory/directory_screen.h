@@ -1,18 +1,25 @@
 #pragma once
 // The directory screen in window 0: frame, column titles, key help and the page of entries.
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 class App;
 
-// Frame, column titles and key help into window 0 (no refresh).
-void DrawDirectoryScreen(App& app);
+// One cell of the key help in rows 19-24: the key as shown, and what it does.
+struct KeyHelp {
+  std::string_view key;
+  std::string_view what;
+};
+// The key help's room: four cells a row, six rows.
+inline constexpr std::size_t kKeyHelpCells = 24;
+
+// Frame, column titles and the key help (its cells row by row, as many as there is room for) into
+// window 0 (no refresh).
+void DrawDirectoryScreen(App& app, std::span<const KeyHelp> keyHelp);
+// Entries the list shows at a time: a page.
+inline constexpr int kListRows = 14;
+
 // The page holding the selection; `highlight` paints the selected row in the highlight colours,
 // `refresh` ends with Redraw.
 void ShowList(App& app, bool highlight = true, bool refresh = true);
-
-// One key of the key help in rows 19-24: the key as shown, and what it does.
-struct KeyHelp {
-  const char* key;
-  const char* text;
-};
-std::span<const KeyHelp> DirectoryKeyHelp();

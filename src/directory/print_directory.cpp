@@ -10,7 +10,6 @@ constexpr const char* kConfirm =
     "   Press 'Enter' To Print The Phone Directory, Or Press 'Escape' To Exit.  ";
 constexpr const char* kNotReady =
     " The Printer Is Not Ready! Press 'Escape' to Exit or 'Enter' to Try Again. ";
-constexpr const char* kHelpTopic = "P - Prin";
 
 // The field without its trailing blanks, a blank and hyphens, cut to the column's width.
 std::string Leadered(std::string_view field, size_t width) {
@@ -30,7 +29,7 @@ void ShowPrinting(App& app) {
 // Waits for Enter (true: go on) or Esc (false: give up); F1 is help, and nothing drags.
 bool AskToGoOn(App& app) {
   for (;;) {
-    const Key k = app.ReadModalKey({.helpTopic = kHelpTopic});
+    const Key k = app.ReadModalKey({.helpTopic = help::kPrint});
     if (k == keys::Enter) return true;
     if (k == keys::Esc) return false;
   }

@@ -3,72 +3,72 @@
 #include "interchange/input_text.h"
 #include "platform/ascii_text.h"
 
-ContactsRead ReadAbookContacts(std::string_view bytes) {
-  ContactsRead out;
-  InputText input;
-  if (!PrepareReaderInput(bytes, false, out, input)) return out;
-  const std::string_view text = input.text;
-  bool inEntry = false;
-  bool sawSection = false;
-  Contact current;
+bool AbookContacts::Fail(int line, std::string message) {
+  failed_ = true;
+  error_ = {line, std::move(message)};
+  return false;
+}
+
+bool AbookContacts::Next(Contact& contact) {
+  if (failed_ || ended_) return false;
+  // Hands over the section read so far; true when there was one.
   const auto finish = [&] {
+    if (!inEntry_) return false;
     // phone= is abook's first number field, not a choice of "home": alone it says nothing.
-    if (current.numbers.size() == 1 && current.numbers[0].kind == "home") current.numbers[0].kind.clear();
-    if (inEntry) out.contacts.push_back(std::move(current));
-    current = Contact{};
-    inEntry = false;
+    if (next_.numbers.size() == 1 && next_.numbers[0].kind == "home") next_.numbers[0].kind.clear();
+    contact = std::move(next_);
+    next_ = Contact{};
+    inEntry_ = false;
+    return true;
   };
-  size_t pos = 0;
-  int line = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++line;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  std::string_view raw;
+  while (lines_.Next(raw)) {
+    const int line = lines_.Line();
     const std::string l = Trim(raw);
     if (l.empty() || l[0] == '#') continue;
     if (l[0] == '[') {
-      if (l.back() != ']') {
-        out.ok = false;
-        out.error = {line, "a section name without its closing ']'"};
-        return out;
-      }
-      finish();
-      sawSection = true;
+      if (l.back() != ']') return Fail(line, "a section name without its closing ']'");
+      const bool handed = finish();
+      sawSection_ = true;
       const std::string section = l.substr(1, l.size() - 2);
-      if (section == "format") continue;
-      if (section.empty() || section.find_first_not_of("0123456789") != std::string::npos) {
-        out.ok = false;
-        out.error = {line, "not an entry section: [" + section.substr(0, 30) + "]"};
-        return out;
+      if (section != "format") {
+        if (section.empty() || section.find_first_not_of("0123456789") != std::string::npos)
+          return Fail(line, "not an entry section: [" + section.substr(0, 30) + "]");
+        inEntry_ = true;
+        next_.line = line;
       }
-      inEntry = true;
-      current.line = line;
+      if (handed) return true;
       continue;
     }
     const size_t eq = l.find('=');
-    if (eq == std::string::npos || !sawSection) {
-      out.ok = false;
-      out.error = {line, sawSection ? "a line without '='" : "not an abook file (no [format] or [0] section)"};
-      return out;
-    }
-    if (!inEntry) continue;  // [format] keys
+    if (eq == std::string::npos || !sawSection_)
+      return Fail(line, sawSection_ ? "a line without '='" : "not an abook file (no [format] or [0] section)");
+    if (!inEntry_) continue;  // [format] keys
     const std::string key = Trim(l.substr(0, eq));
-    const std::string value = Trim(l.substr(eq + 1));
+    std::string value = Trim(l.substr(eq + 1));
     if (value.empty()) continue;
-    if (key == "name") current.name = value;
-    else if (key == "phone") current.numbers.push_back({value, "home"});
-    else if (key == "workphone") current.numbers.push_back({value, "work"});
-    else if (key == "mobile") current.numbers.push_back({value, "cell"});
-    else if (key == "fax") current.numbers.push_back({value, "fax"});
-    else if (key == "notes") current.notes = value;
+    const auto number = [&](const char* kind) {
+      if (next_.numbers.size() < static_cast<size_t>(kMaxNumbersOfContact))
+        next_.numbers.push_back({std::move(value), kind});
+      else
+        ++next_.numbersLeftOut;
+    };
+    if (key == "name") next_.name = std::move(value);
+    else if (key == "phone") number("home");
+    else if (key == "workphone") number("work");
+    else if (key == "mobile") number("cell");
+    else if (key == "fax") number("fax");
+    else if (key == "notes") next_.notes = std::move(value);
   }
-  finish();
-  if (!sawSection) {
-    out.ok = false;
-    out.error = {0, "not an abook file (no [format] or [0] section)"};
-  }
-  return out;
+  if (lines_.Failed()) return Fail(lines_.Error().line, lines_.Error().message);
+  ended_ = true;
+  if (!sawSection_) return Fail(0, "not an abook file (no [format] or [0] section)");
+  return finish();
 }
+
+ContactsRead ReadAbookContacts(std::string_view bytes) {
+  MemoryBytes source(bytes);
+  AbookContacts reader(source);
+  return ReadAllContacts(reader);
+}
+

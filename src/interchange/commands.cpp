@@ -1,5 +1,7 @@
 #include "interchange/commands.h"
 
+#include <new>
+
 #include "interchange/interchange_commands.h"
 #include "interchange/report.h"
 #include "platform/data_dir_lock.h"
@@ -39,20 +41,29 @@ int RunInterchange(const std::vector<std::string>& args, std::ostream& out, std:
     return kExitUsage;
   }
   const std::string dir = ChooseDataDir(r.dir, getenv("DOLVANE_HOME"));
-  const std::string region = DefaultRegion(getenv);
+  const RegionChoice region(getenv);
   int status = 0;
-  switch (r.command) {
-    case InterchangeCommand::kExport:
-      status = r.format->folder ? RunSync(r, dir, region, SyncMode::kExport, report) : RunExport(r, dir, region, out, report);
-      break;
-    case InterchangeCommand::kImport:
-      status = IsFolderImport(r) ? RunSync(r, dir, region, SyncMode::kImport, report) : RunImport(r, dir, region, in, report);
-      break;
-    case InterchangeCommand::kSync: status = RunSync(r, dir, region, SyncMode::kSync, report); break;
-    case InterchangeCommand::kMuttQuery: status = RunMuttQuery(r, dir, out, report); break;
-    case InterchangeCommand::kQuery:
-    case InterchangeCommand::kLookup:
-    case InterchangeCommand::kList: status = RunRead(r, dir, region, out, report); break;
+  try {
+    switch (r.command) {
+      case InterchangeCommand::kExport:
+        status = r.format->folder ? RunSync(r, dir, region.Get(), SyncMode::kExport, report)
+                                  : RunExport(r, dir, region, out, report);
+        break;
+      case InterchangeCommand::kImport:
+        status = IsFolderImport(r) ? RunSync(r, dir, region.Get(), SyncMode::kImport, report)
+                                   : RunImport(r, dir, region, in, report);
+        break;
+      case InterchangeCommand::kSync: status = RunSync(r, dir, region.Get(), SyncMode::kSync, report); break;
+      case InterchangeCommand::kMuttQuery: status = RunMuttQuery(r, dir, out, report); break;
+      case InterchangeCommand::kQuery:
+      case InterchangeCommand::kLookup:
+      case InterchangeCommand::kList: status = RunRead(r, dir, region, out, report); break;
+    }
+  } catch (const std::bad_alloc&) {
+    // Whatever the input, never an abort: the saves are atomic, so phonelis is whole.
+    report.Discard();
+    report.Line("out of memory: the command stopped, and phonelis is left as it is");
+    return kExitFailed;
   }
   if (const std::string problem = PhoneNumbersProblem(); !problem.empty()) report.Line(ShownWhole(problem));
   return status;

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+// The most numbers one contact brings: no phonebook holds more entries.
+constexpr int kMaxNumbersOfContact = 1000;
+
 struct ContactNumber {
   std::string text;  // as written, or formatted from a tel: URI
   std::string kind;  // "cell", "home", "work fax" ...; empty when the file says nothing useful
@@ -14,6 +17,7 @@ struct Contact {
   std::string notes;
   std::string uid;  // the card's UID, where the format has one
   int line = 0;     // where the contact starts in its file, for messages
+  int numbersLeftOut = 0;  // beyond the most numbers a phonebook can take from one contact
 };
 
 // Where a reader stopped: a 1-based line (0 for the whole file) and what is wrong there.
@@ -30,3 +34,17 @@ struct ContactsRead {
   ReadError error;
   std::vector<std::string> remarks;
 };
+
+// Contacts read one at a time, so that a file of any size costs one contact's memory.
+class ContactReader {
+ public:
+  virtual ~ContactReader() = default;
+  // The next contact; false at the end and at damage (Failed()).
+  virtual bool Next(Contact& contact) = 0;
+  virtual bool Failed() const = 0;
+  virtual const ReadError& Error() const = 0;
+  virtual std::vector<std::string> Remarks() const = 0;
+};
+
+// Every contact of a reader at once (nothing when it finds damage).
+ContactsRead ReadAllContacts(ContactReader& reader);

@@ -7,8 +7,9 @@
 #include "platform/data_dir_lock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/phone_numbers.h"
 
-int RunExport(const InterchangeRequest& r, const std::string& dir, const std::string& region, std::ostream& out,
+int RunExport(const InterchangeRequest& r, const std::string& dir, const RegionChoice& region, std::ostream& out,
               Report& report) {
   DataDirLock lock;
   if (const int status = TakeDataDirLock(dir, lock, report)) return status;
@@ -32,7 +33,10 @@ int RunExport(const InterchangeRequest& r, const std::string& dir, const std::st
     report.Line(entries.size(), " entries merged into ", Shown(r.target), " (the previous file is ", Shown(r.target + "~"), ")");
     return 0;
   }
-  if (!WriteOut(r.target, r.format->write(entries, region), out, report)) return kExitFailed;
+  // Only vCard 4.0 reads numbers as E.164: the others never load the module.
+  const std::string noRegion;
+  if (!WriteOut(r.target, r.format->write(entries, r.format->vcardVersion == 4 ? region.Get() : noRegion), out, report))
+    return kExitFailed;
   if (static_cast<int>(entries.size()) < table.Count())
     report.Line(table.Count() - static_cast<int>(entries.size()), " entries without a name or a number left out");
   if (!r.target.empty() && r.target != "-") report.Line(entries.size(), " entries written to ", Shown(r.target));

@@ -15,10 +15,21 @@ ContactsRead ReadVcardFile(std::string_view bytes, const std::string& region) { 
 ContactsRead ReadCsvFile(std::string_view bytes, const std::string&) { return ReadCsvContacts(bytes); }
 ContactsRead ReadAbookFile(std::string_view bytes, const std::string&) { return ReadAbookContacts(bytes); }
 
+std::unique_ptr<ContactReader> OpenVcard(ByteSource& bytes, const RegionChoice& region) {
+  return std::make_unique<VcardContacts>(bytes, region);
+}
+std::unique_ptr<ContactReader> OpenCsv(ByteSource& bytes, const RegionChoice&) {
+  return std::make_unique<CsvContacts>(bytes);
+}
+std::unique_ptr<ContactReader> OpenAbook(ByteSource& bytes, const RegionChoice&) {
+  return std::make_unique<AbookContacts>(bytes);
+}
+
 template <int kVersion>
 std::string WriteVcardFile(const std::vector<EntryText>& entries, const std::string& region) {
   const std::vector<std::string> uids = StableUids(entries);
   std::string data;
+  data.reserve(entries.size() * 256);
   for (size_t i = 0; i < entries.size(); ++i) data += CardOfEntry(entries[i], uids[i], kVersion, region);
   return data;
 }
@@ -56,14 +67,15 @@ constexpr std::array<std::string_view, 1> kCsvEndings = {".csv"};
 constexpr std::array<std::string_view, 2> kAbookEndings = {".abook", "addressbook"};
 
 const std::array<InterchangeFormat, 7> kFormats = {{
-    {.name = "vcard", .vcardVersion = 4, .read = ReadVcardFile, .write = WriteVcardFile<4>,
+    {.name = "vcard", .vcardVersion = 4, .read = ReadVcardFile, .open = OpenVcard, .write = WriteVcardFile<4>,
      .endings = kVcardEndings, .recognise = LooksLikeVcard},
     {.name = "vcard4", .vcardVersion = 4, .listed = false, .write = WriteVcardFile<4>},
     {.name = "vcard3", .vcardVersion = 3, .write = WriteVcardFile<3>},
-    {.name = "csv", .read = ReadCsvFile, .write = WriteCsvFile, .endings = kCsvEndings},
-    {.name = "abook", .read = ReadAbookFile, .write = WriteAbookEntries, .mergeOnto = MergeAbookEntries, .endings = kAbookEndings,
+    {.name = "csv", .read = ReadCsvFile, .open = OpenCsv, .write = WriteCsvFile, .endings = kCsvEndings},
+    {.name = "abook", .read = ReadAbookFile, .open = OpenAbook, .write = WriteAbookEntries, .mergeOnto = MergeAbookEntries,
+     .endings = kAbookEndings,
      .recognise = LooksLikeAbook},
-    {.name = "vdir", .folder = true, .vcardVersion = 4, .read = ReadVcardFile},
+    {.name = "vdir", .folder = true, .vcardVersion = 4, .read = ReadVcardFile, .open = OpenVcard},
     {.name = "vdir3", .folder = true, .vcardVersion = 3, .listed = false},
 }};
 

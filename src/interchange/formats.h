@@ -3,6 +3,7 @@
 // the detection of a file's format and both the import and the export read: a format added here
 // with its reader and writer is accepted, detected, imported and exported; one without a writer
 // is refused as an unknown export format.
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@
 
 #include "interchange/contact.h"
 #include "interchange/phonebook_entries.h"
+#include "platform/byte_source.h"
+
+class RegionChoice;
 
 struct InterchangeFormat {
   std::string_view name;  // as the command line gives it
@@ -22,6 +26,8 @@ struct InterchangeFormat {
   // The contacts of one file's bytes (for a folder: of each of its files); null where the format
   // cannot be imported.
   ContactsRead (*read)(std::string_view bytes, const std::string& region) = nullptr;
+  // The same a contact at a time, for the import: a file of any size costs one contact.
+  std::unique_ptr<ContactReader> (*open)(ByteSource& bytes, const RegionChoice& region) = nullptr;
   // The file of the phonebook's exportable entries; null for a folder, which the vdir export
   // writes card by card, and where the format cannot be exported.
   std::string (*write)(const std::vector<EntryText>& entries, const std::string& region) = nullptr;

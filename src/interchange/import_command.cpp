@@ -1,45 +1,120 @@
 // --import FILE: contacts into the phonebook, as entries that are not there yet (a folder goes
-// through the sync: sync_command.cpp).
+// through the sync: sync_command.cpp). The file is read and converted a contact at a time, and
+// nothing is kept of a contact but what was added: a file of any size costs its largest contact
+// and the phonebook. A file larger than the phonebook can take is still read to its end, for the
+// report.
 #include <algorithm>
 #include <istream>
-#include <iterator>
+#include <optional>
+#include <ostream>
 
 #include "interchange/command_files.h"
 #include "interchange/commands.h"
+#include "interchange/input_text.h"
 #include "interchange/interchange_commands.h"
-#include "interchange/listing.h"
 #include "platform/clock.h"
 #include "platform/data_dir_lock.h"
+#include "platform/descriptor_stream.h"
 #include "platform/files.h"
-#include "platform/folders.h"
-#include "platform/text_codec.h"
+#include "platform/phone_numbers.h"
 #include "records/phonelis_file.h"
 
 namespace {
 
-struct Source {
-  std::string name;  // for messages
-  ContactsRead read;
+// Enough of a file's start to tell its format.
+constexpr size_t kHeadBytes = 64 * 1024;
+
+struct Tally {
+  explicit Tally(DirectoryTable& table) : merger(table) {}
+  EntryMerger merger;
+  int present = 0;
+  long noRoom = 0;
+  int leftOut = 0;
 };
 
-bool ReadFile(const InterchangeRequest& r, const std::string& region, std::istream& in, std::vector<Source>& sources,
-              Report& report) {
-  std::string data, error;
-  const bool standardInput = r.target == "-";
-  if (standardInput) {
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else if (!ReadWholeFile(r.target, data, error)) {
-    report.Line("cannot read ", Shown(r.target), ": ", error, "; phonelis is left as it is");
+std::string Who(const EntryText& t) {
+  return (t.name.empty() ? "(no name)" : "\"" + Shown(t.name) + "\"") + (t.number.empty() ? " (no number)" : " " + Shown(t.number));
+}
+
+void ImportContact(const std::string& name, const Contact& c, Tally& tally, Report& report) {
+  std::vector<std::string> warnings;
+  const std::vector<PhoneEntry> entries = EntriesOfContact(c, warnings);
+  const auto where = [&] { return Where(name, c.line); };
+  for (const std::string& w : warnings)
+    report.Held(ReportKind::kChanged, [&] { return where() + ": " + ShownWhole(w); }, [&] { return ShownWhole(w); });
+  if (entries.empty()) {
+    ++tally.leftOut;
+    report.Held(ReportKind::kLeftOut, [&] { return where() + ": a card with neither a name nor a number, left out"; },
+                where);
+  }
+  for (const PhoneEntry& e : entries) {
+    const auto who = [&] { return Who(TextOfEntry(e)); };
+    switch (tally.merger.Add(e)) {
+      case EntryMerger::Outcome::kAdded:
+        break;
+      case EntryMerger::Outcome::kAlreadyPresent:
+        ++tally.present;
+        report.Held(ReportKind::kAlreadyPresent, [&] { return where() + ": " + who() + " already present"; }, who);
+        break;
+      case EntryMerger::Outcome::kNoRoom:
+        ++tally.noRoom;
+        report.Held(
+            ReportKind::kNoRoom,
+            [&] { return "no room for " + who() + " (the phonebook holds " + std::to_string(kMaxEntries) + " entries)"; },
+            who);
+        break;
+    }
+  }
+  if (c.numbersLeftOut > 0) {
+    tally.noRoom += c.numbersLeftOut;
+    const std::string count = WithThousands(c.numbersLeftOut);
+    report.Held(
+        ReportKind::kNoRoom,
+        [&] { return where() + ": \"" + Shown(c.name) + "\" has " + count + " numbers more than a phonebook holds, left out"; },
+        [&] { return "\"" + Shown(c.name) + "\" and " + count + " more numbers"; });
+  }
+}
+
+// One file's contacts into the phonebook; false (reported) at damage.
+bool ImportFrom(const std::string& name, ByteSource& bytes, const InterchangeFormat& format, const RegionChoice& region,
+                Tally& tally, Report& report) {
+  const std::unique_ptr<ContactReader> reader = format.open(bytes, region);
+  Contact c;
+  while (reader->Next(c)) ImportContact(name, c, tally, report);
+  if (reader->Failed()) {
+    report.Discard();
+    report.Line(Where(name, reader->Error().line), ": ", ShownWhole(reader->Error().message),
+                "; nothing imported, phonelis is left as it is");
     return false;
   }
-  const InterchangeFormat& format = r.format != nullptr ? *r.format : DetectFormat(r.target, data);
-  sources.push_back({standardInput ? "standard input" : r.target, format.read(data, region)});
+  for (const std::string& remark : reader->Remarks()) report.Line(Shown(name), ": ", ShownWhole(remark));
   return true;
+}
+
+bool CannotRead(const std::string& name, const std::string& error, Report& report) {
+  report.Line("cannot read ", Shown(name), ": ", error, "; phonelis is left as it is");
+  return false;
+}
+
+bool ImportFile(const InterchangeRequest& r, const RegionChoice& region, std::istream& in, Tally& tally,
+                Report& report) {
+  const bool standardInput = r.target == "-";
+  const std::string name = standardInput ? "standard input" : r.target;
+  FileBytes file;
+  StreamBytes stream(in);
+  std::string error;
+  if (!standardInput && !file.Open(r.target, error)) return CannotRead(name, error, report);
+  ByteSource& source = standardInput ? static_cast<ByteSource&>(stream) : file;
+  std::string head;
+  if (!ReadHead(source, kHeadBytes, head)) return CannotRead(name, source.Failure(), report);
+  const InterchangeFormat& format = r.format != nullptr ? *r.format : DetectFormat(r.target, head);
+  PrefixedBytes bytes(std::move(head), source);
+  return ImportFrom(name, bytes, format, region, tally, report);
 }
 
 }  // namespace
 
-int RunImport(const InterchangeRequest& r, const std::string& dir, const std::string& region, std::istream& in,
+int RunImport(const InterchangeRequest& r, const std::string& dir, const RegionChoice& region, std::istream& in,
               Report& report) {
   DataDirLock lock;
   if (const int status = TakeDataDirLock(dir, lock, report)) return status;
@@ -47,31 +122,26 @@ int RunImport(const InterchangeRequest& r, const std::string& dir, const std::st
   std::optional<FileStamp> read;
   if (!LoadPhonebook(dir, table, true, report, &read)) return kExitFailed;
 
-  std::vector<Source> sources;
-  if (!ReadFile(r, region, in, sources, report)) return kExitFailed;
-
-  std::vector<PhoneEntry> incoming;
-  for (const Source& s : sources) {
-    if (!s.read.ok) {
-      report.Line(Where(s.name, s.read.error.line), ": ", ShownWhole(s.read.error.message),
-                  "; nothing imported, phonelis is left as it is");
+  OutputFile reportFile;
+  std::optional<DescriptorStreamBuf> reportBuffer;
+  std::optional<std::ostream> reportCopy;
+  if (!r.reportFile.empty()) {
+    std::string error;
+    if (!reportFile.Open(r.reportFile, error)) {
+      report.Line("cannot write ", Shown(r.reportFile), ": ", error, "; phonelis is left as it is");
       return kExitFailed;
     }
-    for (const std::string& remark : s.read.remarks) report.Line(Shown(s.name), ": ", ShownWhole(remark));
-    for (const Contact& c : s.read.contacts) {
-      std::vector<std::string> warnings;
-      for (PhoneEntry& e : EntriesOfContact(c, warnings)) incoming.push_back(std::move(e));
-      for (const std::string& w : warnings) report.Line(Where(s.name, c.line), ": ", ShownWhole(w));
-    }
+    reportBuffer.emplace(reportFile.Descriptor());
+    reportCopy.emplace(&*reportBuffer);
+    report.CopyTo(&*reportCopy, Shown(r.reportFile));
   }
 
-  const MergeOutcome merged = MergeEntries(table, incoming);
-  for (const PhoneEntry& e : merged.noRoom) {
-    const EntryText t = TextOfEntry(e);
-    report.Line("no room for \"", Shown(t.name), "\" ", Shown(t.number), " (the phonebook holds ", kMaxEntries,
-                " entries)");
-  }
-  if (merged.added > 0) {
+  Tally tally(table);
+  if (!ImportFile(r, region, in, tally, report)) return kExitFailed;
+  report.Finish();
+
+  const int added = tally.merger.Added();
+  if (added > 0) {
     // Saved as the program saves: the previous phonebook stays beside it as phonelis~, so an
     // import can be taken back from the shell.
     DiskFiles files;
@@ -84,9 +154,14 @@ int RunImport(const InterchangeRequest& r, const std::string& dir, const std::st
     }
     if (!saved.backupFailure.empty()) report.Line(ShownWhole(saved.backupFailure));
   }
-  std::string summary = std::to_string(merged.added) + (merged.added == 1 ? " entry" : " entries") + " added";
-  if (merged.alreadyPresent > 0) summary += ", " + std::to_string(merged.alreadyPresent) + " already present";
-  if (!merged.noRoom.empty()) summary += ", " + std::to_string(merged.noRoom.size()) + " without room";
+  std::string summary = std::to_string(added) + (added == 1 ? " entry" : " entries") + " added";
+  if (tally.present > 0) summary += ", " + WithThousands(tally.present) + " already present";
+  if (tally.noRoom > 0) summary += ", " + WithThousands(tally.noRoom) + " without room";
+  if (tally.leftOut > 0)
+    summary += ", " + WithThousands(tally.leftOut) + (tally.leftOut == 1 ? " card" : " cards") +
+               " without a name or a number left out";
   report.Line(summary);
-  return merged.noRoom.empty() ? 0 : kExitNoRoom;
+  if (reportCopy && !reportCopy->flush()) report.Line("cannot write ", Shown(r.reportFile), " to its end");
+  report.CopyTo(nullptr, "");
+  return tally.noRoom == 0 ? 0 : kExitNoRoom;
 }

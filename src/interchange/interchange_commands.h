@@ -1,6 +1,6 @@
 #pragma once
 // The commands, each on the data directory `dir`; `region` is the country numbers without one
-// are read in. Each returns the exit status.
+// are read in, chosen only when a number must be read as E.164. Each returns the exit status.
 #include <iosfwd>
 #include <string>
 
@@ -9,10 +9,11 @@
 #include "interchange/sync_merge.h"
 
 class DataDirLock;
+class RegionChoice;
 
-int RunExport(const InterchangeRequest& request, const std::string& dir, const std::string& region,
+int RunExport(const InterchangeRequest& request, const std::string& dir, const RegionChoice& region,
               std::ostream& out, Report& report);
-int RunImport(const InterchangeRequest& request, const std::string& dir, const std::string& region,
+int RunImport(const InterchangeRequest& request, const std::string& dir, const RegionChoice& region,
               std::istream& in, Report& report);
 // --sync FOLDER (kSync), --export vdir FOLDER (kExport), --import FOLDER (kImport).
 int RunSync(const InterchangeRequest& request, const std::string& dir, const std::string& region, SyncMode mode,
@@ -21,7 +22,7 @@ int RunSync(const InterchangeRequest& request, const std::string& dir, const std
 // mail clients read (abook's): a status line, then "address<TAB>name<TAB>numbers" a line.
 int RunMuttQuery(const InterchangeRequest& request, const std::string& dir, std::ostream& out, Report& report);
 // --query, --lookup and --list.
-int RunRead(const InterchangeRequest& request, const std::string& dir, const std::string& region,
+int RunRead(const InterchangeRequest& request, const std::string& dir, const RegionChoice& region,
             std::ostream& out, Report& report);
 
 // The data directory's lock for the whole run; 0 when taken, else the exit status with the

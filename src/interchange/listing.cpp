@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
+#include "records/number_match.h"
 
 namespace {
 
@@ -43,16 +44,12 @@ std::vector<int> QueryMatches(const DirectoryTable& table, const std::string& ut
   return matches;
 }
 
-std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number,
-                               const std::string& region) {
-  const int count = table.Count();
-  std::vector<int> matches;
-  if (NumberDigitsKey(number).empty()) return matches;
-  for (int i = 1; i <= count; ++i) {
-    const std::string_view e = table.At(i);
-    if (SameNumber(TrimRight(e.substr(kNumberStart, kNumberWidth)), number, region)) matches.push_back(i);
-  }
-  return matches;
+std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number, const RegionChoice& region) {
+  return MatchingEntries(table, NumberMatcher(number, region));
+}
+
+std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number, const std::string& region) {
+  return LookupMatches(table, number, RegionChoice(region));
 }
 
 std::string QueryLine(const PhoneEntry& entry) {

@@ -1,6 +1,7 @@
 #include "interchange/phonebook_entries.h"
 
-#include <set>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/cp437.h"
 #include "platform/phone_numbers.h"
@@ -19,6 +20,8 @@ std::string Quoted(const std::string& name) { return name.empty() ? "(no name)" 
 // One field to code page 437, cut to its width, with a warning for what changed.
 std::string ConvertText(const std::string& utf8, const char* what, const std::string& who,
                         std::vector<std::string>& warnings) {
+  // Printable ASCII is the same bytes in code page 437: most fields need no conversion.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return TrimRight(utf8);
   const Cp437Text text = Utf8ToCp437(utf8);
   std::string bytes = TrimRight(text.bytes);
   if (text.refused)
@@ -101,34 +104,73 @@ std::vector<PhoneEntry> EntriesOfContact(const Contact& contact, std::vector<std
   return out;
 }
 
+namespace {
+
+void AppendDialKey(std::string& key, char ch) {
+  // The letters of a telephone keypad, A to Z.
+  static constexpr std::string_view kKeypad = "22233344455566677778889999";
+  if ((ch >= '0' && ch <= '9') || ch == '*' || ch == '#') {
+    key += ch;
+    return;
+  }
+  if (ch == ' ' || ch == '-' || ch == '(' || ch == ')' || ch == '.' || ch == '+') return;
+  const char letter = Cp437BaseLetter(static_cast<std::uint8_t>(ch));
+  if (letter != 0) key += kKeypad[static_cast<size_t>(letter - 'A')];
+}
+
+}  // namespace
+
+std::string DialKey(std::string_view number) {
+  std::string key;
+  for (const char ch : number) AppendDialKey(key, ch);
+  if (!key.empty() && key[0] == '1') key.erase(0, 1);
+  return key;
+}
+
 bool SameEntry(const PhoneEntry& a, const PhoneEntry& b) {
   const std::string_view va(a), vb(b);
   return TrimRight(va.substr(kNameStart, kNameWidth)) == TrimRight(vb.substr(kNameStart, kNameWidth)) &&
-         NumberDigitsKey(va.substr(kNumberStart, kNumberWidth)) == NumberDigitsKey(vb.substr(kNumberStart, kNumberWidth));
+         DialKey(va.substr(kNumberStart, kNumberWidth)) == DialKey(vb.substr(kNumberStart, kNumberWidth));
+}
+
+const std::string& EntryMerger::Key(const PhoneEntry& e) {
+  const std::string_view v(e);
+  const std::string_view name = v.substr(kNameStart, kNameWidth);
+  key_.assign(name.substr(0, name.find_last_not_of(' ') + 1));
+  key_ += '\n';
+  const size_t digits = key_.size();
+  for (const char ch : v.substr(kNumberStart, kNumberWidth)) AppendDialKey(key_, ch);
+  if (key_.size() > digits && key_[digits] == '1') key_.erase(digits, 1);  // as DialKey
+  return key_;
+}
+
+EntryMerger::EntryMerger(DirectoryTable& table) : table_(table) {
+  for (int i = 1; i <= table.Count(); ++i) present_.insert(Key(table.At(i)));
+}
+
+EntryMerger::Outcome EntryMerger::Add(const PhoneEntry& entry) {
+  const std::string& key = Key(entry);
+  if (table_.Count() >= kMaxEntries) {
+    // Full: nothing is kept of what cannot be added, however many there are.
+    return present_.count(key) > 0 ? Outcome::kAlreadyPresent : Outcome::kNoRoom;
+  }
+  if (!present_.insert(key).second) return Outcome::kAlreadyPresent;
+  const int count = table_.Count() + 1;
+  table_.At(count) = entry;
+  table_.SetCount(count);
+  ++added_;
+  return Outcome::kAdded;
 }
 
 MergeOutcome MergeEntries(DirectoryTable& table, const std::vector<PhoneEntry>& incoming) {
   MergeOutcome outcome;
-  int count = table.Count();
-  // name + digits of every entry already there, so that a large import stays linear.
-  std::set<std::string> present;
-  const auto key = [](const PhoneEntry& e) {
-    const std::string_view v(e);
-    return TrimRight(v.substr(kNameStart, kNameWidth)) + '\n' + NumberDigitsKey(v.substr(kNumberStart, kNumberWidth));
-  };
-  for (int i = 1; i <= count; ++i) present.insert(key(table.At(i)));
+  EntryMerger merger(table);
   for (const PhoneEntry& e : incoming) {
-    if (!present.insert(key(e)).second) {
-      ++outcome.alreadyPresent;
-      continue;
+    switch (merger.Add(e)) {
+      case EntryMerger::Outcome::kAdded: ++outcome.added; break;
+      case EntryMerger::Outcome::kAlreadyPresent: ++outcome.alreadyPresent; break;
+      case EntryMerger::Outcome::kNoRoom: outcome.noRoom.push_back(e); break;
     }
-    if (count >= kMaxEntries) {
-      outcome.noRoom.push_back(e);
-      continue;
-    }
-    table.At(++count) = e;
-    ++outcome.added;
   }
-  table.SetCount(count);
   return outcome;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Between directory entries (code page 437, fixed widths) and contacts (UTF-8, free length).
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/phone_entry.h"
@@ -29,13 +31,36 @@ KindAndNote SplitKindFromNotes(const std::string& notes);
 // character, naming the contact.
 std::vector<PhoneEntry> EntriesOfContact(const Contact& contact, std::vector<std::string>& warnings);
 
-// Appends what is not there yet (the same name and the same number digits) while there is room.
+// What the user would dial, for telling two numbers apart: the digits, letters as the keypad
+// digits they stand on (1-800-FLOWERS and 1-800-GETROSE differ), * and #, without a leading 1
+// (the North American trunk or country code), so "+1 (212) 555-0100" and "212.555.0100" agree.
+std::string DialKey(std::string_view number);
+
+// Whether two entries are the same for an import: name equal and dial key equal.
+bool SameEntry(const PhoneEntry& a, const PhoneEntry& b);
+
+// Adds entries one at a time while there is room, each only when it is not there yet (the same
+// name and dial key, also among those added before it). Keeps nothing but the phonebook itself.
+class EntryMerger {
+ public:
+  enum class Outcome { kAdded, kAlreadyPresent, kNoRoom };
+  explicit EntryMerger(DirectoryTable& table);
+  Outcome Add(const PhoneEntry& entry);
+  int Added() const { return added_; }
+
+ private:
+  const std::string& Key(const PhoneEntry& e);
+
+  DirectoryTable& table_;
+  std::set<std::string, std::less<>> present_;
+  std::string key_;  // the last key made, its memory kept for the next
+  int added_ = 0;
+};
+
+// All at once: what was added, what was there, what found no room (in the order they came).
 struct MergeOutcome {
   int added = 0;
   int alreadyPresent = 0;
-  std::vector<PhoneEntry> noRoom;  // in the order they came
+  std::vector<PhoneEntry> noRoom;
 };
 MergeOutcome MergeEntries(DirectoryTable& table, const std::vector<PhoneEntry>& incoming);
-
-// Whether two entries are the same for an import: name equal and number digits equal.
-bool SameEntry(const PhoneEntry& a, const PhoneEntry& b);

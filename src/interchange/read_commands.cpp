@@ -6,8 +6,9 @@
 #include "interchange/commands.h"
 #include "interchange/interchange_commands.h"
 #include "interchange/listing.h"
+#include "platform/phone_numbers.h"
 
-int RunRead(const InterchangeRequest& r, const std::string& dir, const std::string& region, std::ostream& out,
+int RunRead(const InterchangeRequest& r, const std::string& dir, const RegionChoice& region, std::ostream& out,
             Report& report) {
   DirectoryTable table;
   if (!LoadPhonebook(dir, table, false, report)) return kExitFailed;

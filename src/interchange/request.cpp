@@ -58,6 +58,9 @@ bool ParseInterchangeRequest(const std::vector<std::string>& args, InterchangeRe
       if (missing) return error = "--format needs " + ImportFormatNames(", ", " or "), false;
       formatName = *format;
       formatGiven = true;
+    } else if (const auto report = OptionValue(args, i, "--report", missing)) {
+      if (missing || report->empty()) return error = "--report needs a file", false;
+      r.reportFile = *report;
     } else if (a == "--force") {
       r.force = true;
     } else if (a == "--reset-state") {
@@ -86,6 +89,7 @@ bool ParseInterchangeRequest(const std::vector<std::string>& args, InterchangeRe
     }
   }
   if (command == nullptr) return error = "no command", false;
+  if (!r.reportFile.empty() && r.command != InterchangeCommand::kImport) return error = "--report goes with --import", false;
   if (r.resetState && r.command != InterchangeCommand::kSync) return error = "--reset-state goes with --sync", false;
   if (r.force && r.command != InterchangeCommand::kSync && r.command != InterchangeCommand::kImport)
     return error = "--force goes with --sync or --import", false;
@@ -116,7 +120,7 @@ std::string InterchangeUsage() {
   }
   return "usage: dlv13 [--dir DIR] --export " + files + " [FILE]\n"
          "       dlv13 [--dir DIR] --export " + folders + " FOLDER\n"
-         "       dlv13 [--dir DIR] --import FILE|FOLDER [--format " + ImportFormatNames("|", "|") + "]\n"
+         "       dlv13 [--dir DIR] --import FILE|FOLDER|- [--format " + ImportFormatNames("|", "|") + "] [--report FILE]\n"
          "       dlv13 [--dir DIR] --sync FOLDER [--force] [--reset-state]\n"
          "       dlv13 [--dir DIR] --query TEXT | --mutt-query TEXT | --lookup NUMBER | --list\n";
 }

@@ -13,6 +13,7 @@ struct InterchangeRequest {
   const InterchangeFormat* format = nullptr;     // --export FORMAT, --import --format F
   std::string target;                            // the file or folder, the text or the number
   bool hasTarget = false;
+  std::string reportFile;                        // --import --report FILE: every message, whole
   bool force = false;       // --force: a sync against a side that is suddenly empty
   bool resetState = false;  // --reset-state: the sync state started again from both sides
 };

@@ -9,36 +9,37 @@
 
 namespace {
 
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Case-blind against a text given in capitals.
+bool EqualsUpper(std::string_view s, std::string_view upper) {
+  if (s.size() != upper.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (UpperChar(s[i]) != upper[i]) return false;
+  return true;
+}
+
+bool StartsUpper(std::string_view s, std::string_view upper) {
+  return s.size() >= upper.size() && EqualsUpper(s.substr(0, upper.size()), upper);
+}
+
+std::string_view TrimView(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  const size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-struct PhysicalLine {
-  std::string_view text;
-  int number;
-};
-
-std::vector<PhysicalLine> SplitLines(std::string_view data) {
-  std::vector<PhysicalLine> lines;
-  size_t pos = 0;
-  int number = 1;
-  while (pos < data.size()) {
-    const size_t end = data.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      lines.push_back({data.substr(pos), number});
-      break;
-    }
-    lines.push_back({data.substr(pos, end - pos), number});
-    pos = end + 1;
-    if (data[end] == '\r' && pos < data.size() && data[pos] == '\n') ++pos;
-    ++number;
-  }
-  return lines;
-}
-
 bool NamesQuotedPrintable(std::string_view logical) {
-  const size_t colon = logical.find(':');
-  return UpperAscii(logical.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+  const std::string_view head = logical.substr(0, logical.find(':'));
+  constexpr std::string_view kQp = "QUOTED-PRINTABLE";
+  for (size_t i = 0; i + kQp.size() <= head.size(); ++i)
+    if (StartsUpper(head.substr(i), kQp)) return true;
+  return false;
 }
 
 int HexValue(char c) {
@@ -48,9 +49,8 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string DecodeQuotedPrintable(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+void DecodeQuotedPrintable(std::string_view s, std::string& out) {
+  out.clear();
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '=' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
       out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
@@ -59,140 +59,259 @@ std::string DecodeQuotedPrintable(std::string_view s) {
       out += s[i];  // a stray '=' is kept as written
     }
   }
-  return out;
 }
 
-// Splits at `sep` outside double quotes.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view s, char sep) {
-  std::vector<std::string_view> parts;
+// The next piece of `s` up to `sep` outside double quotes; `s` moves past it.
+std::string_view TakeOutsideQuotes(std::string_view& s, char sep) {
   bool quoted = false;
-  size_t start = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '"') quoted = !quoted;
     if (s[i] == sep && !quoted) {
-      parts.push_back(s.substr(start, i - start));
-      start = i + 1;
+      const std::string_view piece = s.substr(0, i);
+      s.remove_prefix(i + 1);
+      return piece;
     }
   }
-  parts.push_back(s.substr(start));
-  return parts;
+  const std::string_view piece = s;
+  s = {};
+  return piece;
 }
 
-std::string Unquote(std::string_view s) {
+std::string_view Unquote(std::string_view s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-  return std::string(s);
+  return s;
 }
 
-struct Parsed {
-  bool ok = true;
-  std::string message;
-};
-
-// One unfolded line into a property; the value is decoded but not unescaped.
-Parsed ParseProperty(std::string_view logical, int line, VcardProperty& prop, bool& eightBit) {
-  bool quoted = false;
-  size_t colon = std::string_view::npos;
-  for (size_t i = 0; i < logical.size(); ++i) {
-    if (logical[i] == '"') quoted = !quoted;
-    if (logical[i] == ':' && !quoted) {
-      colon = i;
-      break;
-    }
-  }
-  if (colon == std::string_view::npos) return {false, "no ':' in the line"};
-  prop = {};
-  prop.line = line;
-  prop.logicalLine.assign(logical);
-  const std::vector<std::string_view> head = SplitOutsideQuotes(logical.substr(0, colon), ';');
-  std::string_view name = head[0];
-  const size_t dot = name.find('.');
-  if (dot != std::string_view::npos) {
-    prop.group.assign(name.substr(0, dot));
-    name = name.substr(dot + 1);
-  }
-  if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar) ||
-      !std::all_of(prop.group.begin(), prop.group.end(), IsNameChar))
-    return {false, "not a property name: \"" + std::string(head[0].substr(0, 40)) + "\""};
-  prop.name = UpperAscii(name);
-  for (size_t i = 1; i < head.size(); ++i) {
-    const std::string_view p = head[i];
+// Calls onValue(segment, name, value) for every value of every parameter, in order: a bare 2.1
+// type is TYPE (ENCODING for the encodings), lists are split, quotes removed. Returns early when
+// onValue returns true.
+template <class OnValue>
+bool ForEachParamValue(std::string_view params, const OnValue& onValue) {
+  int segment = -1;
+  while (!params.empty()) {
+    const std::string_view p = TakeOutsideQuotes(params, ';');
     if (p.empty()) continue;
+    ++segment;
     const size_t eq = p.find('=');
-    VcardParam param;
     if (eq == std::string_view::npos) {
       // vCard 2.1 names types and encodings bare: TEL;CELL;VOICE, NOTE;QUOTED-PRINTABLE.
-      const std::string bare = UpperAscii(Trim(p));
-      param.name = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT" ? "ENCODING" : "TYPE";
-      param.values.push_back(bare);
-    } else {
-      param.name = UpperAscii(Trim(p.substr(0, eq)));
-      for (const std::string_view v : SplitOutsideQuotes(p.substr(eq + 1), ',')) {
-        const std::string value = Unquote(v);
-        if (param.name != "TYPE") {
-          param.values.push_back(value);
-          continue;
-        }
-        // TYPE="cell,voice" is a list too.
-        for (const std::string_view t : SplitOutsideQuotes(value, ',')) param.values.emplace_back(t);
-      }
+      const std::string_view bare = TrimView(p);
+      const bool encoding = EqualsUpper(bare, "QUOTED-PRINTABLE") || EqualsUpper(bare, "BASE64") ||
+                            EqualsUpper(bare, "8BIT") || EqualsUpper(bare, "7BIT");
+      if (onValue(segment, std::string_view(encoding ? "ENCODING" : "TYPE"), bare)) return true;
+      continue;
     }
-    prop.params.push_back(std::move(param));
+    const std::string_view name = TrimView(p.substr(0, eq));
+    const bool type = EqualsUpper(name, "TYPE");
+    std::string_view values = p.substr(eq + 1);
+    do {
+      std::string_view value = Unquote(TakeOutsideQuotes(values, ','));
+      if (!type) {
+        if (onValue(segment, name, value)) return true;
+        continue;
+      }
+      // TYPE="cell,voice" is a list too.
+      do {
+        if (onValue(segment, name, TakeOutsideQuotes(value, ','))) return true;
+      } while (!value.empty());
+    } while (!values.empty());
   }
-  std::string value(logical.substr(colon + 1));
-  const std::vector<std::string> encodings = prop.ParamValues("ENCODING");
-  const bool binary = std::any_of(encodings.begin(), encodings.end(),
-                                  [](const std::string& e) { return e == "B" || e == "BASE64"; });
-  if (binary) {
-    prop.value = std::move(value);  // photos and keys: carried, never read
-    return {};
-  }
-  if (prop.HasParamValue("ENCODING", "QUOTED-PRINTABLE")) value = DecodeQuotedPrintable(value);
-  const std::vector<std::string> charsets = prop.ParamValues("CHARSET");
-  if (!charsets.empty() && charsets[0] != "UTF-8" && charsets[0] != "US-ASCII") {
-    std::string utf8;
-    if (!ConvertToUtf8(value, charsets[0], utf8)) return {false, "text not in its CHARSET=" + charsets[0]};
-    value = std::move(utf8);
-  } else if (!IsValidUtf8(value)) {
-    std::string utf8;
-    if (!ConvertToUtf8(value, "WINDOWS-1252", utf8)) return {false, "text in an unknown character set"};
-    value = std::move(utf8);
-    eightBit = true;
-  }
-  prop.value = std::move(value);
-  return {};
+  return false;
 }
 
-void AppendFolded(std::string& out, std::string_view line) {
-  // At most 75 octets a line, never inside a UTF-8 sequence.
-  size_t limit = 75;
-  while (line.size() > limit) {
-    size_t cut = limit;
-    while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    out.append(line.substr(0, cut));
-    out += "\r\n ";
-    line.remove_prefix(cut);
-    limit = 74;
-  }
-  out.append(line);
-  out += "\r\n";
+// The TYPE values that make a number's kind, each a bit of VcardLine::types.
+constexpr std::string_view kTypes[] = {"FAX",  "HOME", "WORK",   "CELL",   "MOBILE", "IPHONE",    "PAGER", "CAR",
+                                       "MAIN", "X-MAIN", "OTHER", "X-OTHER", "VIDEO", "TEXTPHONE", "TEXT"};
+
+unsigned TypeBit(std::string_view type) {
+  for (size_t i = 0; i < std::size(kTypes); ++i)
+    if (EqualsUpper(type, kTypes[i])) return 1U << i;
+  return 0;
 }
 
-std::string TypesParam(const std::string& kind, int version) {
-  std::vector<std::string> types;
-  if (kind == "cell") types = {"cell"};
-  else if (kind == "home") types = {"home", "voice"};
-  else if (kind == "work") types = {"work", "voice"};
-  else if (kind == "fax") types = {"fax"};
-  else if (kind == "home fax") types = {"home", "fax"};
-  else if (kind == "work fax") types = {"work", "fax"};
-  else if (kind == "pager") types = {"pager"};
-  else return "";  // a voice number, the default: some readers (abook) skip a TYPE=VOICE number
-  std::string joined;
-  for (const std::string& t : types) joined += (joined.empty() ? "" : ",") + (version == 3 ? UpperAscii(t) : t);
-  return ";TYPE=" + (version == 4 && types.size() > 1 ? "\"" + joined + "\"" : joined);
+void ReadParams(VcardLine& line) {
+  if (line.params.empty()) return;
+  ForEachParamValue(line.params, [&](int, std::string_view name, std::string_view value) {
+    if (EqualsUpper(name, "TYPE")) {
+      line.types |= TypeBit(value);
+    } else if (EqualsUpper(name, "ENCODING")) {
+      line.quotedPrintable = line.quotedPrintable || EqualsUpper(value, "QUOTED-PRINTABLE");
+      line.base64 = line.base64 || EqualsUpper(value, "B") || EqualsUpper(value, "BASE64");
+    } else if (EqualsUpper(name, "VALUE")) {
+      line.uri = line.uri || EqualsUpper(value, "URI");
+    } else if (EqualsUpper(name, "CHARSET")) {
+      if (line.charset.empty()) line.charset = value;
+    } else if (EqualsUpper(name, "X-DOLVANE-TEXT")) {
+      if (line.writtenText.empty()) line.writtenText = value;
+    }
+    return false;
+  });
 }
 
 }  // namespace
+
+bool VcardLine::NameIs(std::string_view upper) const { return EqualsUpper(name, upper); }
+
+bool VcardLine::HasParam(std::string_view param, std::string_view upperValue) const {
+  return ForEachParamValue(params, [&](int, std::string_view n, std::string_view v) {
+    return EqualsUpper(n, param) && EqualsUpper(v, upperValue);
+  });
+}
+
+std::string_view VcardLine::FirstParam(std::string_view param) const {
+  std::string_view found;
+  ForEachParamValue(params, [&](int, std::string_view n, std::string_view v) {
+    if (!EqualsUpper(n, param)) return false;
+    found = v;
+    return true;
+  });
+  return found;
+}
+
+VcardLines::VcardLines(ByteSource& source) : lines_(source, true) {}
+
+std::vector<std::string> VcardLines::Remarks() const {
+  std::vector<std::string> remarks = lines_.Remarks();
+  if (eightBit_) remarks.emplace_back("some text is not UTF-8; read as Windows-1252");
+  return remarks;
+}
+
+VcardLines::Step VcardLines::Fail(int line, std::string message) {
+  if (!failed_) {
+    failed_ = true;
+    error_ = {line, std::move(message)};
+  }
+  return Step::kFailed;
+}
+
+bool VcardLines::ReadLogical() {
+  std::string_view physical;
+  if (!started_) {
+    started_ = true;
+    if (lines_.Next(physical)) {
+      next_.assign(physical);
+      nextNumber_ = lines_.Line();
+      hasNext_ = true;
+    }
+  }
+  if (!hasNext_) return false;
+  logical_.swap(next_);
+  logicalNumber_ = nextNumber_;
+  hasNext_ = false;
+  truncated_ = false;
+  bool softBreak = !logical_.empty() && logical_.back() == '=' && NamesQuotedPrintable(logical_);
+  while (lines_.Next(physical)) {
+    const bool folded = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
+    if (!folded && !softBreak) {
+      next_.assign(physical);
+      nextNumber_ = lines_.Line();
+      hasNext_ = true;
+      break;
+    }
+    if (folded) physical.remove_prefix(1);
+    if (softBreak && !truncated_) logical_.pop_back();
+    // A property longer than any a phonebook reads (a huge photo) is kept only as far as its start.
+    if (logical_.size() + physical.size() > InputLines::kMaxLineBytes) truncated_ = true;
+    if (!truncated_) logical_.append(physical);
+    softBreak = !physical.empty() && physical.back() == '=' && NamesQuotedPrintable(logical_);
+  }
+  return true;
+}
+
+VcardLines::Step VcardLines::Next(VcardLine& out) {
+  for (;;) {
+    if (!ReadLogical()) {
+      if (lines_.Failed()) return Fail(lines_.Error().line, lines_.Error().message);
+      if (inCard_) return Fail(cardLine_, "the card is not ended (no END:VCARD)");
+      return Step::kDone;
+    }
+    if (lines_.Failed()) return Fail(lines_.Error().line, lines_.Error().message);
+    const std::string_view logical = logical_;
+    const int number = logicalNumber_;
+    if (TrimView(logical).empty()) continue;
+    bool quoted = false;
+    size_t colon = std::string_view::npos;
+    for (size_t i = 0; i < logical.size(); ++i) {
+      if (logical[i] == '"') quoted = !quoted;
+      if (logical[i] == ':' && !quoted) {
+        colon = i;
+        break;
+      }
+    }
+    const auto outside = [&](const std::string& message) {
+      return Fail(number, inCard_ ? message : "text outside a card (no BEGIN:VCARD before it)");
+    };
+    if (colon == std::string_view::npos) return outside("no ':' in the line");
+    std::string_view head = logical.substr(0, colon);
+    std::string_view name = TakeOutsideQuotes(head, ';');
+    out = VcardLine{};
+    out.params = logical.substr(name.size(), colon - name.size());
+    out.raw = logical.substr(colon + 1);
+    out.logical = logical;
+    out.line = number;
+    out.truncated = truncated_;
+    const std::string_view written = name;
+    const size_t dot = name.find('.');
+    if (dot != std::string_view::npos) {
+      out.group = name.substr(0, dot);
+      name = name.substr(dot + 1);
+    }
+    out.name = name;
+    if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar) ||
+        !std::all_of(out.group.begin(), out.group.end(), IsNameChar))
+      return outside("not a property name: \"" + std::string(written.substr(0, 40)) + "\"");
+    ReadParams(out);
+    std::string message;
+    if (!Decode(out, message)) return outside(message);
+    const std::string_view value = TrimView(out.value);
+    if (out.NameIs("BEGIN") && EqualsUpper(value, "VCARD")) {
+      if (inCard_) return Fail(number, "a card begins inside the card of line " + std::to_string(cardLine_));
+      inCard_ = true;
+      cardLine_ = number;
+      return Step::kBegin;
+    }
+    if (!inCard_) return Fail(number, "text outside a card (no BEGIN:VCARD before it)");
+    if (out.NameIs("END")) {
+      if (!EqualsUpper(value, "VCARD")) return Fail(number, "END:" + std::string(value.substr(0, 20)) + " inside a card");
+      inCard_ = false;
+      return Step::kEnd;
+    }
+    if (out.NameIs("BEGIN")) return Fail(number, "BEGIN:" + std::string(value.substr(0, 20)) + " inside a card");
+    return Step::kProperty;
+  }
+}
+
+bool VcardLines::Decode(VcardLine& line, std::string& message) {
+  if (line.base64) {
+    line.value = line.raw;  // photos and keys: carried, never read
+    return true;
+  }
+  std::string_view value = line.raw;
+  if (line.quotedPrintable) {
+    DecodeQuotedPrintable(value, decoded_);
+    value = decoded_;
+  }
+  const std::string_view charset = line.charset;
+  if (!charset.empty() && !EqualsUpper(charset, "UTF-8") && !EqualsUpper(charset, "US-ASCII")) {
+    if (!ConvertToUtf8(value, UpperAscii(charset), converted_)) {
+      message = "text not in its CHARSET=" + UpperAscii(charset);
+      return false;
+    }
+    value = converted_;
+  } else if (std::any_of(value.begin(), value.end(), [](char c) { return (c & 0x80) != 0; }) &&
+             !IsValidUtf8(value)) {
+    if (!ConvertToUtf8(value, "WINDOWS-1252", converted_)) {
+      message = "text in an unknown character set";
+      return false;
+    }
+    value = converted_;
+    eightBit_ = true;
+  }
+  line.value = value;
+  return true;
+}
+
+void VcardLines::Refuse(int line, std::string message) { Fail(line, std::move(message)); }
 
 std::vector<std::string> VcardProperty::ParamValues(std::string_view param) const {
   std::vector<std::string> values;
@@ -203,8 +322,11 @@ std::vector<std::string> VcardProperty::ParamValues(std::string_view param) cons
 }
 
 bool VcardProperty::HasParamValue(std::string_view param, std::string_view value) const {
-  const std::vector<std::string> values = ParamValues(param);
-  return std::find(values.begin(), values.end(), value) != values.end();
+  for (const VcardParam& p : params)
+    if (p.name == param)
+      for (const std::string& v : p.values)
+        if (EqualsUpper(v, value)) return true;
+  return false;
 }
 
 const VcardProperty* Vcard::Find(std::string_view name) const {
@@ -215,60 +337,48 @@ const VcardProperty* Vcard::Find(std::string_view name) const {
 
 VcardsRead ReadVcards(std::string_view bytes) {
   VcardsRead result;
-  InputText input;
-  if (!PrepareReaderInput(bytes, true, result, input)) return result;
-  const std::vector<PhysicalLine> lines = SplitLines(input.text);
-
-  bool inCard = false;
+  MemoryBytes source(bytes);
+  VcardLines lines(source);
   Vcard card;
-  bool eightBit = false;
-  const auto fail = [&](int line, std::string message) {
-    result.ok = false;
-    result.error = {line, std::move(message)};
-    return result;
-  };
-  for (size_t i = 0; i < lines.size();) {
-    const int number = lines[i].number;
-    std::string logical(lines[i].text);
-    ++i;
-    for (;;) {
-      if (i < lines.size() && !lines[i].text.empty() && (lines[i].text[0] == ' ' || lines[i].text[0] == '\t')) {
-        logical.append(lines[i].text.substr(1));
-        ++i;
-      } else if (i < lines.size() && !logical.empty() && logical.back() == '=' && NamesQuotedPrintable(logical)) {
-        logical.pop_back();  // a soft line break
-        logical.append(lines[i].text);
-        ++i;
-      } else {
-        break;
-      }
+  VcardLine line;
+  for (;;) {
+    const VcardLines::Step step = lines.Next(line);
+    if (step == VcardLines::Step::kDone) break;
+    if (step == VcardLines::Step::kFailed) {
+      result.ok = false;
+      result.error = lines.Error();
+      return result;
     }
-    if (Trim(logical).empty()) continue;
-    VcardProperty prop;
-    const Parsed parsed = ParseProperty(logical, number, prop, eightBit);
-    if (!parsed.ok) return fail(number, inCard ? parsed.message : "text outside a card (no BEGIN:VCARD before it)");
-    const std::string upperValue = UpperAscii(Trim(prop.value));
-    if (prop.name == "BEGIN" && upperValue == "VCARD") {
-      if (inCard) return fail(number, "a card begins inside the card of line " + std::to_string(card.line));
-      inCard = true;
+    if (step == VcardLines::Step::kBegin) {
       card = Vcard{};
-      card.line = number;
+      card.line = lines.CardLine();
       continue;
     }
-    if (!inCard) return fail(number, "text outside a card (no BEGIN:VCARD before it)");
-    if (prop.name == "END") {
-      if (upperValue != "VCARD") return fail(number, "END:" + std::string(Trim(prop.value)).substr(0, 20) + " inside a card");
+    if (step == VcardLines::Step::kEnd) {
       result.cards.push_back(std::move(card));
       card = Vcard{};
-      inCard = false;
       continue;
     }
-    if (prop.name == "BEGIN") return fail(number, "BEGIN:" + std::string(Trim(prop.value)).substr(0, 20) + " inside a card");
+    if (line.truncated) {
+      result.ok = false;
+      result.error = {line.line, "a line longer than 8 MB"};
+      return result;
+    }
+    VcardProperty prop;
+    prop.group.assign(line.group);
+    prop.name = UpperAscii(line.name);
+    prop.logicalLine.assign(line.logical);
+    prop.line = line.line;
+    prop.value.assign(line.value);
+    ForEachParamValue(line.params, [&](int segment, std::string_view name, std::string_view value) {
+      if (static_cast<int>(prop.params.size()) <= segment) prop.params.push_back({UpperAscii(name), {}});
+      prop.params.back().values.emplace_back(value);
+      return false;
+    });
     if (prop.name == "VERSION") card.version = Trim(prop.value);
     card.properties.push_back(std::move(prop));
   }
-  if (inCard) return fail(card.line, "the card is not ended (no END:VCARD)");
-  if (eightBit) result.remarks.push_back("some text is not UTF-8; read as Windows-1252");
+  result.remarks = lines.Remarks();
   return result;
 }
 
@@ -304,9 +414,9 @@ std::vector<std::string> SplitVcardComponents(std::string_view value) {
   return parts;
 }
 
-std::string EscapeVcardText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '\\': out += "\\\\"; break;
@@ -317,11 +427,10 @@ std::string EscapeVcardText(std::string_view text) {
       default: out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;  // a control byte would make it binary
     }
   }
-  return out;
 }
 
-std::string KindOfTypes(const std::vector<std::string>& types) {
-  const auto has = [&](std::string_view t) { return std::find(types.begin(), types.end(), t) != types.end(); };
+template <class Has>
+const char* KindOf(const Has& has) {
   if (has("FAX")) return has("HOME") ? "home fax" : has("WORK") ? "work fax" : "fax";
   if (has("CELL") || has("MOBILE") || has("IPHONE")) return "cell";
   if (has("PAGER")) return "pager";
@@ -336,69 +445,166 @@ std::string KindOfTypes(const std::vector<std::string>& types) {
   return "";
 }
 
+// Notes past this are never shown: an entry keeps 38 characters of them.
+constexpr size_t kNotesKept = 1024;
+
+void AddNote(Contact& c, std::string_view value) {
+  if (c.notes.size() >= kNotesKept) return;
+  const std::string note = Trim(UnescapeVcardText(value));
+  if (!note.empty()) c.notes += (c.notes.empty() ? "" : " ") + note;
+}
+
+void AddTel(Contact& c, std::string_view rawValue, const char* kind, bool uriParam, std::string_view writtenText,
+            const RegionChoice& region) {
+  if (c.numbers.size() >= static_cast<size_t>(kMaxNumbersOfContact)) {
+    ++c.numbersLeftOut;
+    return;
+  }
+  ContactNumber number;
+  number.kind = kind;
+  const std::string_view value = TrimView(rawValue);
+  const bool uri = uriParam || StartsUpper(value, "TEL:");
+  if (uri) {
+    if (const std::optional<E164Number> e164 = ReadTelUri(value)) {
+      if (!writtenText.empty()) {
+        // The text as written, unless another program has since changed the number.
+        const std::optional<E164Number> written = ReadAsE164(writtenText, region.Get());
+        if (written && written->e164 == e164->e164 && written->extension == e164->extension)
+          number.text.assign(writtenText);
+      }
+      if (number.text.empty()) number.text = FormatForRegion(*e164, region.Get());
+      if (number.text.empty()) number.text = e164->e164;
+    } else {
+      const std::string_view local = StartsUpper(value, "TEL:") ? value.substr(4) : value;
+      number.text.assign(local.substr(0, local.find(';')));
+    }
+  } else {
+    number.text = Trim(UnescapeVcardText(value));
+  }
+  if (!number.text.empty()) c.numbers.push_back(std::move(number));
+}
+
+// The name from FN, else N (given names first), else ORG, else NICKNAME.
+void FinishName(Contact& c, const std::string* fn, const std::string* n, const std::string* org,
+                const std::string* nickname) {
+  if (fn != nullptr) c.name = Trim(UnescapeVcardText(*fn));
+  if (c.name.empty() && n != nullptr) {
+    std::vector<std::string> parts = SplitVcardComponents(*n);
+    parts.resize(5);
+    for (const std::string* part : {&parts[3], &parts[1], &parts[2], &parts[0], &parts[4]}) {
+      const std::string t = Trim(*part);
+      if (!t.empty()) c.name += (c.name.empty() ? "" : " ") + t;
+    }
+  }
+  if (c.name.empty() && org != nullptr) c.name = Trim(SplitVcardComponents(*org)[0]);
+  if (c.name.empty() && nickname != nullptr) c.name = Trim(UnescapeVcardText(*nickname));
+}
+
+}  // namespace
+
+std::string EscapeVcardText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(out, text);
+  return out;
+}
+
+std::string KindOfTypes(const std::vector<std::string>& types) {
+  return KindOf([&](std::string_view t) { return std::find(types.begin(), types.end(), t) != types.end(); });
+}
+
+const char* KindOfTel(const VcardLine& tel) {
+  if (tel.types == 0) return "";
+  return KindOf([&](std::string_view t) { return (tel.types & TypeBit(t)) != 0; });
+}
+
 Contact ContactFromVcard(const Vcard& card, const std::string& region) {
   Contact c;
   c.line = card.line;
-  if (const VcardProperty* fn = card.Find("FN")) c.name = Trim(UnescapeVcardText(fn->value));
-  if (c.name.empty()) {
-    if (const VcardProperty* n = card.Find("N")) {
-      std::vector<std::string> parts = SplitVcardComponents(n->value);
-      parts.resize(5);
-      for (const std::string* part : {&parts[3], &parts[1], &parts[2], &parts[0], &parts[4]}) {
-        const std::string t = Trim(*part);
-        if (!t.empty()) c.name += (c.name.empty() ? "" : " ") + t;
-      }
-    }
-  }
-  if (c.name.empty())
-    if (const VcardProperty* org = card.Find("ORG")) c.name = Trim(SplitVcardComponents(org->value)[0]);
-  if (c.name.empty())
-    if (const VcardProperty* nick = card.Find("NICKNAME")) c.name = Trim(UnescapeVcardText(nick->value));
-
+  const auto value = [&](const char* name) -> const std::string* {
+    const VcardProperty* p = card.Find(name);
+    return p != nullptr ? &p->value : nullptr;
+  };
+  FinishName(c, value("FN"), value("N"), value("ORG"), value("NICKNAME"));
+  const RegionChoice choice(region);
   for (const VcardProperty& p : card.properties) {
     if (p.name == "NOTE") {
-      const std::string note = Trim(UnescapeVcardText(p.value));
-      if (!note.empty()) c.notes += (c.notes.empty() ? "" : " ") + note;
+      AddNote(c, p.value);
     } else if (p.name == "UID" && c.uid.empty()) {
       c.uid = Trim(p.value);
     } else if (p.name == "TEL") {
-      ContactNumber number;
-      number.kind = KindOfTypes(p.ParamValues("TYPE"));
-      const std::string value = Trim(p.value);
-      const bool uri = p.HasParamValue("VALUE", "URI") || UpperAscii(value.substr(0, 4)) == "TEL:";
-      if (uri) {
-        if (const std::optional<E164Number> e164 = ReadTelUri(value)) {
-          for (const VcardParam& param : p.params) {
-            if (param.name != "X-DOLVANE-TEXT" || param.values.empty()) continue;
-            // The text as written, unless another program has since changed the number.
-            const std::optional<E164Number> written = ReadAsE164(param.values[0], region);
-            if (written && written->e164 == e164->e164 && written->extension == e164->extension)
-              number.text = param.values[0];
-          }
-          if (number.text.empty()) number.text = FormatForRegion(*e164, region);
-          if (number.text.empty()) number.text = e164->e164;
-        } else {
-          std::string local = UpperAscii(value.substr(0, 4)) == "TEL:" ? value.substr(4) : value;
-          number.text = local.substr(0, local.find(';'));
-        }
-      } else {
-        number.text = Trim(UnescapeVcardText(value));
-      }
-      if (!number.text.empty()) c.numbers.push_back(std::move(number));
+      std::string written;
+      for (const VcardParam& param : p.params)
+        if (param.name == "X-DOLVANE-TEXT" && !param.values.empty() && written.empty()) written = param.values[0];
+      AddTel(c, p.value, KindOfTypes(p.ParamValues("TYPE")).c_str(), p.HasParamValue("VALUE", "URI"), written, choice);
     }
   }
   return c;
 }
 
+VcardContacts::VcardContacts(ByteSource& source, const RegionChoice& region) : lines_(source), region_(region) {}
+
+bool VcardContacts::Next(Contact& c) {
+  bool haveFn = false, haveN = false, haveOrg = false, haveNickname = false;
+  VcardLine line;
+  for (;;) {
+    switch (lines_.Next(line)) {
+      case VcardLines::Step::kDone:
+      case VcardLines::Step::kFailed:
+        return false;
+      case VcardLines::Step::kBegin:
+        c.name.clear();
+        c.numbers.clear();
+        c.notes.clear();
+        c.uid.clear();
+        c.numbersLeftOut = 0;
+        c.line = lines_.CardLine();
+        haveFn = haveN = haveOrg = haveNickname = false;
+        continue;
+      case VcardLines::Step::kEnd:
+        FinishName(c, haveFn ? &fn_ : nullptr, haveN ? &n_ : nullptr, haveOrg ? &org_ : nullptr,
+                   haveNickname ? &nickname_ : nullptr);
+        return true;
+      case VcardLines::Step::kProperty:
+        break;
+    }
+    const auto first = [&](bool& have, std::string& keep) {
+      if (have) return;
+      have = true;
+      keep.assign(line.value);
+    };
+    const bool tel = line.NameIs("TEL");
+    const bool wanted = tel || line.NameIs("FN") || line.NameIs("N") || line.NameIs("ORG") ||
+                        line.NameIs("NICKNAME") || line.NameIs("NOTE") || line.NameIs("UID");
+    if (!wanted) continue;
+    if (line.truncated) {
+      lines_.Refuse(line.line, "a line longer than 8 MB");
+      return false;
+    }
+    if (tel) {
+      AddTel(c, line.value, KindOfTel(line), line.uri, line.writtenText, region_);
+    } else if (line.NameIs("FN")) {
+      first(haveFn, fn_);
+    } else if (line.NameIs("N")) {
+      first(haveN, n_);
+    } else if (line.NameIs("ORG")) {
+      first(haveOrg, org_);
+    } else if (line.NameIs("NICKNAME")) {
+      first(haveNickname, nickname_);
+    } else if (line.NameIs("NOTE")) {
+      AddNote(c, line.value);
+    } else if (c.uid.empty()) {
+      c.uid = Trim(line.value);
+    }
+  }
+}
+
 ContactsRead ReadVcardContacts(std::string_view bytes, const std::string& region) {
   ContactsRead out;
-  VcardsRead cards = ReadVcards(bytes);
-  out.ok = cards.ok;
-  out.error = cards.error;
-  out.remarks = std::move(cards.remarks);
-  if (!out.ok) return out;
-  for (const Vcard& card : cards.cards) out.contacts.push_back(ContactFromVcard(card, region));
-  return out;
+  MemoryBytes source(bytes);
+  const RegionChoice choice(region);
+  VcardContacts reader(source, choice);
+  return ReadAllContacts(reader);
 }
 
 SplitName SplitPersonName(std::string_view name) {
@@ -411,36 +617,100 @@ SplitName SplitPersonName(std::string_view name) {
 }
 
 namespace {
-std::string WithoutControls(std::string_view view) {
-  std::string text(view);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  return text;
+
+// One content line, folded at 75 octets (never inside a UTF-8 sequence), and its CR LF.
+void AppendFolded(std::string& out, std::string_view line) {
+  size_t limit = 75;
+  while (line.size() > limit) {
+    size_t cut = limit;
+    while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    out.append(line.substr(0, cut));
+    out += "\r\n ";
+    line.remove_prefix(cut);
+    limit = 74;
+  }
+  out.append(line);
+  out += "\r\n";
 }
+
+void AppendTypes(std::string& line, const std::string& kind, int version) {
+  const char* types = nullptr;
+  if (kind == "cell") types = "cell";
+  else if (kind == "home") types = "home,voice";
+  else if (kind == "work") types = "work,voice";
+  else if (kind == "fax") types = "fax";
+  else if (kind == "home fax") types = "home,fax";
+  else if (kind == "work fax") types = "work,fax";
+  else if (kind == "pager") types = "pager";
+  else return;  // a voice number, the default: some readers (abook) skip a TYPE=VOICE number
+  const std::string_view t(types);
+  const bool list = t.find(',') != std::string_view::npos;
+  line += ";TYPE=";
+  if (version == 4 && list) line += '"';
+  for (const char c : t) line += version == 3 ? UpperChar(c) : c;
+  if (version == 4 && list) line += '"';
+}
+
 }  // namespace
+
+void AppendVcard(std::string& out, const VcardOut& card, int version, const std::string& region) {
+  std::string line;
+  line.reserve(128);
+  const auto emit = [&] {
+    AppendFolded(out, line);
+    line.clear();
+  };
+  out += version == 3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  out += "PRODID:-//Dolvane//dlv13//EN\r\n";
+  if (!card.uid.empty()) {
+    line += "UID:";
+    line += card.uid;
+    emit();
+  }
+  line += "FN:";
+  AppendEscaped(line, card.name);
+  emit();
+  const SplitName split = SplitPersonName(card.name);
+  line += "N:";
+  AppendEscaped(line, split.family);
+  line += ';';
+  AppendEscaped(line, split.given);
+  line += ";;;";
+  emit();
+  for (const ContactNumber& number : card.numbers) {
+    const std::optional<E164Number> e164 = version == 4 ? ReadAsE164(number.text, region) : std::nullopt;
+    if (e164) {
+      line += "TEL;VALUE=uri";
+      AppendTypes(line, number.kind, version);
+      line += ";X-DOLVANE-TEXT=\"";
+      line += number.text;
+      line += "\":";
+      line += TelUri(*e164);
+    } else {
+      line += version == 4 ? "TEL;VALUE=text" : "TEL";  // readers split 3.0 values at bare commas
+      AppendTypes(line, number.kind, version);
+      line += ':';
+      AppendEscaped(line, number.text);
+    }
+    emit();
+  }
+  if (!card.note.empty()) {
+    line += "NOTE:";
+    AppendEscaped(line, card.note);
+    emit();
+  }
+  for (const std::string& kept : card.keptLines) {
+    line = kept;
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    emit();
+  }
+  out += "END:VCARD\r\n";
+}
 
 std::string WriteVcard(const VcardOut& card, int version, const std::string& region) {
   std::string out;
-  const auto line = [&out](std::string_view text) { AppendFolded(out, text); };
-  line("BEGIN:VCARD");
-  line(version == 3 ? "VERSION:3.0" : "VERSION:4.0");
-  line("PRODID:-//Dolvane//dlv13//EN");
-  if (!card.uid.empty()) line("UID:" + card.uid);
-  line("FN:" + EscapeVcardText(card.name));
-  const SplitName split = SplitPersonName(card.name);
-  line("N:" + EscapeVcardText(split.family) + ";" + EscapeVcardText(split.given) + ";;;");
-  for (const ContactNumber& number : card.numbers) {
-    const std::string types = TypesParam(number.kind, version);
-    const std::optional<E164Number> e164 = version == 4 ? ReadAsE164(number.text, region) : std::nullopt;
-    if (e164)
-      line("TEL;VALUE=uri" + types + ";X-DOLVANE-TEXT=\"" + number.text + "\":" + TelUri(*e164));
-    else if (version == 4)
-      line("TEL;VALUE=text" + types + ":" + EscapeVcardText(number.text));
-    else
-      line("TEL" + types + ":" + EscapeVcardText(number.text));  // readers split 3.0 values at bare commas
-  }
-  if (!card.note.empty()) line("NOTE:" + EscapeVcardText(card.note));
-  for (const std::string& kept : card.keptLines) line(WithoutControls(kept));
-  line("END:VCARD");
+  out.reserve(256);
+  AppendVcard(out, card, version, region);
   return out;
 }

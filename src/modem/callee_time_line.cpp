@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kLabel = "Local time there: ";
 constexpr int kColumn = 7;
+constexpr std::string_view kPlaceLabel = "in ";
+constexpr std::size_t kWindowWidth = 39;
 
 }  // namespace
 
@@ -42,4 +44,17 @@ void CalleeTimeLine::Show() {
   w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   w.WinPrint(kPopupWindow, *time);
   shownWidth_ = kLabel.size() + time->size();
+}
+
+void ShowCalleePlace(App& app, std::string_view number, int row) {
+  std::optional<std::string> place = CalleePlace(number);
+  if (!place) return;
+  if (place->size() > kWindowWidth - kPlaceLabel.size()) place->resize(kWindowWidth - kPlaceLabel.size());
+  const std::size_t width = kPlaceLabel.size() + place->size();
+  WindowLayer& w = app.win;
+  w.WinLocate(kPopupWindow, row, static_cast<int>((kWindowWidth - width) / 2 + 1));
+  w.WinSetColor(kPopupWindow, kYellow, kBlack);
+  w.WinPrint(kPopupWindow, kPlaceLabel);
+  w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  w.WinPrint(kPopupWindow, *place);
 }

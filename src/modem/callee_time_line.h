@@ -1,7 +1,8 @@
 #pragma once
-// The callee's local time on the Ready to Dial screen.
+// The callee's local time and place on the Ready to Dial screen.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class App;
 
@@ -21,3 +22,7 @@ class CalleeTimeLine {
   std::int64_t shownMinute_ = 0;
   std::size_t shownWidth_ = 0;
 };
+
+// "in PLACE" (where a North American number rings), centred on `row` of window 1; nothing for a
+// number of no known place.
+void ShowCalleePlace(App& app, std::string_view number, int row);

@@ -5,6 +5,7 @@
 
 #include "modem/modem_port.h"
 #include "modem/reply_text.h"
+#include "platform/text_codec.h"
 #include "runtime/app.h"
 
 namespace {
@@ -129,5 +130,10 @@ std::string RunHangupCommand(App& app, const std::vector<std::string>& argv, int
   const int status = *process->ExitStatus();
   if (status == 0) return "";
   if (status > 128) return "ended by signal " + std::to_string(status - 128);
-  return BlankLine(lastLine) ? "exit status " + std::to_string(status) : lastLine;
+  if (BlankLine(lastLine)) return "exit status " + std::to_string(status);
+  // UTF-8 from the command, in the screen's code page as the dial line's reply is.
+  std::string shown = Utf8ToCp437(lastLine).bytes;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return shown;
 }

@@ -1,22 +1,11 @@
 #include "numbering/callee.h"
 
-#include <algorithm>
-
 #include "numbering/area_code_zones.h"
+#include "numbering/places.h"
+#include "numbering/prefix_lookup.h"
 #include "numbering/zone_clock.h"
 
-namespace {
-
-std::string_view ZonesOf(std::string_view code) {
-  const auto it = std::lower_bound(
-      kAreaCodeZones.begin(), kAreaCodeZones.end(), code,
-      [](const AreaCodeZones& a, std::string_view c) { return a.code < c; });
-  return it != kAreaCodeZones.end() && it->code == code ? it->zones : std::string_view{};
-}
-
-}  // namespace
-
-std::string NorthAmericanAreaCode(std::string_view number) {
+std::string NorthAmericanNumber(std::string_view number) {
   std::string digits;
   for (char c : number) {
     if (c >= '0' && c <= '9') {
@@ -30,11 +19,21 @@ std::string NorthAmericanAreaCode(std::string_view number) {
   if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
   // Area codes and exchanges never begin with 0 or 1.
   if (digits.size() != 10 || digits[0] < '2' || digits[3] < '2') return "";
-  return digits.substr(0, 3);
+  return digits;
+}
+
+std::string NorthAmericanAreaCode(std::string_view number) {
+  return NorthAmericanNumber(number).substr(0, 3);
+}
+
+std::string_view CalleeZones(std::string_view number) {
+  const AreaCodeZones* found = LongestPrefix(kAreaCodeZones, NorthAmericanNumber(number));
+  if (found == nullptr || found->zoneSet >= std::size(kZoneSets)) return {};
+  return kZoneSets[found->zoneSet];
 }
 
 std::optional<std::string> CalleeLocalTime(std::string_view number, std::int64_t unixSeconds) {
-  std::string_view zones = ZonesOf(NorthAmericanAreaCode(number));
+  std::string_view zones = CalleeZones(number);
   std::optional<std::string> agreed;
   while (!zones.empty()) {
     const std::size_t blank = zones.find(' ');
@@ -44,4 +43,12 @@ std::optional<std::string> CalleeLocalTime(std::string_view number, std::int64_t
     zones = blank == std::string_view::npos ? std::string_view{} : zones.substr(blank + 1);
   }
   return agreed;
+}
+
+std::optional<std::string> CalleePlace(std::string_view number) {
+  const std::string digits = NorthAmericanNumber(number);
+  if (digits.empty()) return std::nullopt;
+  const std::string_view place = PlaceOfNationalNumber(digits);
+  if (place.empty()) return std::nullopt;
+  return std::string(place);
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include <regex>
 
 #include "platform/ascii_text.h"
 #include "platform/phone_module/phone_module.h"
@@ -96,16 +95,50 @@ bool KnownRegion(const std::string& region) {
   return calls != nullptr && calls->country_code_for_region(region.data(), region.size()) != 0;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 // Plain numbers only: what a dialer would send differently (pauses, star codes, X) stays text.
+// An optional '+', digits with - ( ) . / and blanks between them, then perhaps "ext" or "x" and
+// the extension's digits, blanks around it all. Read by hand: a regex costs more than the number's
+// reading itself.
 bool LooksLikePlainNumber(std::string_view text) {
-  if (text.size() > kMaxNumberText) return false;  // keeps our regex shallow too
-  static const std::regex plain(R"(\s*\+?[-0-9 ()./]*[0-9][-0-9 ()./]*(\s*(ext\.?|x)\s*[0-9]+)?\s*)",
-                                std::regex::icase | std::regex::optimize);
-  return std::regex_match(text.begin(), text.end(), plain);
+  if (text.size() > kMaxNumberText) return false;
+  size_t i = 0;
+  const size_t n = text.size();
+  const auto lower = [&](size_t at) {
+    if (at >= n) return '\0';
+    return text[at] >= 'A' && text[at] <= 'Z' ? static_cast<char>(text[at] + 32) : text[at];
+  };
+  while (i < n && IsBlank(text[i])) ++i;
+  if (i < n && text[i] == '+') ++i;
+  bool digit = false;
+  for (; i < n && std::string_view("-0123456789 ()./").find(text[i]) != std::string_view::npos; ++i)
+    digit = digit || (text[i] >= '0' && text[i] <= '9');
+  if (!digit) return false;
+  size_t j = i;
+  while (j < n && IsBlank(text[j])) ++j;
+  if (lower(j) == 'e' && lower(j + 1) == 'x' && lower(j + 2) == 't') {
+    j += 3;
+    if (j < n && text[j] == '.') ++j;
+  } else if (lower(j) == 'x') {
+    ++j;
+  } else {
+    j = i;  // no extension: only blanks may follow
+  }
+  if (j != i) {
+    while (j < n && IsBlank(text[j])) ++j;
+    const size_t digits = j;
+    while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j == digits) return false;
+    i = j;
+  }
+  while (i < n && IsBlank(text[i])) ++i;
+  return i == n;
 }
 
-// libphonenumber's reading of the text in E.164; `validOnly`: only a number valid for its country.
-std::optional<E164Number> Read(std::string_view text, const std::string& region, bool validOnly) {
+// libphonenumber's reading of the text in E.164; `validOnly`: only a number valid for its country
+// (DOLVANE_READ_POSSIBLE: of a possible length for it).
+std::optional<E164Number> Read(std::string_view text, const std::string& region, int validOnly) {
   if (text.size() > kMaxNumberText || region.size() > kMaxRegion) return std::nullopt;
   const DolvanePhoneModule* calls = Module().calls;
   if (calls == nullptr) return std::nullopt;
@@ -113,7 +146,7 @@ std::optional<E164Number> Read(std::string_view text, const std::string& region,
   // no extension it finds in one is longer.
   char e164[32];
   char extension[256];
-  if (calls->read_number(text.data(), text.size(), region.data(), region.size(), validOnly ? 1 : 0, e164,
+  if (calls->read_number(text.data(), text.size(), region.data(), region.size(), validOnly, e164,
                          sizeof e164, extension, sizeof extension) == 0)
     return std::nullopt;
   return E164Number{e164, extension};
@@ -136,9 +169,27 @@ std::string DefaultRegion(std::string (*getenv)(const char*)) {
 
 std::string DefaultRegion() { return DefaultRegion(RealGetenv); }
 
+const std::string& RegionChoice::Get() const {
+  if (!chosen_) {
+    region_ = getenv_ != nullptr ? DefaultRegion(getenv_) : DefaultRegion();
+    chosen_ = true;
+  }
+  return region_;
+}
+
 std::optional<E164Number> ReadAsE164(std::string_view text, const std::string& region) {
   if (!LooksLikePlainNumber(text)) return std::nullopt;
-  return Read(text, region, true);
+  return Read(text, region, 1);
+}
+
+std::optional<E164Number> ReadAsPossibleE164(std::string_view text, const std::string& region) {
+  if (!LooksLikePlainNumber(text)) return std::nullopt;
+  return Read(text, region, DOLVANE_READ_POSSIBLE);
+}
+
+int CountryCodeOf(const std::string& region) {
+  const DolvanePhoneModule* calls = Module().calls;
+  return calls == nullptr ? 0 : calls->country_code_for_region(region.data(), region.size());
 }
 
 std::string TelUri(const E164Number& number) {
@@ -166,7 +217,7 @@ std::optional<E164Number> ReadTelUri(std::string_view uri) {
   }
   if (rest.empty() || rest[0] != '+') return std::nullopt;  // a local number needs its context
   if (extension.size() > kMaxNumberText) return std::nullopt;
-  std::optional<E164Number> number = Read(rest, "ZZ", false);
+  std::optional<E164Number> number = Read(rest, "ZZ", 0);
   if (number && !extension.empty()) number->extension = extension;
   return number;
 }

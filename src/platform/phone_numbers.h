@@ -14,6 +14,20 @@
 std::string DefaultRegion(std::string (*getenv)(const char*));
 std::string DefaultRegion();
 
+// The default region, chosen the first time it is asked for: choosing asks the module which
+// regions it knows, and only a number read as E.164 needs the region at all.
+class RegionChoice {
+ public:
+  explicit RegionChoice(std::string (*getenv)(const char*)) : getenv_(getenv) {}
+  explicit RegionChoice(std::string region) : region_(std::move(region)), chosen_(true) {}
+  const std::string& Get() const;
+
+ private:
+  std::string (*getenv_)(const char*) = nullptr;
+  mutable std::string region_;
+  mutable bool chosen_ = false;
+};
+
 struct E164Number {
   std::string e164;       // "+12125550100"
   std::string extension;  // "12", or empty
@@ -23,6 +37,13 @@ struct E164Number {
 // punctuation, an extension allowed) that is valid for its country; nothing for dial strings
 // with pauses, star codes, a leading X, letters or incomplete numbers.
 std::optional<E164Number> ReadAsE164(std::string_view text, const std::string& region);
+
+// The same for any number libphonenumber reads as one of a possible length for its country, valid
+// or not ("555-867-5309" is +15558675309; "911" is no such number).
+std::optional<E164Number> ReadAsPossibleE164(std::string_view text, const std::string& region);
+
+// The country calling code of a region ("US": 1, "DE": 49); 0 when it is not known.
+int CountryCodeOf(const std::string& region);
 
 // "tel:+12125550100" or "tel:+12125550100;ext=12".
 std::string TelUri(const E164Number& number);

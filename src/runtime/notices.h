@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/help_topics.h"
+
 class App;
 
 inline constexpr std::string_view kNoticeDiskError = "  There Has Been A Disk Error!   ";
@@ -13,7 +15,7 @@ inline constexpr std::string_view kNoticeLogMissing = " The File DIALLOG.LOG Is 
 
 // Help at `topic` through the pager; returns when it ends. A missing pager or help file ends in
 // the notice box instead (and so in the command loop).
-void ShowHelp(App& app, std::string_view topic);
+void ShowHelp(App& app, HelpTopic topic);
 // Shows the text for three seconds, then continues with the command loop: never returns.
 [[noreturn]] void ShowNotice(App& app, std::string_view text);
 // The disk-error recovery: the disk-error notice, then the command loop.

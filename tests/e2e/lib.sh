@@ -38,6 +38,9 @@ e2e_cleanup() {
 # e2e_init DLV: checks the tools and the binary, makes the working directory.
 e2e_init() {
   E2E_DLV="$1"
+  # Files the tests make are the user's alone to write, as a dolvane.conf that names a command
+  # must be, whatever umask the run was started with.
+  umask 022
   command -v tmux >/dev/null 2>&1 ||
     { echo "FAIL: tmux is not installed; the end-to-end tests need it (./test.sh installs it)" >&2; exit 1; }
   [[ -n "$E2E_DLV" && -x "$E2E_DLV" ]] || { echo "FAIL: no dlv13 binary at '$E2E_DLV'" >&2; exit 1; }

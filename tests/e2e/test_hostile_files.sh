@@ -2,8 +2,9 @@
 # The real program against the files and devices a hostile or broken environment offers: a huge
 # directory file keeps the entries it announces; temporary files a killed run left are removed;
 # the user's own terminal named as the modem is refused; another user's links in a shared
-# directory are never followed; a link to a file not there yet keeps being a link; a write-only
-# directory file is never overwritten. The reasons are said on standard error after the exit.
+# directory are never followed; a link to a file not there yet keeps being a link; TZ naming a
+# FIFO does not hang the start; a write-only directory file is never overwritten. The reasons are
+# said on standard error after the exit.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -88,6 +89,25 @@ said "dlv13: cannot read $E2E_DATA/confdat.dat: ${link_said/phonelis/confdat.dat
 rm -f "$E2E_DATA/phonelis" "$E2E_DATA/confdat.dat" "$E2E_DATA/diallog.log"
 chmod 755 "$E2E_DATA"
 
+# ---- another user's files in that directory: a dial command and a modem set-up they planted ----
+chmod 1777 "$E2E_DATA"
+e2e_phonelis "$E2E_DATA/phonelis" "Abernathy, Clara" "555-0142" "Dentist"
+printf 'dial = touch %q\n' "$E2E_WORK/planted-dial-ran" >"$E2E_DATA/dolvane.conf"
+e2e_confdat 1 3 0
+sed -i 's/none\r              none/none\rATDT9005550100/' "$E2E_DATA/confdat.dat"  # their set-up string
+chown 65534:65534 "$E2E_DATA/dolvane.conf" "$E2E_DATA/confdat.dat"
+e2e_start DOLVANE_COM1=/dev/null -- --no-title
+e2e_wait_text "Abernathy, Clara"
+e2e_keys Enter
+e2e_wait_text "dolvane.conf cannot be read: another user's file in a shared folder"
+e2e_wait_gone "dolvane.conf cannot be read"
+e2e_keys Escape
+[[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "exit status"
+[[ ! -e "$E2E_WORK/planted-dial-ran" ]] || e2e_fail "the planted dial command ran"
+said "dlv13: cannot read $E2E_DATA/confdat.dat: \"$E2E_DATA/confdat.dat\" is a file owned by nobody (uid 65534) in the shared directory \"$E2E_DATA\"; it is not used; the default settings were used"
+rm -f "$E2E_DATA/phonelis" "$E2E_DATA/phonelis~" "$E2E_DATA/confdat.dat" "$E2E_DATA/dolvane.conf"
+chmod 755 "$E2E_DATA"
+
 # ---- a link to a directory file not made yet ----
 mkdir -p "$E2E_DATA/shared"
 ln -s shared/phonelis "$E2E_DATA/phonelis"
@@ -102,6 +122,14 @@ e2e_keys Escape
   e2e_fail "the file was not made through the link"
 [[ ! -s "$E2E_WORK/stderr" ]] || e2e_fail "something was said: $(cat "$E2E_WORK/stderr")"
 rm -rf "$E2E_DATA/phonelis" "$E2E_DATA/shared"
+
+# ---- TZ naming a FIFO: the C library would wait on it for ever before the first screen ----
+mkfifo "$E2E_WORK/zone-fifo"
+e2e_start TZ="$E2E_WORK/zone-fifo" -- --no-title /N
+e2e_wait_text " Dolvane V1.3 "
+e2e_keys Escape
+[[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "exit status"
+said "dlv13: TZ names $E2E_WORK/zone-fifo, which is no time-zone file; the clock shows UTC"
 
 # ---- a write-only directory file, for a user who is not root ----
 if command -v setpriv >/dev/null && [[ "$(id -u)" == 0 ]]; then
@@ -132,4 +160,4 @@ if command -v setpriv >/dev/null && [[ "$(id -u)" == 0 ]]; then
 else
   echo "note: the write-only file needs root to switch to another user; not run"
 fi
-echo "PASS: huge file, stale temporary files, own terminal as modem, planted links, link to a new file, write-only file"
+echo "PASS: huge file, stale temporary files, own terminal as modem, planted links, link to a new file, TZ on a FIFO, write-only file"

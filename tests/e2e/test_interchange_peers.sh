@@ -271,10 +271,13 @@ PYEOF
 [[ $(stat -c %s photos.vcf) -gt 4000000 ]] || e2e_fail "the photo file is too small to prove anything"
 fresh big
 set +e
-timeout 60 "$E2E_DLV" --dir big --import photos.vcf 2>big.err; status=$?
+timeout 60 "$E2E_DLV" --dir big --import photos.vcf --report big.report 2>big.err; status=$?
 set -e
 [[ $status -eq 4 ]] || e2e_fail "a full import ended with status $status: $(tail -2 big.err)"
-[[ $(grep -c '^dlv13: no room for "Person' big.err) -eq 200 ]] || e2e_fail "the entries without room are not listed"
+# More than a screenful: one line with the first 20 on standard error, every one in the report.
+grep -q '^dlv13: 200 numbers found no room; the first 20: "Person 1000" 555-1000, ' big.err ||
+  e2e_fail "the entries without room are not summed up"
+[[ $(grep -c '^dlv13: no room for "Person' big.report) -eq 200 ]] || e2e_fail "the entries without room are not listed"
 [[ "$(tail -1 big.err)" == "dlv13: 1000 entries added, 200 without room" ]] || e2e_fail "summary: $(tail -1 big.err)"
 [[ $(head -1 big/phonelis | tr -d '\r') == 1000 ]] || e2e_fail "phonelis does not hold 1000 entries"
 # --- The standard streams: an import from standard input, an export to a full device ----------

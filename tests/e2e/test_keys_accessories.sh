@@ -164,6 +164,27 @@ area_rows() {  # REGION CODE ...: the 13 list rows, from screen column 25
   local i
   for ((i = 0; i < 13; i++)); do expect_at $((12 + i)) 25 "${rows[i]}"; done
 }
+# The finder's rows of one state or province, "REGION" CODE pairs, from the table it is built with
+# (rows FROM to TO of that state, 1-based).
+table_rows() {  # STATE FROM TO
+  python3 - "$here/../../src/numbering/area_code_rows.h" "$@" <<'PY'
+import re, sys
+path, state, first, last = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+rows = []
+for region, code in re.findall(r'\{((?:"[^"]*"\s*)+), "(\d{3})"\}', open(path).read()):
+    text = "".join(re.findall(r'"([^"]*)"', region))
+    text = re.sub(r"\\([0-7]{3})", lambda m: bytes([int(m.group(1), 8)]).decode("cp437"), text)
+    if (text.split(" (")[0]) == state:
+        rows.append((text, code))
+for text, code in rows[first - 1:last]:
+    print(text); print(code)
+PY
+}
+state_rows() {  # STATE FROM TO: area_rows of those rows
+  local args=()
+  mapfile -t args < <(table_rows "$@")
+  area_rows "${args[@]}"
+}
 e2e_type a
 expect_at 2 29 "Type the first few characters of the city, state,"
 expect_at 3 29 "or province you are searching for, or type in the"
@@ -177,32 +198,50 @@ expect_at 11 24 "$(rep '─' 45)┬$(rep '─' 10)"
 expect_at 8 33 "_"
 expect_style 8 33 1 31 0
 expect_style 10 31 48 11 0
-area_rows "ALABAMA (Birmingham, Mobile, Huntsville)" 205
+expect_at 12 25 " ALABAMA (Birmingham, Mobile, Huntsville)   │    205  "
+state_rows ALABAMA 1 13
 expect_style 12 26 40 15 0
 expect_style 12 69 1 14 0
 e2e_keys Down
 area_rows "ALASKA (Fairbanks, Anchorage)" 907
 e2e_keys End
-area_rows "YUKON (Whitehorse)" 403
+area_rows "YUKON (Whitehorse)" 403 "YUKON (Whitehorse, Dawson)" 867
 e2e_keys Down NPage  # past the last group: nothing moves
-area_rows "YUKON (Whitehorse)" 403
+area_rows "YUKON (Whitehorse)" 403 "YUKON (Whitehorse, Dawson)" 867
 e2e_keys Home
-area_rows "ALABAMA (Birmingham, Mobile, Huntsville)" 205
+state_rows ALABAMA 1 13
 e2e_keys Up PPage
-area_rows "ALABAMA (Birmingham, Mobile, Huntsville)" 205
-e2e_keys Down NPage Down Down Down Down Down
+state_rows ALABAMA 1 13
+# Alabama, Alaska, Alberta, American Samoa, Anguilla, Antigua and Barbuda, Arizona, Arkansas,
+# the Bahamas, Barbados, Bermuda, British Columbia and the British Virgin Islands come first.
+e2e_keys Down NPage Down Down Down Down Down Down Down Down Down Down Down
 area_rows "CALIFORNIA (Anaheim)" 714 "CALIFORNIA (Bakersfield, Santa Barbara)" 805 \
   "CALIFORNIA (Beverly Hills, Long Beach)" 310 "CALIFORNIA (Burbank)" 818 \
   "CALIFORNIA (Corona)" 909 "CALIFORNIA (Fresno)" 209 "CALIFORNIA (Los Angeles)" 213 \
   "CALIFORNIA (Oakland)" 510 "CALIFORNIA (Sacramento)" 916 "CALIFORNIA (San Diego)" 619 \
   "CALIFORNIA (San Francisco)" 415 "CALIFORNIA (San Jose)" 408 "CALIFORNIA (Santa Rosa)" 707
+# California's codes of today follow its old rows, a list at a time.
+e2e_keys Down
+state_rows CALIFORNIA 14 26
+e2e_keys Down
+state_rows CALIFORNIA 27 39
+e2e_keys Down
+area_rows "CARIBBEAN ISLANDS" 809
+e2e_keys Up Up Up
 e2e_type san  # small letters search as capitals, anywhere in the region text
 expect_at 8 33 "SAN_"
 area_rows "CALIFORNIA (Bakersfield, Santa Barbara)" 805 "CALIFORNIA (San Diego)" 619 \
   "CALIFORNIA (San Francisco)" 415 "CALIFORNIA (San Jose)" 408 "CALIFORNIA (Santa Rosa)" 707 \
+  "CALIFORNIA (Redwood City, San Mateo)" 650 "CALIFORNIA (Salinas, Santa Cruz, Monterey)" 831 \
+  "CALIFORNIA (San Diego, La Jolla, Poway)" 858 \
   "NEW MEXICO (Albuquerque, Santa Fe)" 505 "OHIO (Sandusky, Toledo)" 419 \
   "PUERTO RICO (San Juan, Bayamon)" 809 "TEXAS (Abilene, El Paso, San Angelo)" 915 \
   "TEXAS (Austin, San Antonio, Corpus Christi)" 512
+e2e_keys BSpace BSpace BSpace
+e2e_type 942  # a code the finder never had
+area_rows "ONTARIO (Toronto)" 942
+e2e_keys BSpace BSpace BSpace
+e2e_type san
 e2e_keys BSpace BSpace
 expect_at 8 33 "S_ "
 e2e_settle
@@ -211,8 +250,8 @@ e2e_keys BSpace  # empty again: the last list stays
 expect_at 8 33 "_ "
 e2e_settle
 [[ "$(e2e_screen | sed -n 12,24p)" == "$list_s" ]] || keys_fail "Backspace to an empty text changed the list"
-e2e_keys Down  # the group position was not moved by the search
-area_rows "CARIBBEAN ISLANDS" 809
+e2e_keys Down  # the page was not moved by the search
+state_rows CALIFORNIA 14 26
 e2e_keys Left
 expect_at 2 28 "Type the first few characters"
 e2e_keys Escape

@@ -91,10 +91,13 @@ e2e_keys Home Down Down
 expect_page 3
 echo "ok: selection keys"
 
-# ---- keys that do nothing here: Enter and M without a modem, H, F10 without a call, others ----
+# ---- keys that do nothing here: Enter and M without a modem, H, F10 without a call, and every
+# key that the command loop's key table does not take (listed by a tool built from that table) ----
+unused_keys="$("$(dirname "$E2E_DLV")/dolvane_key_table")"
+[[ -n "$unused_keys" ]] || keys_fail "no unused keys listed"
 e2e_settle
 before="$(keys_body)"
-for k in Enter m M h F10 w 7 F5; do
+for k in Enter m M h F10 $unused_keys; do
   e2e_keys "$k"
 done
 e2e_settle

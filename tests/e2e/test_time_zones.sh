@@ -83,8 +83,9 @@ city() {
 }
 # clock_line HH:MM: the user's own time on the bottom line.
 clock_line() { expect_at 25 27 " Current Time:  $(moved "$1"):"; }
-# ready ROW-DOWNS TIME: the Ready to Dial screen of the entry that many rows down shows TIME under
-# its number (window 1 at column 40: its row 8, column 7 is screen row 9, column 46), or nothing.
+# ready ROW-DOWNS TIME [PLACE]: the Ready to Dial screen of the entry that many rows down shows TIME
+# under its number (window 1 at column 40: its row 8, column 7 is screen row 9, column 46), or
+# nothing; and "in PLACE" centred on its row 5 (screen row 6) when PLACE is given.
 ready() {
   local i
   for ((i = 0; i < $1; i++)); do e2e_keys Down; done
@@ -96,6 +97,10 @@ ready() {
     expect_at 9 46 "Local time there: $time "
   else
     expect_at 9 40 "$(printf '%39s' '')"
+  fi
+  if [[ -n "${3:-}" ]]; then
+    local shown="in $3"
+    expect_at 6 $((40 + (39 - ${#shown}) / 2)) "$shown"
   fi
   e2e_keys Escape
   e2e_wait_gone "Ready to Dial:"
@@ -117,9 +122,9 @@ city REGINA "REGINA, SASKATCHEWAN" "CENTRAL  -1" 11:00
 city "MEXICO CITY" "MEXICO CITY, MX" "CENTRAL  -1" 11:00
 city "SAN JUAN" "SAN JUAN, PR" "ATLANTIC +1" 13:00
 city ANCHORAGE "ANCHORAGE, AK" "ALASKA   -4" 08:00
-ready 0 12:00
-ready 1 07:00
-ready 2 10:00  # Arizona and the Navajo Nation agree in winter
+ready 0 12:00 "New York, NY"
+ready 1 07:00 "Hawaii"
+ready 2 10:00 "Arizona"  # the exchange is none the data names: the state alone
 ready 3 ""
 stop
 echo "ok: 15 January, user in Los Angeles"
@@ -136,7 +141,7 @@ city "MEXICO CITY" "MEXICO CITY, MX" "CENTRAL  -2" 10:00
 city "SAN JUAN" "SAN JUAN, PR" "ATLANTIC" 12:00
 city ANCHORAGE "ANCHORAGE, AK" "ALASKA   -4" 08:00
 ready 1 06:00
-ready 2 ""  # but not in summer
+ready 2 09:00  # Arizona keeps no daylight time
 stop
 echo "ok: 15 July, user in Berlin"
 

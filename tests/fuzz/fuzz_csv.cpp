@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)ReadCsvContacts(bytes);
   const CsvRead csv = ReadCsv(bytes, ',');
-  if (csv.ok) {
+  // A byte-order mark is dropped where a file starts, so a first field that begins with one
+  // (after blank lines) cannot come back.
+  const bool startsWithMark = csv.ok && csv.rows[0].fields[0].starts_with("\xEF\xBB\xBF");
+  if (csv.ok && !startsWithMark) {
     for (const CsvRow& row : csv.rows)
       if (row.fields.size() != csv.rows[0].fields.size()) std::abort();
     std::string written;

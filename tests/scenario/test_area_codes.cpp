@@ -3,12 +3,30 @@
 #include <string>
 #include <vector>
 
+#include "accessories/area_codes.h"
+#include "numbering/area_code_table.h"
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
 #include "support/screen_text.h"
 
 namespace {
+
+// The rows of a state or province, in the table's order.
+std::vector<std::string> StateRows(std::string_view state) {
+  std::vector<std::string> rows;
+  for (const AreaCode& a : kAreaCodes)
+    if (AreaStateName(a.region()) == state) rows.emplace_back(a.region());
+  return rows;
+}
+
+// The page (Down presses from the first) on which a state's rows begin.
+int FirstPageOf(std::string_view state) {
+  const auto pages = AreaListPages();
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (AreaStateName(kAreaCodes[pages[i].first - 1].region()) == state) return static_cast<int>(i);
+  return -1;
+}
 
 // The finder's window opens with its top-left cell at screen row 2, column 24.
 constexpr int kTop = 2, kLeft = 24;
@@ -65,11 +83,17 @@ TEST(AreaCodes, OpensWithInstructionsHeadingsAndTheFirstGroup) {
     EXPECT_EQ(t.Char(kTextRow, kTextCol), '_');
     EXPECT_EQ(t.Attr(kTextRow, kTextCol), MakeAttr(31, 0));
 
-    EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALABAMA (Birmingham, Mobile, Huntsville)"});
+    // Alabama alone, its row of old first, then its codes of today.
+    const auto alabama = StateRows("ALABAMA");
+    ASSERT_GT(alabama.size(), 1u);
+    ASSERT_LT(alabama.size(), 13u);
+    EXPECT_EQ(f.Regions(), alabama);
+    EXPECT_EQ(f.Regions().front(), "ALABAMA (Birmingham, Mobile, Huntsville)");
     EXPECT_EQ(f.Code(0), "205");
+    const int next = static_cast<int>(alabama.size());
     EXPECT_EQ(t.Attr(kListRow, kRegionCol), MakeAttr(15, 0));
-    EXPECT_EQ(t.Attr(kListRow + 1, kRegionCol), MakeAttr(14, 0));
-    f.ExpectBlankFrom(1);
+    EXPECT_EQ(t.Attr(kListRow + next, kRegionCol), MakeAttr(14, 0));
+    f.ExpectBlankFrom(next);
     // The directory still shows around the window.
     EXPECT_EQ(t.Text(4, 2, 9), "Ann Smith");
   });
@@ -92,23 +116,33 @@ TEST(AreaCodes, BrowsesOneStateAtATimeAndStopsAtBothEnds) {
       .Then(first("YUKON (Whitehorse)"))
       .Ext(keys::kPgDn)
       .Then([&] {
-        EXPECT_EQ(f.Regions(), std::vector<std::string>{"YUKON (Whitehorse)"});
+        EXPECT_EQ(f.Regions(), (std::vector<std::string>{"YUKON (Whitehorse)", "YUKON (Whitehorse, Dawson)"}));
         EXPECT_EQ(f.Code(0), "403");
+        EXPECT_EQ(f.Code(1), "867");
       })
       .Ext(keys::kPgUp)
-      .Then([&] {
-        EXPECT_EQ(f.Regions(), (std::vector<std::string>{"WYOMING (Casper, Cheyenne)"}));
-      })
+      .Then([&] { EXPECT_EQ(f.Regions(), StateRows("WYOMING")); })
       .Ext(keys::kHome)
       .Then(first("ALABAMA (Birmingham, Mobile, Huntsville)"));
-  for (int i = 0; i < 7; ++i) f.term().Ext(keys::kDown);
+  for (int i = 0; i < FirstPageOf("CALIFORNIA"); ++i) f.term().Ext(keys::kDown);
   f.term().Then([&] {
-    // California fills every row; the next state's rows are cleared when it shows.
+    // California's first page is its 13 rows of old; its codes of today follow on further pages,
+    // and the next state's rows are cleared when it shows.
     const auto rows = f.Regions();
     ASSERT_EQ(rows.size(), 13u) << f.s.term.Dump();
     EXPECT_EQ(rows.front(), "CALIFORNIA (Anaheim)");
     EXPECT_EQ(rows.back(), "CALIFORNIA (Santa Rosa)");
     EXPECT_EQ(f.Code(12), "707");
+  });
+  const auto california = StateRows("CALIFORNIA");
+  ASSERT_GT(california.size(), 26u);
+  f.term().Ext(keys::kDown).Then([&] {
+    EXPECT_EQ(f.Regions(), std::vector<std::string>(california.begin() + 13, california.begin() + 26));
+  });
+  for (std::size_t shown = 26; shown < california.size(); shown += 13) f.term().Ext(keys::kDown);
+  f.term().Then([&] {
+    EXPECT_EQ(f.Regions(), std::vector<std::string>(california.begin() + (california.size() - 1) / 13 * 13,
+                                                    california.end()));
   });
   f.term().Ext(keys::kDown).Then([&] {
     EXPECT_EQ(f.Regions(), std::vector<std::string>{"CARIBBEAN ISLANDS"});
@@ -127,13 +161,15 @@ TEST(AreaCodes, TypedTextFiltersTheList) {
         EXPECT_EQ(t.Text(kTextRow, kTextCol, 4), "SAN_");
         EXPECT_EQ(t.Attr(kTextRow, kTextCol), MakeAttr(15, 0));
         EXPECT_EQ(t.Attr(kTextRow, kTextCol + 3), MakeAttr(31, 0));
+        // More match than the list holds: the first 13 in table order.
         const auto rows = f.Regions();
-        ASSERT_EQ(rows.size(), 10u) << t.Dump();
+        ASSERT_EQ(rows.size(), 13u) << t.Dump();
         EXPECT_EQ(rows.front(), "CALIFORNIA (Bakersfield, Santa Barbara)");
-        EXPECT_EQ(rows[5], "NEW MEXICO (Albuquerque, Santa Fe)");
+        EXPECT_EQ(rows[4], "CALIFORNIA (Santa Rosa)");
+        EXPECT_EQ(rows[5], "CALIFORNIA (Redwood City, San Mateo)");
+        EXPECT_EQ(rows[8], "NEW MEXICO (Albuquerque, Santa Fe)");
         EXPECT_EQ(rows.back(), "TEXAS (Austin, San Antonio, Corpus Christi)");
-        EXPECT_EQ(f.Code(9), "512");
-        f.ExpectBlankFrom(10);
+        EXPECT_EQ(f.Code(12), "512");
       })
       // Backspace to empty: the text goes, the list of the last search ("S") stays.
       .Type("\b\b\b")
@@ -141,17 +177,18 @@ TEST(AreaCodes, TypedTextFiltersTheList) {
         EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 2), "_ ");
         const auto rows = f.Regions();
         ASSERT_EQ(rows.size(), 13u);
-        EXPECT_EQ(rows[1], "ALASKA (Fairbanks, Anchorage)");
+        EXPECT_EQ(rows[0], "ALABAMA (Birmingham, Mobile, Huntsville)");
+        EXPECT_EQ(rows[3], "ALASKA (Fairbanks, Anchorage)");
       })
       .Type("\b")  // nothing left to remove
       .Type("New")
       .Then([&] {
-        // Seventeen match; the rows run out one entry before Staten Island.
+        // The rows run out long before New York.
         const auto rows = f.Regions();
         ASSERT_EQ(rows.size(), 13u) << f.s.term.Dump();
-        EXPECT_EQ(rows.front(), "LOUISIANA (Baton Rouge, New Orleans)");
-        EXPECT_EQ(rows.back(), "NEW YORK (NYC: Bronx, Brooklyn, Queens)");
-        EXPECT_FALSE(f.s.term.Contains("Staten"));
+        EXPECT_EQ(rows.front(), "BAHAMAS (New Providence, Grand Bahama)");
+        EXPECT_EQ(rows[2], "LOUISIANA (Baton Rouge, New Orleans)");
+        EXPECT_FALSE(f.s.term.Contains("NEW YORK"));
       })
       .Type("\b\b\b")
       .Type("718")
@@ -184,7 +221,8 @@ TEST(AreaCodes, SearchTextStopsAt29AndIgnoresOtherKeys) {
 TEST(AreaCodes, GroupKeysContinueFromTheGroupBeforeTheSearch) {
   Finder f;
   f.term().Ext(keys::kDown).Type("NEW").Ext(keys::kDown).Then([&] {
-    EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALBERTA (Edmonton, Calgary)"});
+    EXPECT_EQ(f.Regions(), StateRows("ALBERTA"));
+    EXPECT_EQ(f.Region(0), "ALBERTA (Edmonton, Calgary)");
     // The search text stays in its box.
     EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 4), "NEW_");
   });
@@ -217,7 +255,8 @@ TEST(AreaCodes, HelpAtItsTopicThenBackInTheFinder) {
   f.term().Ext(keys::kF1).Type("ohio").Then([&] {
     ASSERT_EQ(f.s.process.runs.size(), 1u);
     EXPECT_EQ(f.s.process.runs[0][1], "+/A - Area");
-    EXPECT_EQ(f.Regions().size(), 4u) << f.s.term.Dump();
+    EXPECT_EQ(f.Regions().size(), 13u) << f.s.term.Dump();
+    EXPECT_EQ(f.Region(0), "OHIO (Akron, Cleveland, Youngstown)");
   });
   f.s.Run("/N");
   EXPECT_TRUE(f.term().ScriptEmpty());
@@ -237,7 +276,7 @@ TEST(AreaCodes, EscapeReturnsToTheDirectoryAndTheNextVisitStartsAfresh) {
       })
       .Type("A")
       .Then([&] {
-        EXPECT_EQ(f.Regions(), std::vector<std::string>{"ALABAMA (Birmingham, Mobile, Huntsville)"});
+        EXPECT_EQ(f.Regions(), StateRows("ALABAMA"));
         EXPECT_EQ(f.s.term.Text(kTextRow, kTextCol, 2), "_ ");
       })
       .Press(keys::Esc)

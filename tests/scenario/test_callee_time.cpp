@@ -57,7 +57,8 @@ TEST(DialerCalleeTime, UnderANumberShownBelowTheDialPrefix) {
 }
 
 TEST(DialerCalleeTime, NothingWhenTheNumberGivesNoCertainTime) {
-  for (const char* number : {"555-1234", "219-555-1234", "9,212-555-1234", "X212-555-12345"}) {
+  // 907's exchanges not in the data lie on Adak's or on Anchorage's time.
+  for (const char* number : {"555-1234", "907-555-1234", "9,212-555-1234", "X212-555-12345"}) {
     Scenario s;
     ReadyToDial(s, number).term.Then([&] {
       for (int row = 8; row <= 9; ++row)

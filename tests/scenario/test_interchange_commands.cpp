@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -71,8 +72,15 @@ TEST(InterchangeCommands, EveryFormatRoundTripsThePhonebook) {
     if (format == "abook") expected[3] = Entry("Pe\xA4" "a; Ltd", "1-800-555-0199 x12", "fax");
     EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(expected)) << format;
     const Outcome again = Dlv({"--dir", fresh, "--import", file});
-    EXPECT_EQ(again.err, f.folder ? "dlv13: " + file + ": phonelis: 0 added, 0 changed, 0 deleted\n"
-                                  : "dlv13: 0 entries added, 6 already present\n") << format;
+    if (f.folder) {
+      EXPECT_EQ(again.err, "dlv13: " + file + ": phonelis: 0 added, 0 changed, 0 deleted\n") << format;
+    } else {
+      // Again: nothing added, and each number skipped is named.
+      EXPECT_TRUE(again.err.ends_with("\ndlv13: 0 entries added, 6 already present\n")) << format << again.err;
+      EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 7) << again.err;
+      EXPECT_NE(again.err.find(": \"Ann Lee\" (212) 555-0100 already present\n"), std::string::npos) << again.err;
+      EXPECT_NE(again.err.find(": \"No Number\" (no number) already present\n"), std::string::npos) << again.err;
+    }
   }
   // To standard output, the same bytes as to a file.
   EXPECT_EQ(Dlv({"--dir", "home", "--export", "csv"}).out, ReadFileBytes("out.csv"));
@@ -175,6 +183,7 @@ TEST(InterchangeCommands, ImportReportsLossesKeepsTheLimitAndTheOldFile) {
             "dlv13: in.vcf:1: \"\u0141ukasz Wojciechowski-Nowak\": notes has characters code page 437 cannot show "
             "(\u041f\u0440\u0438\u0432\u0435\u0442), stored as '?'\n"
             "dlv13: no room for \"Lukasz Wojciechowski-\" 555-3 (the phonebook holds 1000 entries)\n"
+            "dlv13: in.vcf:9: \"Person 3\" 555 0003 already present\n"
             "dlv13: 2 entries added, 1 already present, 1 without room\n");
   const std::string saved = ReadFileBytes("phonelis");
   EXPECT_EQ(saved.substr(0, 6), "1000\r\n");

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "platform/cp437.h"
+#include "runtime/help_topics.h"
 #include "screen/text.h"
 #include "screen/windows.h"
 #include "support/scenario.h"
@@ -450,11 +452,9 @@ TEST(Help, EveryTopicFindsItsOwnHeadingFirst) {
       if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     return s;
   };
-  // Character 179 reaches the UTF-8 help file as U+2502.
-  const char* topics[] = {"│Moving", "F - Find", "Del -",  "Q - Quick",   "P - Prin",
-                          "│Using the", "M - Manual", "│Configuring", "Z - Zip",
-                          "A - Area", "T - Time", "G - Hangman"};
-  for (const std::string topic : topics) {
+  // Every topic a feature can name; character 179 reaches the UTF-8 help file as U+2502.
+  for (const std::string_view cp437 : kHelpTopics) {
+    const std::string topic = Cp437ToUtf8(cp437);
     size_t first = lines.size();
     for (size_t i = 0; i < lines.size() && first == lines.size(); ++i)
       if (lower(lines[i]).find(lower(topic)) != std::string::npos) first = i;

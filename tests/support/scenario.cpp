@@ -1,5 +1,6 @@
 #include "support/scenario.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,9 @@ TempDir::TempDir() {
   path_ = tmpl;
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
+  // Files made here are the user's alone to write, as a dolvane.conf that names a command must be,
+  // whatever umask the run was started with.
+  ::umask(022);
 }
 
 TempDir::~TempDir() {
@@ -86,6 +90,8 @@ void Scenario::UseConfig(const AppConfig& config) {
 void Scenario::Directory(const std::vector<std::string>& entries) {
   WriteFileBytes("phonelis", PhonelisBytes(entries));
 }
+
+void Scenario::NoCallerId(const std::string& more) { WriteFileBytes("dolvane.conf", "callerid = none\n" + more); }
 
 char Scenario::TitleLetter() const { return static_cast<char>(static_cast<int>(randomValue * 25) + 66); }
 

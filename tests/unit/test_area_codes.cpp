@@ -1,67 +1,144 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "numbering/area_code_table.h"
 #include "accessories/area_codes.h"
+#include "numbering/area_code_table.h"
 #include "support/screen_text.h"
 
 namespace {
 
 std::vector<std::string> Regions(const std::vector<std::size_t>& found) {
   std::vector<std::string> out;
-  for (std::size_t i : found) out.emplace_back(kAreaCodes[i].region);
+  for (std::size_t i : found) out.emplace_back(kAreaCodes[i].region());
   return out;
 }
 
-TEST(AreaCodeTable, HoldsEveryRegionAndItsGroups) {
-  ASSERT_EQ(kAreaCodes.size(), 143u);
-  ASSERT_EQ(kAreaGroups.size(), 67u);
+// Lines of a source file in the tree, without comments.
+std::vector<std::string> TreeLines(const char* path) {
+  std::ifstream in(std::string(DOLVANE_SOURCE_DIR) + "/" + path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
 
-  // Spot checks against the published list, including texts without a blank after a comma.
-  struct Spot {
-    int entry;
-    const char* region;
-    const char* code;
-  };
-  const Spot spots[] = {
-      {1, "ALABAMA (Birmingham, Mobile, Huntsville)", "205"},
-      {26, "FLORIDA (Daytona, Jacksonville,Tallahassee)", "904"},
-      {87, "NEW YORK (NYC: Staten Island)", "718"},
-      {94, "NORTHWEST TERRITORIES (Yellowknife)", "403"},
-      {134, "VIRGIN ISLANDS (Charlotte Amalie)", "809"},
-      {137, "WASHINGTON D.C.", "202"},
-      {143, "YUKON (Whitehorse)", "403"},
-  };
-  for (const Spot& s : spots) {
-    EXPECT_EQ(kAreaCodes[s.entry - 1].region, s.region) << s.entry;
-    EXPECT_EQ(kAreaCodes[s.entry - 1].code, s.code) << s.entry;
+std::string UpperText(std::string text) {
+  for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return text;
+}
+
+// The rows the finder has always shown (as they stood before the current codes came in) are all
+// there, each as it was, in their order.
+TEST(AreaCodeTable, KeepsEveryRowItHasAlwaysShown) {
+  const std::vector<std::string> kept = TreeLines("scripts/area-code-rows-kept.txt");
+  ASSERT_EQ(kept.size(), 143u);
+  std::size_t at = 0;
+  for (const std::string& row : kept) {
+    const std::string region = row.substr(0, row.find('|'));
+    const std::string code = row.substr(row.find('|') + 1);
+    while (at < kAreaCodes.size() &&
+           (kAreaCodes[at].region() != region || kAreaCodes[at].code() != code))
+      ++at;
+    ASSERT_LT(at, kAreaCodes.size()) << "missing or out of order: " << row;
+    ++at;
   }
-
-  auto groupOf = [](std::string_view state) {
-    for (const AreaGroup& g : kAreaGroups)
-      if (AreaStateName(kAreaCodes[g.first - 1].region) == state) return g;
-    return AreaGroup{0, 0};
+  // Spot checks against the published list, texts without a blank after a comma too.
+  const std::pair<const char*, const char*> spots[] = {
+      {"ALABAMA (Birmingham, Mobile, Huntsville)", "205"},
+      {"FLORIDA (Daytona, Jacksonville,Tallahassee)", "904"},
+      {"NEW YORK (NYC: Staten Island)", "718"},
+      {"NORTHWEST TERRITORIES (Yellowknife)", "403"},
+      {"VIRGIN ISLANDS (Charlotte Amalie)", "809"},
+      {"WASHINGTON D.C.", "202"},
+      {"YUKON (Whitehorse)", "403"},
   };
-  EXPECT_EQ(groupOf("CALIFORNIA").first, 8);
-  EXPECT_EQ(groupOf("CALIFORNIA").last, 20);
-  EXPECT_EQ(groupOf("NEW YORK").first, 81);
-  EXPECT_EQ(groupOf("NEW YORK").last, 89);
-  // Look-alike names stay apart.
-  EXPECT_EQ(groupOf("WASHINGTON").last, 136);
-  EXPECT_EQ(groupOf("WASHINGTON D.C.").first, 137);
-  EXPECT_EQ(groupOf("VIRGIN ISLANDS").first, 134);
+  for (const auto& [region, code] : spots)
+    EXPECT_TRUE(std::any_of(kAreaCodes.begin(), kAreaCodes.end(),
+                            [&](const AreaCode& a) { return a.region() == region && a.code() == code; }))
+        << region;
+  // Look-alike names stay apart, and the list still begins and ends where it did.
+  EXPECT_EQ(AreaStateName(kAreaCodes.front().region()), "ALABAMA");
+  EXPECT_EQ(kAreaCodes.back().region(), "YUKON (Whitehorse, Dawson)");
+  EXPECT_EQ(AreaStateName("WASHINGTON D.C."), "WASHINGTON D.C.");
+  EXPECT_EQ(AreaStateName("WASHINGTON (Spokane, Yakima)"), "WASHINGTON");
+}
 
-  // California fills the list exactly; nothing else comes close.
-  for (const AreaGroup& g : kAreaGroups) {
-    const int size = g.last - g.first + 1;
-    if (g.first == 8) {
-      EXPECT_EQ(size, static_cast<int>(kAreaListRows));
-    } else {
-      EXPECT_LE(size, g.first == 81 ? 9 : 7) << kAreaCodes[g.first - 1].region;
+// Every area code of the source has a row, every row's code is one of the source's, and a new
+// row's state is the one the source names for its code.
+TEST(AreaCodeTable, ListsEveryCodeOfTheSourceUnderItsState) {
+  std::map<std::string, std::string> sourceLine;  // code -> the source's text for it
+  for (const std::string& line : TreeLines("tests/unit/fixtures/numbering_source.txt")) {
+    const std::size_t a = line.find('|');
+    const std::size_t b = line.find('|', a + 1);
+    const std::string kind = line.substr(0, a);
+    const std::string key = line.substr(a + 1, b - a - 1);
+    if (kind == "geo") sourceLine[key] = line.substr(b + 1);
+    if (kind == "tz") sourceLine.try_emplace(key.substr(0, 3));
+  }
+  ASSERT_GT(sourceLine.size(), 400u);
+  const std::vector<std::string> kept = TreeLines("scripts/area-code-rows-kept.txt");
+  std::set<std::string> listed;
+  const std::map<std::string, std::string> aliases = {
+      {"WASHINGTON STATE", "WASHINGTON"},
+      {"BRITISH COLOMBIA", "BRITISH COLUMBIA"},
+      {"NEWFOUNDLAND AND LABRADOR", "NEWFOUNDLAND"},
+  };
+  for (const AreaCode& a : kAreaCodes) {
+    const std::string code(a.code());
+    listed.insert(code);
+    EXPECT_TRUE(sourceLine.count(code)) << code << " is no code of the source";
+    const std::string row = std::string(a.region()) + "|" + code;
+    if (std::find(kept.begin(), kept.end(), row) != kept.end()) continue;
+    // A state's own line ("Arizona"), or one shared by neighbours ("Nova Scotia/Prince Edward
+    // Island"), names the state of each of its rows.
+    const std::string line = UpperText(sourceLine[code]);
+    if (line.empty() || line.find(',') != std::string::npos) continue;
+    const std::string state(AreaStateName(a.region()));
+    bool named = false;
+    for (std::size_t at = 0; at <= line.size();) {
+      const std::size_t slash = std::min(line.find('/', at), line.size());
+      std::string part = line.substr(at, slash - at);
+      if (aliases.count(part)) part = aliases.at(part);
+      named = named || part == state;
+      at = slash + 1;
     }
+    EXPECT_TRUE(named) << row << " against " << line;
   }
+  for (const auto& [code, line] : sourceLine) EXPECT_TRUE(listed.count(code)) << code << " has no row";
+}
+
+// A state is a page of its own; one longer than the list takes as many pages as it fills, in
+// order and without a gap.
+TEST(AreaCodeTable, PagesCoverEachStateInListSizedParts) {
+  const auto pages = AreaListPages();
+  int next = 1;
+  bool longerThanTheList = false;
+  for (const AreaPage& p : pages) {
+    ASSERT_EQ(p.first, next);
+    ASSERT_LE(p.first, p.last);
+    EXPECT_LE(p.last - p.first + 1, static_cast<int>(kAreaListRows));
+    const std::string_view state = AreaStateName(kAreaCodes[p.first - 1].region());
+    EXPECT_EQ(AreaStateName(kAreaCodes[p.last - 1].region()), state);
+    // A page stops short of the list only where its state ends.
+    if (p.last - p.first + 1 < static_cast<int>(kAreaListRows) && p.last < static_cast<int>(kAreaCodes.size())) {
+      EXPECT_NE(AreaStateName(kAreaCodes[p.last].region()), state) << p.last;
+    }
+    if (p.first > 1 && AreaStateName(kAreaCodes[p.first - 2].region()) == state) longerThanTheList = true;
+    next = p.last + 1;
+  }
+  EXPECT_EQ(next, static_cast<int>(kAreaCodes.size()) + 1);
+  EXPECT_TRUE(longerThanTheList);
+  EXPECT_EQ(kAreaGroups.size() + 0u, [] {
+    std::set<std::string_view> states;
+    for (const AreaCode& a : kAreaCodes) states.insert(AreaStateName(a.region()));
+    return states.size();
+  }());
 }
 
 TEST(AreaCodeTable, InstructionLinesBreakBetweenWords) {
@@ -89,17 +166,18 @@ TEST(AreaCodeSearch, MatchesRegionsAnywhereAndCodesByTheirStart) {
     const char* last;
   };
   const Case cases[] = {
-      {"SAN", 10, "CALIFORNIA (Bakersfield, Santa Barbara)",
+      // More match than the list holds: the first 13 in table order.
+      {"SAN", 13, "CALIFORNIA (Bakersfield, Santa Barbara)",
        "TEXAS (Austin, San Antonio, Corpus Christi)"},
-      // 17 match; the list stops at its 13 rows, one short of Staten Island.
-      {"NEW", 13, "LOUISIANA (Baton Rouge, New Orleans)",
-       "NEW YORK (NYC: Bronx, Brooklyn, Queens)"},
+      {"NEW", 13, "BAHAMAS (New Providence, Grand Bahama)", "NEW JERSEY (Newark, Paterson, Morristown)"},
       {"CALIFORNIA", 13, "CALIFORNIA (Anaheim)", "CALIFORNIA (Santa Rosa)"},
       {"213", 1, "CALIFORNIA (Los Angeles)", "CALIFORNIA (Los Angeles)"},
-      {"809", 4, "BERMUDA", "VIRGIN ISLANDS (Charlotte Amalie)"},
+      {"809", 5, "BERMUDA", "VIRGIN ISLANDS (Charlotte Amalie)"},
+      // Codes the finder never had are found too.
+      {"94", 8, "CALIFORNIA (Irvine, Newport Beach)", "VIRGINIA"},
       {"71", 9, "CALIFORNIA (Anaheim)", "WISCONSIN (Ashland, Eau Claire, Wausau)"},
       // Trailing blanks match the padding after a short region text.
-      {"D.C.   ", 1, "WASHINGTON D.C.", "WASHINGTON D.C."},
+      {"D.C.   ", 2, "WASHINGTON D.C.", "WASHINGTON D.C."},
       {"(WHITEHORSE) ", 1, "YUKON (Whitehorse)", "YUKON (Whitehorse)"},
       {"NYC:", 3, "NEW YORK (NYC: Bronx, Brooklyn, Queens)", "NEW YORK (NYC: Manhattan)"},
   };
@@ -121,10 +199,11 @@ TEST(AreaCodeSearch, MatchesRegionsAnywhereAndCodesByTheirStart) {
 
 TEST(AreaCodeSearch, LimitCutsTheListInTableOrder) {
   const auto all = SearchAreaCodes("NEW", kAreaCodes.size());
-  ASSERT_EQ(all.size(), 17u);
+  ASSERT_GT(all.size(), 17u);
   const auto shown = SearchAreaCodes("NEW");
   EXPECT_EQ(shown, std::vector<std::size_t>(all.begin(), all.begin() + 13));
-  EXPECT_EQ(kAreaCodes[all.back()].region, "NEWFOUNDLAND (St Johns)");
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                          [](std::size_t i) { return kAreaCodes[i].region() == "NEWFOUNDLAND (St Johns)"; }));
   EXPECT_EQ(SearchAreaCodes(" ", kAreaCodes.size()).size(), kAreaCodes.size());
 }
 

@@ -2,9 +2,15 @@
 // terminal, and the stop that ends a hanging program with what it started.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -89,6 +95,89 @@ TEST(BackgroundProcess, StopLeavesAloneWhatAnEndedProgramHandedOn) {
   p->Stop();
   EXPECT_TRUE(Alive(handedOn));
   ::kill(handedOn, SIGKILL);
+}
+
+// A command whose four sleeps have each gone their own way: one in a session of its own, one in
+// its own session under a parent that has ended (adopted by whoever takes orphans), one started by
+// `setsid -f` (which forks and ends), and a plain child. Each prints its process id.
+const std::vector<std::string> kScattered = {
+    "/bin/sh", "-c",
+    "setsid sleep 61 & echo $!; (setsid sleep 62 & echo $!); setsid -f sh -c 'echo $$; exec sleep 63'; "
+    "sleep 64 & echo $!; wait"};
+
+std::vector<pid_t> ReadPids(BackgroundProcess& p, size_t count) {
+  std::string out;
+  for (int i = 0; i < 100 && static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) < count; ++i) {
+    p.WaitExit(50);
+    out += p.ReadOutput();
+  }
+  std::vector<pid_t> pids;
+  std::istringstream lines(out);
+  for (pid_t pid = 0; lines >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// Waits up to three seconds for each to be gone.
+std::vector<pid_t> Survivors(const std::vector<pid_t>& pids) {
+  std::vector<pid_t> left;
+  for (const pid_t pid : pids) {
+    for (int i = 0; i < 300 && Alive(pid); ++i) ::usleep(10000);
+    if (Alive(pid)) left.push_back(pid);
+  }
+  for (const pid_t pid : left) ::kill(pid, SIGKILL);
+  return left;
+}
+
+TEST(BackgroundProcess, StopEndsEvenWhatLeftTheSessionOrLostItsParent) {
+  PosixProcessRunner runner;
+  std::string error;
+  auto p = runner.Start(kScattered, error);
+  ASSERT_TRUE(p) << error;
+  const std::vector<pid_t> pids = ReadPids(*p, 4);
+  ASSERT_EQ(pids.size(), 4u);
+  for (const pid_t pid : pids) EXPECT_TRUE(Alive(pid)) << pid;
+  p->Stop();
+  EXPECT_EQ(p->ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(Survivors(pids), std::vector<pid_t>{});
+}
+
+// However the program ends (killed, or a fault), what a command it was running started is ended
+// with it.
+TEST(BackgroundProcess, EverythingEndsWhenTheProgramEndsAnyWay) {
+  for (const int sig : {SIGKILL, SIGSEGV, SIGQUIT, SIGUSR1}) {
+    SCOPED_TRACE(sig);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);  // what the command starts must not hold it
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      ::close(pipeFds[0]);
+      PosixProcessRunner runner;
+      std::string error;
+      auto p = runner.Start(kScattered, error);
+      if (!p) ::_exit(1);
+      std::string pids;
+      for (const pid_t pid : ReadPids(*p, 4)) pids += std::to_string(pid) + "\n";
+      if (::write(pipeFds[1], pids.data(), pids.size()) < 0) ::_exit(1);
+      ::close(pipeFds[1]);
+      ::signal(sig, SIG_DFL);
+      ::raise(sig);
+      ::_exit(2);
+    }
+    ::close(pipeFds[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    std::vector<pid_t> pids;
+    std::istringstream lines(got);
+    for (pid_t pid = 0; lines >> pid;) pids.push_back(pid);
+    ASSERT_EQ(pids.size(), 4u) << got;
+    EXPECT_EQ(Survivors(pids), std::vector<pid_t>{});
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "interchange/phonebook_entries.h"
 #include "interchange/vcard.h"
 #include "interchange/vdir.h"
+#include "platform/phone_numbers.h"
 #include "support/scenario.h"
 
 namespace {
@@ -260,4 +261,198 @@ TEST(Listing, QueryIsCaseBlindAcrossAccentsAndLookupIgnoresTheWriting) {
             "Jos\u00E9 M\u00FCller  +1 (212) 555-0100  cousin\n"
             "Ann          020 7946 0958      London office\n"
             "Bo           555-0101\n");
+}
+
+namespace {
+
+// Gives its bytes a few at a time, as a pipe may: every boundary of the reader's buffer is hit.
+class TrickleBytes : public ByteSource {
+ public:
+  TrickleBytes(std::string_view bytes, size_t step) : bytes_(bytes), step_(step) {}
+  long Read(char* buffer, size_t size) override {
+    const size_t n = std::min({size, step_, bytes_.size()});
+    std::copy_n(bytes_.data(), n, buffer);
+    bytes_.remove_prefix(n);
+    return static_cast<long>(n);
+  }
+  size_t KnownSize() const override { return size_; }
+
+ private:
+  std::string_view bytes_;
+  size_t step_;
+  size_t size_ = bytes_.size();
+};
+
+struct Merged {
+  int added = 0, present = 0, contacts = 0;
+};
+
+Merged ImportInto(DirectoryTable& table, const ContactsRead& read) {
+  Merged m;
+  std::vector<PhoneEntry> incoming;
+  for (const Contact& c : read.contacts) {
+    std::vector<std::string> warnings;
+    for (PhoneEntry& e : EntriesOfContact(c, warnings)) incoming.push_back(std::move(e));
+  }
+  const MergeOutcome outcome = MergeEntries(table, incoming);
+  m.added = outcome.added;
+  m.present = outcome.alreadyPresent;
+  m.contacts = static_cast<int>(read.contacts.size());
+  return m;
+}
+
+}  // namespace
+
+TEST(PhonebookEntries, NumbersAreTheSameOnlyWhenTheyDialTheSame) {
+  EXPECT_EQ(DialKey("1-800-FLOWERS"), "8003569377");
+  EXPECT_EQ(DialKey("1-800-getrose"), "8004387673");
+  EXPECT_EQ(DialKey("+1 (212) 555-0100"), DialKey("212.555.0100"));
+  EXPECT_EQ(DialKey("*67 555-0100 #"), "*675550100#");
+  EXPECT_EQ(DialKey("Caf\x82"), "2233");  // a letter of the code page on the key of its base letter
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"1-800-FLOWERS", "1-800-GETROSE", false},
+      {"1-800-FLOWERS", "1-800-356-9377", true},
+      {"BusinessPhone", "HomePhone", false},
+      {"BusinessPhone", "BusinessFaxPhone", false},
+      {"+1 (212) 555-0100", "212.555.0100", true},
+      {"555-0100 x12", "555-0100 x13", false},
+      {"*67 555-0100", "555-0100", false},
+      {"555-0100", "555 0100", true},
+  };
+  for (const Case& c : cases) {
+    const std::string card = std::string("BEGIN:VCARD\nFN:Pat\nTEL;TYPE=WORK:") + c.first + "\nTEL;TYPE=CELL:" +
+                             c.second + "\nEND:VCARD\n";
+    DirectoryTable table;
+    const Merged m = ImportInto(table, Vcf(card));
+    EXPECT_EQ(m.added, c.same ? 1 : 2) << c.first << " / " << c.second;
+    EXPECT_EQ(m.present, c.same ? 1 : 0) << c.first << " / " << c.second;
+    EXPECT_EQ(SameEntry(Entry("Pat", c.first), Entry("Pat", c.second)), c.same) << c.first << " / " << c.second;
+  }
+}
+
+TEST(InputLines, LineEndsAsAnEditorCountsThem) {
+  struct Case {
+    const char* name;
+    std::string end;
+  } cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR CR LF", "\r\r\n"}, {"CR alone", "\r"}};
+  for (const Case& c : cases) {
+    const std::string& e = c.end;
+    const ContactsRead bad = Vcf("BEGIN:VCARD" + e + "FN:A" + e + e + "no colon" + e + "END:VCARD" + e);
+    EXPECT_FALSE(bad.ok) << c.name;
+    EXPECT_EQ(bad.error.line, 4) << c.name;
+    // Mended, the same text reads, a folded line too.
+    const ContactsRead good = Vcf("BEGIN:VCARD" + e + "FN:A" + e + e + "NOTE:one" + e + " two" + e + "END:VCARD" + e);
+    ASSERT_TRUE(good.ok) << c.name << ": " << good.error.line << " " << good.error.message;
+    ASSERT_EQ(good.contacts.size(), 1u) << c.name;
+    EXPECT_EQ(good.contacts[0].notes, "onetwo") << c.name;
+  }
+  EXPECT_EQ(Vcf("BEGIN:VCARD\r\nFN:A\n\r\r\nno colon\rEND:VCARD\n").error.line, 4);  // mixed
+  const ContactsRead csv = ReadCsvContacts("name,phone\r\r\nAnn,\"555-\r\r\n0101\"\r\r\nBo,555-0102,x\r\r\n");
+  EXPECT_FALSE(csv.ok);
+  EXPECT_EQ(csv.error.line, 4);
+  EXPECT_EQ(csv.error.message, "3 fields where the header has 2");
+}
+
+// Cards written after the samples in the test folders of other vCard programs: each reads, and
+// gives an entry a number (or one for a name alone) less those that dial the same.
+TEST(Vcard, SamplesOfOtherProgramsRead) {
+  struct Case {
+    const char* file;
+    int contacts, added, present;
+  } cases[] = {
+      {"phone_cr_cr_lf.vcf", 1, 7, 0},
+      {"outlook_numbers_as_words.vcf", 1, 4, 0},
+      {"one_card_letters_and_digits.vcf", 1, 4, 2},
+      {"email_only_cards.vcf", 6, 4, 1},
+      {"android_quoted_printable.vcf", 2, 4, 1},
+      {"rfc4_tel_uris.vcf", 1, 2, 0},
+      {"khard_like_v3_and_v4.vcf", 4, 4, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = ReadFileBytes(std::string(DOLVANE_SOURCE_DIR) + "/tests/samples/vcards/" + c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    const ContactsRead whole = Vcf(bytes);
+    ASSERT_TRUE(whole.ok) << c.file << ":" << whole.error.line << ": " << whole.error.message;
+    DirectoryTable table;
+    const Merged m = ImportInto(table, whole);
+    EXPECT_EQ(m.contacts, c.contacts) << c.file;
+    EXPECT_EQ(m.added, c.added) << c.file;
+    EXPECT_EQ(m.present, c.present) << c.file;
+    // A few bytes at a time, the same contacts.
+    for (const size_t step : {1u, 2u, 3u, 7u}) {
+      TrickleBytes source(bytes, step);
+      const RegionChoice region("US");
+      VcardContacts reader(source, region);
+      const ContactsRead trickled = ReadAllContacts(reader);
+      ASSERT_TRUE(trickled.ok) << c.file << " by " << step;
+      ASSERT_EQ(trickled.contacts.size(), whole.contacts.size()) << c.file << " by " << step;
+      for (size_t i = 0; i < whole.contacts.size(); ++i) {
+        EXPECT_EQ(trickled.contacts[i].name, whole.contacts[i].name) << c.file;
+        EXPECT_EQ(trickled.contacts[i].notes, whole.contacts[i].notes) << c.file;
+        EXPECT_EQ(trickled.contacts[i].numbers.size(), whole.contacts[i].numbers.size()) << c.file;
+        EXPECT_EQ(trickled.contacts[i].line, whole.contacts[i].line) << c.file;
+      }
+    }
+  }
+  const ContactsRead broken =
+      Vcf(ReadFileBytes(std::string(DOLVANE_SOURCE_DIR) + "/tests/samples/vcards/not_ended.vcf"));
+  EXPECT_FALSE(broken.ok);
+  EXPECT_EQ(broken.error.line, 1);
+}
+
+TEST(Vcard, ACardOfEndlessNumbersKeepsWhatAPhonebookCanTake) {
+  std::string card = "BEGIN:VCARD\nFN:Many\n";
+  for (int i = 0; i < 1500; ++i) card += "TEL:555-" + std::to_string(10000 + i) + "\n";
+  card += "END:VCARD\n";
+  const ContactsRead r = Vcf(card);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.contacts.size(), 1u);
+  EXPECT_EQ(r.contacts[0].numbers.size(), static_cast<size_t>(kMaxNumbersOfContact));
+  EXPECT_EQ(r.contacts[0].numbersLeftOut, 500);
+}
+
+// The headers Google Contacts and Outlook export today: every number with its kind, the company
+// for a name where no person's name is given.
+TEST(Csv, GoogleAndOutlookHeadersGiveKindsAndCompanies) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::pair<std::string, std::string>> numbers;  // text, kind
+    const char* name;
+  } cases[] = {
+      {"Google",
+       "First Name,Middle Name,Last Name,Phonetic First Name,Nickname,Organization Name,Organization Title,Notes,"
+       "E-mail 1 - Label,E-mail 1 - Value,Phone 1 - Label,Phone 1 - Value,Phone 2 - Label,Phone 2 - Value,"
+       "Phone 3 - Label,Phone 3 - Value\n"
+       "Ann,Marie,Lee,,,Acme,,,* Home,ann@example.com,* Mobile,555-0101 ::: 555-0102,Work Fax,555-0103,Grandma's,"
+       "555-0104\n",
+       {{"555-0101", "cell"}, {"555-0102", "cell"}, {"555-0103", "work fax"}, {"555-0104", "Grandma's"}},
+       "Ann Marie Lee"},
+      {"Google, a company alone",
+       "First Name,Middle Name,Last Name,Organization Name,Phone 1 - Label,Phone 1 - Value\n,,,Acme Tools,Main,555-0105\n",
+       {{"555-0105", "main"}},
+       "Acme Tools"},
+      {"Outlook",
+       "Title,First Name,Middle Name,Last Name,Suffix,Company,Department,Job Title,Business Fax,Business Phone,"
+       "Business Phone 2,Callback,Car Phone,Company Main Phone,Home Fax,Home Phone,Home Phone 2,ISDN,Mobile Phone,"
+       "Other Fax,Other Phone,Pager,Primary Phone,Radio Phone,TTY/TDD Phone,Telex,E-mail Address,Notes\n"
+       "Dr.,Bo,,Kim,,Kim & Co,,,555-0110,555-0111,,,,555-0112,,555-0113,,,555-0114,,,555-0115,,,,,bo@example.com,"
+       "met at the fair\n",
+       {{"555-0110", "work fax"}, {"555-0111", "work"}, {"555-0112", "main"}, {"555-0113", "home"},
+        {"555-0114", "cell"}, {"555-0115", "pager"}},
+       "Bo Kim"},
+  };
+  for (const Case& c : cases) {
+    const ContactsRead r = ReadCsvContacts(c.text);
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error.message;
+    ASSERT_EQ(r.contacts.size(), 1u) << c.what;
+    EXPECT_EQ(r.contacts[0].name, c.name) << c.what;
+    std::vector<std::pair<std::string, std::string>> numbers;
+    for (const ContactNumber& n : r.contacts[0].numbers) numbers.emplace_back(n.text, n.kind);
+    EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
 }

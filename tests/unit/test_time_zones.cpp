@@ -1,9 +1,14 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <map>
 #include <string>
 #include <utility>
@@ -207,6 +212,75 @@ TEST(ZoneDatabase, FollowsTzdir) {
   EXPECT_FALSE(ZoneUtcOffset("Test/Desert", kJan15Noon).has_value());
   EXPECT_EQ(ZoneUtcOffset("America/Phoenix", kJan15Noon), -25200);
   std::filesystem::remove_all(dir);
+}
+
+// A damaged zone file is no zone: the C library would silently take UTC for it, so its cities
+// show "?" as for a zone the database lacks. A FIFO in its place is not waited on.
+TEST(ZoneDatabase, ADamagedZoneFileIsNoZone) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "dolvane-tzdir-damaged";
+  std::filesystem::create_directories(dir / "Test");
+  std::string whole;
+  {
+    std::ifstream in("/usr/share/zoneinfo/America/New_York", std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(whole.size(), 200u);
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir / "Test" / name, std::ios::binary) << bytes;
+  };
+  // The first transition's type, past the types there are (the first part: 4-byte times).
+  const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(whole[i])); };
+  const size_t times = byte(32) << 24 | byte(33) << 16 | byte(34) << 8 | byte(35);
+  ASSERT_GT(times, 0u);
+  std::string badType = whole;
+  badType[44 + 4 * times] = '\x7f';
+  std::string noTypes = whole;
+  noTypes[36] = noTypes[37] = noTypes[38] = noTypes[39] = '\0';  // the type count
+  write("Whole", whole);
+  write("Cut", whole.substr(0, 100));
+  write("CutInTheSecondPart", whole.substr(0, whole.size() - 40));
+  write("BadType", badType);
+  write("NoTypes", noTypes);
+  write("Magic", "TZif2");
+  ASSERT_EQ(mkfifo((dir / "Test" / "Fifo").c_str(), 0644), 0);
+  setenv("TZDIR", dir.c_str(), 1);
+  EXPECT_EQ(ZoneUtcOffset("Test/Whole", kJan15Noon), -18000);
+  for (const char* damaged : {"Test/Cut", "Test/CutInTheSecondPart", "Test/BadType", "Test/NoTypes", "Test/Magic",
+                              "Test/Fifo"})
+    EXPECT_FALSE(ZoneUtcOffset(damaged, kJan15Noon).has_value()) << damaged;
+  const City city{"TESTVILLE, XX", 'E', "Test/Cut"};
+  EXPECT_EQ(ReadCity(city, kJan15Noon).localTime, "--:--");
+  unsetenv("TZDIR");
+  std::filesystem::remove_all(dir);
+}
+
+// TZ naming a FIFO or a device would make the C library wait for ever, or read it: the clock
+// then shows UTC and the user is told. A zone's name, a file, a rule stay as they are.
+TEST(ZoneDatabase, AUserZoneThatIsNoFileIsReplacedByUtc) {
+  const char* before = std::getenv("TZ");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "dolvane-tz-fifo";
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "zone").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& tz : {fifo, ":" + fifo, std::string("/dev/zero")}) {
+    setenv("TZ", tz.c_str(), 1);
+    EXPECT_EQ(KeepUserZoneFromHanging(), "TZ names " + (tz[0] == ':' ? tz.substr(1) : tz) +
+                                             ", which is no time-zone file; the clock shows UTC");
+    EXPECT_STREQ(std::getenv("TZ"), "UTC0");
+  }
+  for (const char* tz : {"America/Chicago", ":Europe/Berlin", "/usr/share/zoneinfo/Asia/Tokyo", "EST5EDT,M3.2.0,M11.1.0",
+                         "", "Nowhere/Else"}) {
+    setenv("TZ", tz, 1);
+    EXPECT_EQ(KeepUserZoneFromHanging(), "") << tz;
+    EXPECT_STREQ(std::getenv("TZ"), tz);
+  }
+  std::filesystem::remove_all(dir);
+  if (saved)
+    setenv("TZ", saved->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 TEST(ZoneClock, OffsetAndClockTexts) {
