@@ -190,7 +190,8 @@ void Merger::ReadFolder() {
       folderCards_.push_back(std::move(fc));
     }
   }
-  for (const std::string& bad : in_.unreadable) {
+  for (std::string bad : in_.unreadable) {
+    if (bad.ends_with("; it is left as it is")) bad.resize(bad.size() - 21);
     plan_.report.push_back(in_.folder + "/" + bad + "; the card is left as it is, and skipped");
     ++plan_.counts.skipped;
   }
