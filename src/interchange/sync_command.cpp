@@ -54,9 +54,16 @@ std::string UtcTimestamp() {
 // the file says something else.
 bool ReadConflictRule(const std::string& dir, ConflictWinner& winner, Report& report) {
   winner = ConflictWinner::kPhonebook;
-  std::string text, error;
   const std::string path = DataFilePath(dir, "dolvane.conf");
-  if (!ReadWholeFile(path, text, error)) return true;  // no file: the default
+  // As the program reads it: another user's file or link in a shared folder is not used.
+  DiskFiles files;
+  const std::optional<std::string> read = files.ReadAll(path);
+  if (!read) {
+    if (!files.LastFailure().refused) return true;  // no file: the default
+    report.Line("cannot read ", Shown(path), ": ", ShownWhole(files.LastFailure().Brief()), "; nothing was changed");
+    return false;
+  }
+  const std::string& text = *read;
   int number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -104,9 +111,11 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   const std::string statePath = DataFilePath(dir, kSyncStateFile);
   const std::string restart = "dlv13 --sync " + Shown(r.target) + " --reset-state";
   SyncState state;
-  std::string stateText, error;
-  if (ReadWholeFile(statePath, stateText, error)) {
-    SyncStateRead parsed = ParseSyncState(stateText);
+  std::string error;
+  DiskFiles dataFiles;
+  const std::optional<std::string> stateText = dataFiles.ReadAll(statePath);
+  if (stateText) {
+    SyncStateRead parsed = ParseSyncState(*stateText);
     if (!parsed.ok) {
       report.Line(Where(statePath, parsed.line), ": ", ShownWhole(parsed.message), "; nothing was written. To start the "
                   "state again from the folder: ", restart, " (it links entries and cards of the same name and number, "
@@ -114,8 +123,9 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
       return kExitFailed;
     }
     state = std::move(parsed.state);
-  } else if (errno != ENOENT) {
-    report.Line("cannot read ", Shown(statePath), ": ", error, "; nothing was written");
+  } else if (dataFiles.LastFailure().error != ENOENT || dataFiles.LastFailure().refused) {
+    report.Line("cannot read ", Shown(statePath), ": ", ShownWhole(dataFiles.LastFailure().Brief()),
+                "; nothing was written");
     return kExitFailed;
   }
   if (r.resetState) state = SyncState{};
@@ -140,18 +150,26 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
     keepState = false;
   }
 
-  std::vector<std::string> names;
-  if (!ListFiles(folder, ".vcf", names, error)) {
+  // What killed runs left: the data files' temporaries, and our own cards' in the folder.
+  RemoveStaleTemporaries(dir);
+  RemoveStaleTemporariesInFolder(folder, ".vcf");
+  FolderListing listing;
+  if (!ListFolder(folder, ".vcf", listing, error)) {
     report.Line("cannot read the folder ", Shown(folder), ": ", error, "; phonelis is left as it is");
     return kExitFailed;
   }
   SyncInput in;
-  for (const std::string& name : names) {
-    SyncFile f{name, ""};
-    if (ReadWholeFile(folder + "/" + name, f.bytes, error))
+  // A card that is a link (to a file elsewhere, or to nothing) is named and left alone: the
+  // folder's cards are read and written as its own regular files only.
+  for (const SkippedEntry& s : listing.skipped) in.unreadable.push_back(s.name + ": " + s.reason);
+  for (const FolderEntry& entry : listing.files) {
+    SyncFile f{entry.name, ""};
+    if (entry.link)
+      in.unreadable.push_back(entry.name + ": a symbolic link to a file elsewhere");
+    else if (ReadFileInFolder(folder, entry.name, f.bytes, error))
       in.files.push_back(std::move(f));
     else
-      in.unreadable.push_back(name + ": " + error);
+      in.unreadable.push_back(entry.name + ": " + error);
   }
   in.state = &state;
   in.table = &table;
@@ -184,9 +202,12 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   }
   // Then the folder: a run cut short here is finished by the next, which finds its cards.
   for (const SyncFile& f : plan.write)
-    if (!WriteFile(files, folder + "/" + f.name, f.bytes, report, "; phonelis is left as it is")) return kExitFailed;
+    if (!WriteFileInFolder(folder, f.name, f.bytes, error)) {
+      report.Line("cannot write ", Shown(folder + "/" + f.name), ": ", error, "; phonelis is left as it is");
+      return kExitFailed;
+    }
   for (const std::string& name : plan.remove)
-    if (!RemoveFile(folder + "/" + name, error)) {
+    if (!RemoveFileInFolder(folder, name, error)) {
       report.Line("cannot remove ", Shown(folder + "/" + name), ": ", error, "; phonelis is left as it is");
       return kExitFailed;
     }

@@ -11,8 +11,8 @@ constexpr std::string_view kBaresipScheme = "baresip://";
 // A line of dolvane.conf may end in CR LF.
 std::string TrimSetting(std::string_view s) { return Trim(s, " \t\r"); }
 
-// Only printable text belongs in a message.
-std::string Shown(std::string_view s) {
+// Only printable text belongs in a message, and only the start of a long one.
+std::string Excerpt(std::string_view s) {
   std::string out;
   for (char c : s.substr(0, 24)) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
   return s.size() > 24 ? out + "..." : out;
@@ -85,7 +85,7 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
       const std::string where = std::string(kDialConfName) + ", line " + std::to_string(lineNo);
       const size_t eq = line.find('=');
       if (eq == std::string::npos) {
-        fail(where + ": no \"=\" in \"" + Shown(line) + "\"");
+        fail(where + ": no \"=\" in \"" + Excerpt(line) + "\"");
         break;
       }
       const std::string key = LowerAscii(TrimSetting(std::string_view(line).substr(0, eq)));
@@ -104,11 +104,11 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         if (mode == "standard") s.hayesMode = HayesMode::Standard;
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
-        else fail(where + ": modem is standard, voice or gsm, not \"" + Shown(value) + "\"");
+        else fail(where + ": modem is standard, voice or gsm, not \"" + Excerpt(value) + "\"");
       } else if (key == "sync-conflict") {
         // --sync's, which reads and checks it
       } else {
-        fail(where + ": no setting called \"" + Shown(key) + "\"");
+        fail(where + ": no setting called \"" + Excerpt(key) + "\"");
       }
     }
   }
