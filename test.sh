@@ -18,7 +18,7 @@ esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
   libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
   libphonenumber-dev tzdata lld abook khard python3-vobject radicale vdirsyncer mutt \
-  nlohmann-json3-dev baresip
+  nlohmann-json3-dev baresip desktop-file-utils locales
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
@@ -63,7 +63,10 @@ echo "clang-tidy: no findings"
 cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOLVANE_SANITIZE=ON -DDOLVANE_WERROR=ON \
   -DCMAKE_INSTALL_DATADIR=share/packaged >/dev/null
 cmake --build "$here/build-asan" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# GCC 12's LeakSanitizer can crash ("Tracer caught signal 11") reading the thread storage of
+# libraries loaded with dlopen (the telephone-number module's: protobuf, ICU, abseil): thread
+# storage is left out of its roots, which can only report more leaks, never hide one.
+LSAN_OPTIONS=use_tls=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
 
 # A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh), with the

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "numbering/area_code_table.h"
+#include "platform/cp437_literal.h"
 #include "platform/ascii_text.h"
 #include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -15,8 +17,8 @@ constexpr std::string_view kInstructions =
     "Type the first few characters of the city, state,"
     "or province you are searching for, or type in the"
     "area code to find the matching location.         "
-    "Also use: \x18, \x19, Page Up, Page Down, Home, and End"
-    "to scroll the listing.  Escape to exit.          ";
+    "Also use: ↑, ↓, Page Up, Page Down, Home, and End"
+    "to scroll the listing.  Escape to exit.          "_cp437;
 constexpr int kInstructionWidth = 49;
 static_assert(kInstructions.size() == 5 * kInstructionWidth);
 
@@ -70,7 +72,7 @@ void AreaScreen::Open() {
   WindowLayer& w = app_.win;
   w.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
-  w.WinPrintAt(kPopupWindow, 10, 1, std::string(45, '\xC4') + '\xC2' + std::string(10, '\xC4'));
+  w.WinPrintAt(kPopupWindow, 10, 1, Repeat("─"_cp437, 45) + std::string("┬"_cp437) + Repeat("─"_cp437, 10));
 
   w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   for (int k = 1; k <= 5; ++k) {
@@ -78,9 +80,9 @@ void AreaScreen::Open() {
   }
 
   w.WinSetColor(kPopupWindow, kWhite, kBlack);
-  w.WinPrintAt(kPopupWindow, 6, 8, '\xC9' + std::string(31, '\xCD') + '\xBB');
-  w.WinPrintAt(kPopupWindow, 7, 8, '\xBA' + std::string(31, ' ') + '\xBA');
-  w.WinPrintAt(kPopupWindow, 8, 8, '\xC8' + std::string(31, '\xCD') + '\xBC');
+  w.WinPrintAt(kPopupWindow, 6, 8, BoxRow("╔═╗"_cp437, {31}));
+  w.WinPrintAt(kPopupWindow, 7, 8, BoxRow("║ ║"_cp437, {31}));
+  w.WinPrintAt(kPopupWindow, 8, 8, BoxRow("╚═╝"_cp437, {31}));
 
   w.WinSetColor(kPopupWindow, kLightCyan, kBlack);
   w.WinPrintAt(kPopupWindow, 9, 8, "     CITY, STATE OR PROVINCE           AREA CODE");
@@ -93,7 +95,7 @@ void AreaScreen::Open() {
 }
 
 void AreaScreen::ClearList() {
-  static const std::string kRow = std::string(44, ' ') + '\xB3' + std::string(9, ' ');
+  static const std::string kRow = std::string(44, ' ') + std::string("│"_cp437) + std::string(9, ' ');
   app_.win.WinSetColor(kPopupWindow, kYellow, kBlack);
   for (int r = 0; r < static_cast<int>(kAreaListRows); ++r) {
     app_.win.WinPrintAt(kPopupWindow, kFirstListRow + r, 2, kRow);
@@ -168,8 +170,14 @@ void AreaScreen::Run() {
   for (;;) {
     const Key key = app_.ReadModalKey(modal);
     if (key == keys::Esc) break;
-    const bool changed =
-        key.IsExtended() ? HandleExtended(key.ScanCode()) : HandleCharacter(key.Character());
+    bool changed = false;
+    if (key.IsPaste()) {
+      // The first line, typed in: its characters only.
+      for (const Key typed : app_.Pasted())
+        if (typed.IsChar()) changed = HandleCharacter(typed.Character()) || changed;
+    } else if (!key.IsMouse()) {
+      changed = key.IsExtended() ? HandleExtended(key.ScanCode()) : HandleCharacter(key.Character());
+    }
     if (changed) app_.Redraw();
   }
   app_.popups.CloseAll();

@@ -4,57 +4,26 @@
 #include <cstdio>
 
 #include "accessories/dates.h"
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
 namespace {
 
-// A pair of letters in the drawn title fixes the month's name text and where its year starts.
-struct TitlePair {
-  const char* pair;
-  const char* name;
-  int yearColumn;
+// The week-day names over the grid and the keys under it.
+constexpr PlacedText kLegend[] = {
+    {4, 4, "SU   MO   TU   WE   TH   FR   SA", kYellow},
+    {19, 1, "+", kLightCyan},
+    {19, 3, "- Next Month", kBrightWhite},
+    {19, 20, "Page Up", kLightCyan},
+    {19, 28, "- Next Year", kBrightWhite},
+    {20, 1, "-", kLightCyan},
+    {20, 3, "- Last Month", kBrightWhite},
+    {20, 18, "Page Down", kLightCyan},
+    {20, 28, "- Last Year", kBrightWhite},
 };
-constexpr TitlePair kTitlePairs[] = {
-    {"nu", "January, ", 62},
-    {"br", "February, ", 62},
-    {"rc", "March, ", 61},
-    {"ri", "April, ", 61},
-    {"ay", "May, ", 60},
-    {"ne", "June, ", 60},
-    {"ly", "July, ", 60},
-    {"gu", "August, ", 61},
-    {"pt", "September, ", 63},
-    {"to", "October, ", 62},
-    {"ve", "November, ", 62},
-    {"ce", "December, ", 62},
-};
-
-struct LegendRow {
-  int color, row, column;
-  const char* text;
-};
-constexpr LegendRow kLegend[] = {
-    {kYellow, 4, 4, "SU   MO   TU   WE   TH   FR   SA"},
-    {kYellow, 5, 1, " \xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2"
-               "\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xBF"},
-    {kYellow, 17, 1, " \xC0\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1"
-                "\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xD9"},
-    {kLightCyan, 19, 1, "+"},
-    {kBrightWhite, 19, 3, "- Next Month"},
-    {kLightCyan, 19, 20, "Page Up"},
-    {kBrightWhite, 19, 28, "- Next Year"},
-    {kLightCyan, 20, 1, "-"},
-    {kBrightWhite, 20, 3, "- Last Month"},
-    {kLightCyan, 20, 18, "Page Down"},
-    {kBrightWhite, 20, 28, "- Last Year"},
-};
-
-
-char CharAt(const MonthGridImage& image, int row, int col) {
-  const size_t i = static_cast<size_t>((row - 1) * 80 + col);
-  return i < image.size() ? static_cast<char>(image[i] & 0xFF) : ' ';
-}
+// The grid: seven columns of four cells.
+constexpr std::initializer_list<int> kGridColumns = {4, 4, 4, 4, 4, 4, 4};
 
 class CalendarScreen {
  public:
@@ -123,8 +92,8 @@ void CalendarScreen::Draw() {
   const bool timerWasOn = app_.TimerEnabled();
   app_.SetTimerEnabled(false);
 
-  const std::string today = app_.platform.clock.DateText();
-  const CalendarPage page = ReadCalendarPage(DrawMonthGrid(dateText_, today));
+  const MonthLayout layout = LayOutMonth(dateText_, app_.platform.clock.DateText());
+  const CalendarPage page = CalendarPageOf(layout);
 
   WindowLayer& win = app_.win;
   win.WinSetFrame(kPopupWindow, 2, kBrightWhite, kBlack);
@@ -134,32 +103,20 @@ void CalendarScreen::Draw() {
   win.WinPrintAt(kPopupWindow, 1, std::max(1, (38 - titleLength) / 2 - 4), "      " + page.title + "      ");
 
   win.WinSetColor(kPopupWindow, kYellow, kBlack);
-  for (int r = 6; r <= 16; r += 2) {
-    win.WinPrintAt(kPopupWindow, r, 2, "\xB3" + Repeat("    \xB3", 7));
-  }
-  for (int r = 7; r <= 15; r += 2) {
-    win.WinPrintAt(kPopupWindow, r, 2, "\xC3" + Repeat("\xC4\xC4\xC4\xC4\xC5", 6) + "\xC4\xC4\xC4\xC4\xB4");
-  }
-  for (const LegendRow& row : kLegend) {
-    win.WinSetColor(kPopupWindow, row.color, kBlack);
-    win.WinPrintAt(kPopupWindow, row.row, row.column, row.text);
-  }
+  for (int r = 6; r <= 16; r += 2) win.WinPrintAt(kPopupWindow, r, 2, BoxRow("│ ││"_cp437, kGridColumns));
+  for (int r = 7; r <= 15; r += 2) win.WinPrintAt(kPopupWindow, r, 2, BoxRow("├─┼┤"_cp437, kGridColumns));
+  win.WinPrintAt(kPopupWindow, 5, 1, " " + BoxRow("┌─┬┐"_cp437, kGridColumns));
+  win.WinPrintAt(kPopupWindow, 17, 1, " " + BoxRow("└─┴┘"_cp437, kGridColumns));
+  win.WinPrintAt(kPopupWindow, kLegend);
 
-  // Only the displayed month's own cell is today's: its days run from the first " 1" label to
-  // the next one, so a matching day among the neighbouring months stays plain.
-  const Date now = ParseDateText(today);
-  const bool todayShown = now.month == month_ && now.year == year_;
-  char todayLabel[16];
-  std::snprintf(todayLabel, sizeof todayLabel, "%2d", now.day);
-  bool inMonth = false;
-  for (int i = 0; i < 42; ++i) {
-    const std::string& label = page.labels[static_cast<size_t>(i)];
-    if (label == " 1") inMonth = !inMonth;
-    if (todayShown && inMonth && label == todayLabel)
+  // Only the displayed month's own day is today's: a matching day among the neighbouring months
+  // stays plain.
+  for (size_t i = 0; i < page.labels.size(); ++i) {
+    if (layout.days[i].isToday)
       win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlue);
     else
       win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-    win.WinPrintAt(kPopupWindow, 6 + 2 * (i / 7), 4 + 5 * (i % 7), label);
+    win.WinPrintAt(kPopupWindow, 6 + 2 * static_cast<int>(i / 7), 4 + 5 * static_cast<int>(i % 7), page.labels[i]);
   }
   app_.Redraw();
   app_.SetTimerEnabled(timerWasOn);
@@ -167,23 +124,13 @@ void CalendarScreen::Draw() {
 
 }  // namespace
 
-CalendarPage ReadCalendarPage(const MonthGridImage& image) {
+CalendarPage CalendarPageOf(const MonthLayout& month) {
   CalendarPage page;
-  for (int c = 53; c <= 60 && page.title.empty(); ++c) {
-    const char a = CharAt(image, 6, c), b = CharAt(image, 6, c + 1);
-    for (const TitlePair& t : kTitlePairs) {
-      if (t.pair[0] != a || t.pair[1] != b) continue;
-      page.title = t.name;
-      for (int i = 0; i < 4; ++i) page.title += CharAt(image, 6, t.yearColumn + i);
-      break;
-    }
-  }
-  for (int k = 0; k < 6; ++k) {
-    for (int l = 0; l < 7; ++l) {
-      std::string& label = page.labels[static_cast<size_t>(k * 7 + l)];
-      label += CharAt(image, 10 + 2 * k, 45 + 5 * l);
-      label += CharAt(image, 10 + 2 * k, 46 + 5 * l);
-    }
+  page.title = std::string(MonthName(month.month)) + ", " + std::to_string(month.year);
+  for (size_t i = 0; i < page.labels.size(); ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%2d", month.days[i].day);
+    page.labels[i] = label;
   }
   return page;
 }

@@ -9,13 +9,13 @@ class App;
 
 void Calendar(App& app);
 
-// What the calendar takes from a drawn month grid: "January, 1994" and the 42 day labels
-// (two characters each, right-aligned) in reading order.
+// What the calendar shows of a month: "January, 1994" and the 42 day labels (two characters each,
+// right-aligned) in reading order.
 struct CalendarPage {
   std::string title;
   std::array<std::string, 42> labels;
 };
-CalendarPage ReadCalendarPage(const MonthGridImage& image);
+CalendarPage CalendarPageOf(const MonthLayout& month);
 
 // The years the month and year keys move within, for a system date in `systemYear`.
 struct CalendarYears {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "accessories/hangman_phrases.h"
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -11,13 +12,13 @@ namespace {
 
 // Figure parts, one per wrong guess: three characters for column 25 and a digit one greater
 // than the window row they go on.
-constexpr const char* kFigureParts[] = {
-    " O " "6",           // head
-    " \xB3 " "7",        // body
-    "\xDA\xB4 " "7",     // one arm
-    "\xDA\xC5\xBF" "7",  // both arms
-    "\xDA\xD9 " "8",     // one leg
-    "\xDA\xC1\xBF" "8",  // both legs
+constexpr std::string_view kFigureParts[] = {
+    " O 6"_cp437,  // head
+    " │ 7"_cp437,  // body
+    "┌┤ 7"_cp437,  // one arm
+    "┌┼┐7"_cp437,  // both arms
+    "┌┘ 8"_cp437,  // one leg
+    "┌┴┐8"_cp437,  // both legs
 };
 
 
@@ -74,7 +75,7 @@ void HangmanScreen::Run() {
   app_.popups.Open({.column = 24, .row = 2, .width = 56, .height = 23, .textColor = kYellow});
   app_.win.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
   Print(1, 1, kBrightWhite, kBlue, "                         HANGMAN                        ");
-  Print(2, 1, kYellow, kBlack, Repeat("\xC4", 56));
+  Print(2, 1, kYellow, kBlack, Repeat("─"_cp437, 56));
   for (;;) {
     DrawGallows();
     NewPuzzle();
@@ -84,20 +85,22 @@ void HangmanScreen::Run() {
 }
 
 void HangmanScreen::DrawGallows() {
-  Print(4, 26, kYellow, kBlack, "\xD5" + Repeat("\xCD", 5) + "\xBB");
+  Print(4, 26, kYellow, kBlack, BoxRow("╒═╗"_cp437, {5}));
   // Rows 5-8 are rewritten whole, which also takes the figure off.
-  for (int r = 5; r <= 8; ++r) Print(r, 1, kYellow, kBlack, std::string(31, ' ') + "\xBA");
-  Print(9, 1, kYellow, kBlack, std::string(20, ' ') + "\xC9" + Repeat("\xCD", 10) + "\xCA" + Repeat("\xCD", 6) + "\xBB");
-  Print(10, 1, kYellow, kBlack, std::string(20, ' ') + "\xC8" + Repeat("\xCD", 17) + "\xBC");
-  Print(13, 1, kYellow, kBlack, Repeat("\xC4", 56));
-  Print(15, 1, kYellow, kBlack, Repeat("\xC4", 56));
+  for (int r = 5; r <= 8; ++r) Print(r, 1, kYellow, kBlack, std::string(31, ' ') + std::string("║"_cp437));
+  Print(9, 1, kYellow, kBlack, std::string(20, ' ') + BoxRow("╔═╩╗"_cp437, {10, 6}));
+  Print(10, 1, kYellow, kBlack, std::string(20, ' ') + BoxRow("╚═╝"_cp437, {17}));
+  Print(13, 1, kYellow, kBlack, Repeat("─"_cp437, 56));
+  Print(15, 1, kYellow, kBlack, Repeat("─"_cp437, 56));
 }
 
 void HangmanScreen::NewPuzzle() {
   for (int r = 16; r <= 23; ++r) Print(r, 2, kYellow, kBlack, std::string(55, ' '));
-  Print(20, 1, kYellow, kBlack, "\xC4" + Repeat("\xC2\xC4", 27) + "\xC4");
-  Print(21, 1, kYellow, kBlack, " " + Repeat("\xB3 ", 27) + " ");
-  Print(22, 1, kYellow, kBlack, "\xC4" + Repeat("\xC1\xC4", 27) + "\xC4");
+  // The letters' row: a cell for each of A-Z between rules.
+  const std::string rule(1, "─"_cp437[0]);
+  Print(20, 1, kYellow, kBlack, rule + Repeat("┬─"_cp437, 27) + rule);
+  Print(21, 1, kYellow, kBlack, " " + Repeat("│ "_cp437, 27) + " ");
+  Print(22, 1, kYellow, kBlack, rule + Repeat("┴─"_cp437, 27) + rule);
   Print(23, 3, kLightCyan, kBlack, "Escape");
   Print(23, 9, kBrightWhite, kBlack, " - Exit      ");
   Print(23, 22, kLightCyan, kBlack, "Enter");

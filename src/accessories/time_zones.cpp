@@ -6,8 +6,10 @@
 
 #include "accessories/city_table.h"
 #include "numbering/zone_clock.h"
+#include "platform/cp437_literal.h"
 #include "platform/ascii_text.h"
 #include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -19,29 +21,19 @@ constexpr int kRightmostColumn = 80 - kWidth;
 constexpr int kZoneColumn = 28;
 constexpr int kTimeColumn = 43;
 
-// The fixed texts of the finder's window, each at its row and column in its colour on black;
-// `times` repeats a one-character text into a rule.
-struct Legend {
-  int color;
-  int row;
-  int column;
-  std::string_view text;
-  int times = 1;
+// The fixed texts of the finder's window, each at its row and column in its colour on black.
+constexpr PlacedText kLegend[] = {
+    {1, 3, "Type in the first few characters of", kBrightWhite},
+    {2, 3, "the city name you are searching for.", kBrightWhite},
+    {3, 11, "Press", kBrightWhite},
+    {3, 17, "Escape", kLightCyan},
+    {3, 24, "to exit.", kBrightWhite},
+    {8, 29, "TIME ZONE ", kLightCyan},
+    {9, 9, "CITY NAME          +/- EASTERN", kLightCyan},
+    {8, kTimeColumn, "LOCAL", kLightCyan},
+    {9, kTimeColumn, "TIME", kLightCyan},
 };
-
-constexpr std::array<Legend, 11> kLegend = {{
-    {kBrightWhite, 1, 3, "Type in the first few characters of"},
-    {kBrightWhite, 2, 3, "the city name you are searching for."},
-    {kBrightWhite, 3, 11, "Press"},
-    {kLightCyan, 3, 17, "Escape"},
-    {kBrightWhite, 3, 24, "to exit."},
-    {kLightCyan, 8, 29, "TIME ZONE "},
-    {kLightCyan, 9, 9, "CITY NAME          +/- EASTERN"},
-    {kLightCyan, 8, kTimeColumn, "LOCAL"},
-    {kLightCyan, 9, kTimeColumn, "TIME"},
-    {kYellow, 10, 1, "\xC4", kWidth},
-    {kBlink | kBrightWhite, 6, 6, "_"},  // the input cursor
-}};
+constexpr PlacedText kInputCursor[] = {{6, 6, "_", kBlink | kBrightWhite}};
 
 class ZoneScreen {
  public:
@@ -70,17 +62,13 @@ void ZoneScreen::Open() {
   w.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
 
   w.WinSetColor(kPopupWindow, kWhite, kBlack);
-  w.WinPrintAt(kPopupWindow, 5, 4, '\xC9' + std::string(31, '\xCD') + '\xBB');
-  w.WinPrintAt(kPopupWindow, 6, 4, '\xBA' + std::string(31, ' ') + '\xBA');
-  w.WinPrintAt(kPopupWindow, 7, 4, '\xC8' + std::string(31, '\xCD') + '\xBC');
-
-  for (const Legend& l : kLegend) {
-    w.WinSetColor(kPopupWindow, l.color, kBlack);
-    w.WinLocate(kPopupWindow, l.row, l.column);
-    std::string text;
-    for (int i = 0; i < l.times; ++i) text += l.text;
-    w.WinPrint(kPopupWindow, text);
-  }
+  app_.popups.PrintAt(5, 4, BoxRow("╔═╗"_cp437, {31}));
+  app_.popups.PrintAt(6, 4, BoxRow("║ ║"_cp437, {31}));
+  app_.popups.PrintAt(7, 4, BoxRow("╚═╝"_cp437, {31}));
+  app_.popups.PrintAt(kLegend);
+  w.WinSetColor(kPopupWindow, kYellow, kBlack);
+  app_.popups.PrintAt(10, 1, Repeat("─"_cp437, kWidth));
+  app_.popups.PrintAt(kInputCursor);
   app_.Redraw();
 }
 
@@ -136,9 +124,18 @@ void ZoneScreen::Run() {
   for (;;) {
     RefreshReadings();
     const Key key = app_.PollModalKey(modal);
-    if (!key.IsChar()) continue;
     if (key == keys::Esc) break;
-    const PrefixEdit edit = EditCityPrefix(prefix_, key.Character());
+    PrefixEdit edit = PrefixEdit::kNone;
+    if (key.IsPaste()) {
+      // The first line, typed in: its characters only.
+      for (const Key typed : app_.Pasted()) {
+        if (!typed.IsChar()) continue;
+        const PrefixEdit one = EditCityPrefix(prefix_, typed.Character());
+        if (one != PrefixEdit::kNone) edit = one;
+      }
+    } else if (key.IsChar()) {
+      edit = EditCityPrefix(prefix_, key.Character());
+    }
     if (edit == PrefixEdit::kNone) continue;
     ShowPrefix(edit);
     // An emptied prefix leaves the last list in place.

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <optional>
+
 #include "platform/shown_text.h"
 #include "screen/text.h"
 
@@ -50,7 +52,9 @@ CommandLine Failed(std::string message) {
 CommandLine ParseArguments(const std::vector<std::string>& args) {
   std::string toggles;
   bool noTitle = false;
+  bool mouse = false;
   std::string dataDir;
+  std::optional<std::string> dialNumber, dialName;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
@@ -67,6 +71,10 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
       noTitle = true;
       continue;
     }
+    if (a == "--mouse") {
+      mouse = true;
+      continue;
+    }
     if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
       if (a == "--dir") {
         if (i + 1 >= args.size()) return Failed("option --dir needs a directory");
@@ -77,14 +85,27 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
       if (dataDir.empty()) return Failed("option --dir needs a directory");
       continue;
     }
+    if (a == "--dial" || a == "--name") {
+      if (i + 1 >= args.size() || args[i + 1].empty())
+        return Failed("option " + a + (a == "--dial" ? " needs a number or a tel: URI" : " needs a text"));
+      (a == "--dial" ? dialNumber : dialName) = args[++i];
+      continue;
+    }
     if (a.rfind("--", 0) == 0)
       return Failed("unknown option '" + Shown(a) + "' (dlv13 --help lists the options)");
     if (!toggles.empty()) toggles += ' ';
     toggles += a;
   }
+  if (dialName && !dialNumber) return Failed("option --name goes with --dial");
   CommandLine cl = ParseCommandLine(toggles);
   cl.noTitle = noTitle;
+  cl.mouse = mouse;
   cl.dataDir = dataDir;
+  if (dialNumber) {
+    cl.action = CommandLine::Action::Dial;
+    cl.dialNumber = *dialNumber;
+    cl.dialName = dialName.value_or("");
+  }
   return cl;
 }
 
@@ -101,6 +122,10 @@ std::string HelpText() {
          "  -h, --help    this text\n"
          "  --version     the program's version\n"
          "  --no-title    straight to the directory screen, without the title screen\n"
+         "  --mouse       the wheel moves the selection, a click selects (also mouse = on\n"
+         "                in dolvane.conf)\n"
          "  --dir DIR     the data directory (phonelis, confdat.dat, diallog.log,\n"
-         "                dolvane.conf); else DOLVANE_HOME, else the current directory\n";
+         "                dolvane.conf); else DOLVANE_HOME, else the current directory\n"
+         "  --dial NUMBER|tel:URI [--name TEXT]\n"
+         "                one call through the configured route, without the screen\n";
 }

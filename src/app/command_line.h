@@ -10,6 +10,7 @@ struct CommandLine {
     Version,  // --version, status 0
     Usage,    // words without any toggle: the usage text, status 1
     Error,    // an unknown or incomplete option: `error`, status 2
+    Dial,     // --dial NUMBER [--name TEXT]: one call without the screen
   };
   Action action = Action::Run;
   std::string error;  // Action::Error: one line, without the program's name
@@ -24,7 +25,10 @@ struct CommandLine {
   long speed = 300;
 
   bool noTitle = false;   // --no-title: straight to the directory screen
+  bool mouse = false;     // --mouse: the wheel and clicks, as mouse = on in dolvane.conf
   std::string dataDir;    // --dir DIR; empty when not given
+  std::string dialNumber;  // --dial NUMBER or tel: URI
+  std::string dialName;    // --name TEXT (UTF-8)
 };
 
 // Status for a command line that names an option wrongly.

@@ -13,6 +13,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/descriptor_stream.h"
 #include "platform/files.h"
+#include "platform/headless_terminal.h"
 #include "platform/own_program.h"
 #include "platform/terminfo_terminal.h"
 #include "platform/phone_numbers.h"
@@ -24,6 +25,7 @@
 #include "platform/termios_serial.h"
 #include "platform/zone_db.h"
 #include "app/command_line.h"
+#include "app/dial_command.h"
 #include "app/program.h"
 #include "runtime/app.h"
 
@@ -41,13 +43,21 @@ std::string Env(const std::string& name) {
 #ifndef DOLVANE_DATADIR_FROM_BIN
 #define DOLVANE_DATADIR_FROM_BIN "../share/dolvane"
 #endif
+#ifndef DOLVANE_SOURCE_DIR
+#define DOLVANE_SOURCE_DIR ""
+#endif
 
-// README.DOC beside an installed binary (PREFIX/BINDIR/dlv13 -> PREFIX/DATADIR/dolvane, as the
-// build was configured), wherever the prefix was chosen at install time; "" leaves the built-in
-// data directory.
-std::string DataDirBesideBinary() {
+// The folders of the program's own README.DOC, whatever the current folder: beside the binary
+// (PREFIX/BINDIR/dlv13 -> PREFIX/DATADIR/dolvane as the build was configured, wherever the prefix
+// was chosen at install time), and the source folder of the build, for the build tree's binary.
+std::vector<std::string> HelpFolders() {
+  std::vector<std::string> folders;
   const std::string fromBin = DOLVANE_DATADIR_FROM_BIN;
-  return fromBin.empty() ? "" : FolderBesideProgram(fromBin, "README.DOC");
+  for (const std::string& relative : {std::string("."), fromBin})
+    if (std::string folder = relative.empty() ? "" : FolderBesideProgram(relative, "README.DOC"); !folder.empty())
+      folders.push_back(std::move(folder));
+  if (const std::string source = DOLVANE_SOURCE_DIR; !source.empty()) folders.push_back(source);
+  return folders;
 }
 
 }  // namespace
@@ -79,7 +89,29 @@ int main(int argc, char** argv) {
       std::fputs(UsageText().c_str(), stdout);
       return 1;
     case CommandLine::Action::Run:
+    case CommandLine::Action::Dial:
       break;
+  }
+  if (cl.action == CommandLine::Action::Dial) {
+    // No data-directory lock: a dial runs beside the interactive program; the modem's port lock
+    // is what keeps the two apart.
+    std::setlocale(LC_CTYPE, "");
+    HeadlessTerminal terminal;
+    SystemClock clock;
+    TermiosSerialPort serial;
+    PrinterChannel printer("");
+    PosixProcessRunner process;
+    DiskFiles files;
+    PosixNetwork network;
+    App app(Platform{terminal, clock, serial, printer, process, files, [] { return 0.0; },
+                     [](const std::string& name) { return Env(name); }, &network});
+    app.options.dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
+    app.options.speedFromCommandLine = cl.speedGiven;
+    app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
+    std::string message;
+    const int status = RunDialCommand(app, cl.dialNumber, cl.dialName, message);
+    if (!message.empty()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
+    return status;
   }
   // The data files' folder, chosen as the interchange commands choose it; one program at a time
   // on it, told before the screen is touched. A folder that is not there is an error rather than
@@ -114,15 +146,10 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(std::random_device{}() ^ static_cast<unsigned long>(clock.SecondsSinceMidnight() * 1000));
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
-  const std::string helpDir = DataDirBesideBinary();
-  auto env = [&helpDir](const std::string& name) {
-    std::string value = Env(name);
-    if (value.empty() && name == "DOLVANE_DATADIR") value = helpDir;
-    return value;
-  };
   App app(Platform{*terminal, clock, serial, printer, process, files,
-                   [&] { return uniform(rng); }, env, &network});
+                   [&] { return uniform(rng); }, Env, &network});
   app.options.dataDir = dataDir;
+  app.options.helpFolders = HelpFolders();
   if (!zoneProblem.empty()) app.exitMessages.Set("TZ", zoneProblem);
   const int rc = RunProgram(app, cl);
   terminal.reset();

@@ -17,11 +17,15 @@
 #include "directory/print_directory.h"
 #include "directory/quick_memo.h"
 #include "modem/call_log.h"
+#include "modem/dial_settings.h"
 #include "modem/dialer.h"
+#include "modem/incoming_call.h"
 #include "modem/keypad.h"
 #include "modem/modem_port.h"
+#include "platform/cp437_literal.h"
 #include "platform/signals.h"
 #include "runtime/app.h"
+#include "runtime/clock_line.h"
 #include "runtime/notices.h"
 
 namespace {
@@ -65,13 +69,42 @@ void SelectBy(App& app) {
 void SelectFirst(App& app) { MoveSelection(app, 1); }
 void SelectLast(App& app) { MoveSelection(app, app.directory.Count()); }
 
+// The wheel moves the selection as Up and Down do, three rows a notch; a click on a row of the
+// list selects its entry. Nothing else of the screen answers the mouse.
+constexpr int kWheelRows = 3;
+void MouseOnDirectory(App& app, Key mouse) {
+  DirectoryTable& d = app.directory;
+  if (!d.HasEntries()) return;
+  int s = d.selection;
+  switch (mouse.Button()) {
+    case MouseButton::WheelDown:
+      for (int i = 0; i < kWheelRows; ++i) s = s + 1 > d.Count() ? 1 : s + 1;
+      break;
+    case MouseButton::WheelUp:
+      for (int i = 0; i < kWheelRows; ++i) s = s - 1 < 1 ? d.Count() : s - 1;
+      break;
+    case MouseButton::Left: {
+      if (mouse.MouseRow() < 4 || mouse.MouseRow() >= 4 + kListRows || mouse.MouseCol() < 2 ||
+          mouse.MouseCol() > 79)
+        return;
+      const int top = ((d.selection - 1) / kListRows) * kListRows + 1;
+      const int entry = top + mouse.MouseRow() - 4;
+      if (entry > d.Count()) return;
+      s = entry;
+      break;
+    }
+    default: return;
+  }
+  if (s != d.selection) MoveSelection(app, s);
+}
+
 // In the key help's order, four cells a row.
 constexpr Command kCommands[] = {
-    {keys::Up, Needs::Entries, SelectBy<-1>, {"\x18", "Up 1 Line"}},
+    {keys::Up, Needs::Entries, SelectBy<-1>, {"↑"_cp437, "Up 1 Line"}},
     {keys::PgUp, Needs::Entries, SelectBy<-kListRows>, {"Pg Up", "Up 1 Page"}},
     {keys::Home, Needs::Entries, SelectFirst, {"Home", "Top Of List"}},
     {keys::Ins, Needs::Nothing, InsertEntry, {"Ins", "Insert Entry"}},
-    {keys::Down, Needs::Entries, SelectBy<1>, {"\x19", "Down 1 Line"}},
+    {keys::Down, Needs::Entries, SelectBy<1>, {"↓"_cp437, "Down 1 Line"}},
     {keys::PgDn, Needs::Entries, SelectBy<kListRows>, {"Pg Down", "Down 1 Page"}},
     {keys::End, Needs::Entries, SelectLast, {"End", "Bottom Of List"}},
     {keys::Del, Needs::Entries, DeleteEntry, {"Del", "Delete Entry"}},
@@ -132,19 +165,21 @@ void StartUp(App& app, bool showTitle) {
   win.WinInit(50, 80);
   win.WinSetMono(app.options.monochrome);
   win.WinSetSnow(app.options.snowFree);
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= kCallWindow; ++i) {
     int w = 0;
     win.WinCreate(25, 80, 1, 1, 24, 79, w);
   }
+  win.WinKeepOnTop(kCallWindow);
   win.WinSetViewSize(kPopupWindow, 12, 59);
   win.WinSetViewSize(kHintWindow, 16, 26);
   win.WinSetViewSize(kFieldWindow, 9, 46);
   win.WinSetViewSize(kPromptWindow, 1, 21);
-  for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow}) win.WinHide(w);
+  for (int w : {kPopupWindow, kHintWindow, kFieldWindow, kPromptWindow, kCallWindow}) win.WinHide(w);
 
   if (showTitle) TitleScreen(app);
   app.SetTimerEnabled(true);
   app.Redraw();
+  PaintClockLine(app);  // the first frame has the clock, not only the next second's
 }
 
 class CommandLoop {
@@ -196,6 +231,15 @@ bool CommandLoop::Pass() {
     app_.SetTimerEnabled(false);
     return false;
   }
+  // A paste is never command keys: what a user pastes here is a name or a number to look for.
+  if (k.IsPaste()) {
+    FindPastedText(app_);
+    return true;
+  }
+  if (k.IsMouse()) {
+    MouseOnDirectory(app_, k);
+    return true;
+  }
   const Key wanted = k.IsChar() ? Key::Char(k.Upper()) : k;
   for (const Command& c : kCommands) {
     if (c.key != wanted) continue;
@@ -207,6 +251,8 @@ bool CommandLoop::Pass() {
 
 // The exit path after the timer event has been stopped (the terminal is restored by main).
 void ExitProgram(App& app) {
+  if (IncomingCalls* incoming = IncomingCallsOf(app)) incoming->End(app);
+  app.keyWaitWatch = nullptr;
   CompleteLogLine(app);
   app.win.WinHide(kPopupWindow);
   app.win.WinSetColor(kDirectoryWindow, kBrightWhite, kBlack);
@@ -241,6 +287,7 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.options.speedFromCommandLine = cl.speedGiven;
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   app.onCallTimerCleared = [&app] { CompleteLogLine(app); };
+  IncomingCalls incoming;
   app.drawBackground = [&app] {
     DrawScreen(app);
     ShowList(app, true, false);
@@ -248,6 +295,7 @@ int RunProgram(App& app, const CommandLine& cl) {
   try {
     StartUp(app, !cl.noTitle);
     LoadConfig(app);
+    app.platform.terminal.SetMouse(cl.mouse || ReadDialSettings(app).mouse);
     try {
       LoadDirectory(app);
     } catch (const BackToCommandLoop&) {
@@ -260,6 +308,7 @@ int RunProgram(App& app, const CommandLine& cl) {
     app.Redraw();
     app.directory.selection = 1;
     ShowList(app);
+    app.keyWaitWatch = &incoming;
     CommandLoop(app).Run();
   } catch (const TerminateRequested&) {
     ClearTerminate();

@@ -2,25 +2,28 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
+#include "screen/text.h"
 
 namespace {
 
-// Block letters, five rows each: '#' full block, '[' left half block, ']' right half block.
+// Block letters, five rows each.
 struct Glyph {
   char letter;
-  std::array<const char*, 5> rows;
+  std::array<std::string_view, 5> rows;
 };
 
 constexpr Glyph kGlyphs[] = {
-    {'D', {"#####[ ", "##  ]##", "##   ##", "##  ]##", "#####[ "}},
-    {'O', {"]#####[", "##   ##", "##   ##", "##   ##", "]#####["}},
-    {'L', {"##     ", "##     ", "##     ", "##     ", "#######"}},
-    {'V', {"##   ##", "##   ##", "]#[ ]#[", " ]# #[ ", "  ]#[  "}},
-    {'A', {"]#####[", "##   ##", "#######", "##   ##", "##   ##"}},
-    {'N', {"##[  ##", "###[ ##", "##]#[##", "## ]###", "##   ##"}},
-    {'E', {"#######", "##     ", "#####  ", "##     ", "#######"}},
+    {'D', {"█████▌ "_cp437, "██  ▐██"_cp437, "██   ██"_cp437, "██  ▐██"_cp437, "█████▌ "_cp437}},
+    {'O', {"▐█████▌"_cp437, "██   ██"_cp437, "██   ██"_cp437, "██   ██"_cp437, "▐█████▌"_cp437}},
+    {'L', {"██     "_cp437, "██     "_cp437, "██     "_cp437, "██     "_cp437, "███████"_cp437}},
+    {'V', {"██   ██"_cp437, "██   ██"_cp437, "▐█▌ ▐█▌"_cp437, " ▐█ █▌ "_cp437, "  ▐█▌  "_cp437}},
+    {'A', {"▐█████▌"_cp437, "██   ██"_cp437, "███████"_cp437, "██   ██"_cp437, "██   ██"_cp437}},
+    {'N', {"██▌  ██"_cp437, "███▌ ██"_cp437, "██▐█▌██"_cp437, "██ ▐███"_cp437, "██   ██"_cp437}},
+    {'E', {"███████"_cp437, "██     "_cp437, "█████  "_cp437, "██     "_cp437, "███████"_cp437}},
 };
 
 std::string BlockRow(const std::string& word, int row) {
@@ -29,8 +32,7 @@ std::string BlockRow(const std::string& word, int row) {
     for (const Glyph& g : kGlyphs) {
       if (g.letter != letter) continue;
       if (!out.empty()) out += ' ';
-      for (const char* p = g.rows[static_cast<size_t>(row)]; *p; ++p)
-        out += *p == '#' ? '\xDB' : *p == '[' ? '\xDD' : *p == ']' ? '\xDE' : ' ';
+      out += g.rows[static_cast<size_t>(row)];
     }
   }
   return out;
@@ -45,9 +47,9 @@ void PrintBlockWord(App& app, const std::string& word, int firstLine) {
 }
 
 void DrawKeyCaps(App& app) {
-  const std::string cap = "\xDA\xC4\xC4\xC4\xC4\xC4\xBF";
-  const std::string side = "\xB3     \xB3";
-  const std::string base = "\xC0\xC4\xC4\xC4\xC4\xC4\xD9";
+  const std::string cap = BoxRow("┌─┐"_cp437, {5});
+  const std::string side = BoxRow("│ │"_cp437, {5});
+  const std::string base = BoxRow("└─┘"_cp437, {5});
   app.win.WinSetColor(kHintWindow, kWhite, kBlack);
   for (int band = 0; band < 4; ++band) {
     const int top = band * 4 + 1;
@@ -56,11 +58,7 @@ void DrawKeyCaps(App& app) {
       app.win.WinPrintAt(kHintWindow, top + r, 2, *rows[r] + " " + *rows[r] + " " + *rows[r]);
     }
   }
-  struct Label {
-    int row, col;
-    const char* text;
-  };
-  static constexpr Label kLabels[] = {
+  static constexpr PlacedText kLabels[] = {
       {2, 12, "ABC"}, {2, 20, "DEF"}, {3, 5, "1"},    {3, 13, "2"},   {3, 21, "3"},
       {6, 4, "GHI"},  {6, 12, "JKL"}, {6, 20, "MNO"}, {7, 5, "4"},    {7, 13, "5"},
       {7, 21, "6"},   {10, 4, "PRS"}, {10, 12, "TUV"}, {10, 20, "WXY"}, {11, 5, "7"},
@@ -68,9 +66,7 @@ void DrawKeyCaps(App& app) {
       {15, 21, "#"},
   };
   app.win.WinSetColor(kHintWindow, kBrightWhite, kBlack);
-  for (const Label& l : kLabels) {
-    app.win.WinPrintAt(kHintWindow, l.row, l.col, l.text);
-  }
+  app.win.WinPrintAt(kHintWindow, kLabels);
 }
 
 // Parks a window below the visible screen (row 27), from where it slides in.
@@ -84,7 +80,7 @@ void TitleScreen(App& app) {
   WindowLayer& win = app.win;
 
   win.WinSetColor(kDirectoryWindow, kLightCyan, kBlack);
-  win.WinPrintAt(kDirectoryWindow, 1, 1, std::string(2000, '\xB1'));
+  win.WinPrintAt(kDirectoryWindow, 1, 1, Repeat("▒"_cp437, 2000));
 
   win.WinShow(kPopupWindow);
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
@@ -94,7 +90,7 @@ void TitleScreen(App& app) {
   win.WinSetColor(kPopupWindow, kLightCyan, kBlue);
   win.WinPrintAt(kPopupWindow, 12, 48, "Version 1.3");
   win.WinSetFrame(kPopupWindow, 2, kBrightWhite, kBlue);
-  win.WinSetShadow(kPopupWindow, "\xFF", kGray, kBlack);
+  win.WinSetShadow(kPopupWindow, kShadowOverText, kGray, kBlack);
   app.popups.SlideIn(1, 2, 17);
 
   PlaceBelowScreen(app, 2, 2, 7);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -14,14 +15,8 @@ constexpr const char* kColorNames[16] = {
     "LT-RED    ", "LT-MAGENTA", "YELLOW    ", "LT-WHITE  ",
 };
 
-struct Label {
-  int row, column;
-  const char* text;
-};
-
-// Records 1-23 are the labels; from record 24 on the key letters, printed over their labels.
-constexpr int kFirstKeyLabel = 23;
-constexpr Label kLabels[40] = {
+// The labels, and the key letters printed over them in their own colours.
+constexpr PlacedText kLabels[] = {
     {1, 4, " - Screen Lines Color"},
     {2, 4, " - Screen Background Color"},
     {3, 4, " - Title Text Color"},
@@ -45,6 +40,8 @@ constexpr Label kLabels[40] = {
     {19, 3, "ave    "},
     {19, 12, "se    "},
     {19, 26, "Restore Original Settings"},
+};
+constexpr PlacedText kKeyLetters[] = {
     {10, 25, "1"},
     {10, 29, "2"},
     {10, 33, "3"},
@@ -89,10 +86,6 @@ constexpr Color AppConfig::*kShownColors[8] = {
     &AppConfig::normalTextColor,    &AppConfig::normalBackColor,
 };
 
-void PrintAt(App& app, int row, int col, std::string_view text) {
-  app.win.WinPrintAt(kPopupWindow, row, col, text);
-}
-
 std::string Padded(std::string_view text, size_t width) {
   std::string s(text.substr(0, width));
   s.resize(width, ' ');
@@ -103,19 +96,18 @@ void OpenMenu(App& app) {
   WindowLayer& win = app.win;
   app.popups.Open({.column = 15, .row = 4, .width = 51, .height = 19, .frameColor = kLightGreen,
                    .textColor = kBrightWhite});
-  win.WinSetTitle(kPopupWindow, std::string(18, '\xCD') + " SETUP MENU ", kLightGreen, kBlack);
+  win.WinSetTitle(kPopupWindow, Repeat("═"_cp437, 18) + " SETUP MENU ", kLightGreen, kBlack);
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-  for (int r = 1; r <= 8; ++r) PrintAt(app, r, 2, "F" + std::to_string(r + 1));
+  for (int r = 1; r <= 8; ++r) app.popups.PrintAt(r, 2, "F" + std::to_string(r + 1));
   win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
-  for (int i = 0; i < 40; ++i) {
-    if (i == kFirstKeyLabel) win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
-    PrintAt(app, kLabels[i].row, kLabels[i].column, kLabels[i].text);
-  }
+  app.popups.PrintAt(kLabels);
+  win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
+  app.popups.PrintAt(kKeyLetters);
   // Why the modem's port failed, on the free row above the port choice (cut to the window; the
   // whole text goes to standard error at the exit).
   if (!app.dial.portFailure.empty()) {
     win.WinSetColor(kPopupWindow, kLightRed, kBlack);
-    PrintAt(app, 9, 2, VisibleText(app.dial.portFailure.substr(0, 49)));
+    app.popups.PrintAt(9, 2, VisibleText(app.dial.portFailure.substr(0, 49)));
   }
   app.Redraw();
 }
@@ -124,17 +116,17 @@ void ShowValues(App& app) {
   AppConfig& c = app.config;
   ClampTimings(c);
   app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-  for (int r = 0; r < 8; ++r) PrintAt(app, r + 1, 41, ColorName(c.*kShownColors[r]));
-  PrintAt(app, 10, 41, "COM " + std::to_string(PortNumber(c.comPort)) + ":");
-  PrintAt(app, 11, 41, c.logCalls ? "YES" : "NO ");
-  PrintAt(app, 12, 41, c.dialMethod == DialMethod::Tone ? "TONE " : "PULSE");
-  PrintAt(app, 13, 40, SignedText(c.hangupWaitSeconds));
-  PrintAt(app, 14, 40, SignedText(c.commandDelay));
-  PrintAt(app, 15, 41, VolumeText(c.speakerVolume));
-  PrintAt(app, 16, 41, std::to_string(c.modemSpeed) + " ");
+  for (int r = 0; r < 8; ++r) app.popups.PrintAt(r + 1, 41, ColorName(c.*kShownColors[r]));
+  app.popups.PrintAt(10, 41, "COM " + std::to_string(PortNumber(c.comPort)) + ":");
+  app.popups.PrintAt(11, 41, c.logCalls ? "YES" : "NO ");
+  app.popups.PrintAt(12, 41, c.dialMethod == DialMethod::Tone ? "TONE " : "PULSE");
+  app.popups.PrintAt(13, 40, SignedText(c.hangupWaitSeconds));
+  app.popups.PrintAt(14, 40, SignedText(c.commandDelay));
+  app.popups.PrintAt(15, 41, VolumeText(c.speakerVolume));
+  app.popups.PrintAt(16, 41, std::to_string(c.modemSpeed) + " ");
   // A text longer than the field can only come from a hand-edited file; it is shown cut.
-  PrintAt(app, 17, 15, VisibleText(Padded(c.dialPrefix, 31)));
-  PrintAt(app, 18, 15, VisibleText(Padded(c.modemSetup, 31)));
+  app.popups.PrintAt(17, 15, VisibleText(Padded(c.dialPrefix, 31)));
+  app.popups.PrintAt(18, 15, VisibleText(Padded(c.modemSetup, 31)));
   app.Redraw();
 }
 
@@ -146,7 +138,9 @@ void RepaintBehind(App& app) {
   app.Redraw();
 }
 
-// Edits a text setting in a field window laid over the menu's row; Esc keeps the old text.
+// Edits a text setting in a field window laid over the menu's row; Esc keeps the old text. Both
+// text settings are modem commands: printable ASCII only (a letter beyond it would reach the
+// modem's dial line as a code page byte), and never the double quote.
 void EditText(App& app, int rowOffset, std::string& text) {
   app.popups.Open({.window = kFieldWindow, .column = app.popups.Column(), .row = app.popups.Row(),
                    .width = 31, .height = 1, .textColor = kBrightWhite});
@@ -154,7 +148,7 @@ void EditText(App& app, int rowOffset, std::string& text) {
   app.Redraw();
   app.StuffKeys({keys::End});  // editing starts after the existing text
   const LineEditResult edit = EditLine(
-      app.win, app, text, {.allowed = kTypeableText, .exitChars = "\r\x1b", .maxLength = 30});
+      app.win, app, text, {.allowed = kTypeableChars, .exitChars = "\r\x1b", .maxLength = 30});
   app.win.WinHide(kFieldWindow);
   if (edit.exitKey != keys::Esc) text = UpperAscii(edit.text);
 }
@@ -236,7 +230,7 @@ SetupExit SetupMenu(App& app) {
       app.win.WinClear(kPopupWindow);
       app.Redraw();
       app.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
-      PrintAt(app, 8, 17, "Saving CONFDAT.DAT");
+      app.popups.PrintAt(8, 17, "Saving CONFDAT.DAT");
       app.Redraw();
       return SetupExit::Save;
     }

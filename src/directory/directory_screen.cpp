@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii_text.h"
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -25,23 +25,13 @@ void DrawDirectoryScreen(App& app, std::span<const KeyHelp> keyHelp) {
   WindowLayer& win = app.win;
   const AppConfig& c = app.config;
   win.WinSetColor(kDirectoryWindow, c.screenLinesColor, c.screenBackColor);
-  const std::string top = "\xC9" + Repeat("\xCD", 21) + "\xD1" + Repeat("\xCD", 17) + "\xD1" +
-                          Repeat("\xCD", 38) + "\xBB";
-  const std::string body = "\xBA" + Repeat(" ", 21) + "\xB3" + Repeat(" ", 17) + "\xB3" +
-                           Repeat(" ", 38) + "\xBA";
-  const std::string sep3 = "\xC7" + Repeat("\xC4", 21) + "\xC5" + Repeat("\xC4", 17) + "\xC5" +
-                           Repeat("\xC4", 38) + "\xB6";
-  const std::string sep18 = "\xC7" + Repeat("\xC4", 21) + "\xC1" + Repeat("\xC4", 17) + "\xC1" +
-                            Repeat("\xC4", 38) + "\xB6";
-  const std::string bottom = "\xC8" + Repeat("\xCD", 78) + "\xBC";
-  win.WinPrintAt(kDirectoryWindow, 1, 1, top);
-  for (int r = 2; r <= 24; ++r) {
-    win.WinPrintAt(kDirectoryWindow, r, 1, body);
-  }
-  win.WinPrintAt(kDirectoryWindow, 3, 1, sep3);
-  win.WinPrintAt(kDirectoryWindow, 18, 1, sep18);
+  // The three columns: name, number, notes.
+  win.WinPrintAt(kDirectoryWindow, 1, 1, BoxRow("╔═╤╗"_cp437, {21, 17, 38}));
+  for (int r = 2; r <= 24; ++r) win.WinPrintAt(kDirectoryWindow, r, 1, BoxRow("║ │║"_cp437, {21, 17, 38}));
+  win.WinPrintAt(kDirectoryWindow, 3, 1, BoxRow("╟─┼╢"_cp437, {21, 17, 38}));  // under the titles
+  win.WinPrintAt(kDirectoryWindow, 18, 1, BoxRow("╟─┴╢"_cp437, {21, 17, 38}));  // over the key help
   win.WinSetScroll(kDirectoryWindow, false);
-  win.WinPrintAt(kDirectoryWindow, 25, 1, bottom);
+  win.WinPrintAt(kDirectoryWindow, 25, 1, BoxRow("╚═╝"_cp437, {78}));
 
   win.WinSetColor(kDirectoryWindow, c.titleTextColor, c.titleBackColor);
   win.WinPrintAt(kDirectoryWindow, 2, 2, "         Name        ");

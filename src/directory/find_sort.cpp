@@ -7,6 +7,7 @@
 #include "directory/directory_file.h"
 #include "platform/cp437.h"
 #include "directory/directory_screen.h"
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -62,7 +63,7 @@ void ShowFindText(App& app, const std::string& text) {
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   win.WinPrint(kPopupWindow, text);
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
-  win.WinPrint(kPopupWindow, "\xDB" + std::string(18, ' '));
+  win.WinPrint(kPopupWindow, std::string("█"_cp437) + std::string(18, ' '));
   app.Redraw();
 }
 
@@ -78,14 +79,41 @@ void SearchFrom(App& app, const std::string& text, int start, bool wrap) {
 
 }  // namespace
 
-void FindEntry(App& app) {
+namespace {
+
+// A typed key into the search text; false when there is nothing to look for again (the bell
+// rung for a letter that has no code page 437 form). Backspace always looks again.
+bool AddTyped(App& app, std::string& text, Key k) {
+  if (k == keys::Backspace) {
+    if (!text.empty()) text.pop_back();
+    return true;
+  }
+  const size_t before = text.size();
+  if (k.IsUnicode()) {
+    // A letter beyond ASCII is looked for as the directory holds it.
+    const TypedText typed = TextOfKey(k);
+    if (typed.refused) {
+      app.Bell();
+      return false;
+    }
+    text += typed.bytes;
+  } else {
+    const auto code = static_cast<unsigned char>(k.Character());
+    if (!k.IsChar() || code < 32 || code >= 128) return false;
+    text += k.Character();
+  }
+  if (static_cast<int>(text.size()) > kFindTextMax) text.resize(kFindTextMax);
+  return text.size() != before;
+}
+
+void RunFind(App& app, bool pasted) {
   app.popups.Open({.column = 9, .row = 19, .width = 65, .height = 3, .frameColor = kBrightWhite,
                    .textColor = kYellow});
   WindowLayer& win = app.win;
   win.WinPrintLine(kPopupWindow, kFindPrompt);
-  win.WinPrintLine(kPopupWindow, std::string(65, '\xC4'));
+  win.WinPrintLine(kPopupWindow, Repeat("─"_cp437, 65));
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
-  win.WinPrint(kPopupWindow, " \xDB");
+  win.WinPrint(kPopupWindow, " █"_cp437);
 
   std::string text;
   app.Redraw();
@@ -94,7 +122,18 @@ void FindEntry(App& app) {
                         .drag = DragLimits{.leftmost = 2, .rightmost = 14, .topmost = 2, .bottom = 21},
                         .own = kOwnKeys};
   for (;;) {
-    const Key k = app.ReadModalKey(modal);
+    const Key k = pasted ? Key::Paste() : app.ReadModalKey(modal);
+    pasted = false;
+    if (k.IsPaste()) {
+      // The pasted line is typed in whole and looked for once; the bell says when nothing has it.
+      for (const Key typed : app.Pasted()) AddTyped(app, text, typed);
+      ShowFindText(app, text);
+      if (text.empty() || FindText(app.directory, 1, text) == 0)
+        app.Bell();
+      else
+        SearchFrom(app, text, 1, false);
+      continue;
+    }
     if (k == keys::F2) {
       // Continue after the entry found last, round to the top when nothing follows it.
       int start = app.directory.selection + 1;
@@ -107,33 +146,22 @@ void FindEntry(App& app) {
       app.popups.CloseAll();
       return;
     }
-    const auto code = static_cast<unsigned char>(k.Character());
-    if (k == keys::Backspace) {
-      if (!text.empty()) text.pop_back();
-    } else if (k.IsUnicode()) {
-      // A letter beyond ASCII is looked for as the directory holds it; one without a code page 437
-      // form rings the bell.
-      const TypedText typed = TextOfKey(k);
-      if (typed.refused) {
-        app.Bell();
-        continue;
-      }
-      const size_t before = text.size();
-      text += typed.bytes;
-      if (static_cast<int>(text.size()) > kFindTextMax) text.resize(kFindTextMax);
-      if (text.size() == before) continue;
-    } else if (code < 32 || code >= 128) {
-      continue;
-    } else {
-      text += k.Character();
-      if (static_cast<int>(text.size()) > kFindTextMax) {
-        text.resize(kFindTextMax);
-        continue;
-      }
-    }
+    if (!AddTyped(app, text, k)) continue;
     ShowFindText(app, text);
     SearchFrom(app, text, 1, false);
   }
+}
+
+}  // namespace
+
+void FindEntry(App& app) { RunFind(app, false); }
+
+void FindPastedText(App& app) {
+  if (app.Pasted().empty()) {
+    app.Bell();  // an empty first line: nothing to look for
+    return;
+  }
+  RunFind(app, true);
 }
 
 void SortEntries(App& app) {

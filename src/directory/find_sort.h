@@ -7,6 +7,9 @@ class App;
 
 // F: the incremental find window. S: sorts the directory and rewrites the file when anything moved.
 void FindEntry(App& app);
+// A paste at the directory screen: the find window with the paste's first line typed in, or the
+// bell when that line is empty.
+void FindPastedText(App& app);
 void SortEntries(App& app);
 
 // The longest search text the find window accepts.

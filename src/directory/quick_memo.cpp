@@ -1,5 +1,6 @@
 #include "directory/quick_memo.h"
 
+#include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 
@@ -84,7 +85,7 @@ class MemoScreen {
     app_.popups.Open({.column = 20, .row = 7, .width = 39, .height = 6, .frameColor = kYellow,
                       .textColor = kYellow});
     app_.Redraw();
-    win_.WinPrintAt(kPopupWindow, 5, 1, std::string(MemoPad::kRowWidth, '\xC4'));
+    win_.WinPrintAt(kPopupWindow, 5, 1, Repeat("─"_cp437, MemoPad::kRowWidth));
     KeyLine();
     win_.WinLocate(kPopupWindow, 1, 1);
     win_.WinSetColor(kPopupWindow, kBlue, kBrightWhite);
@@ -100,15 +101,21 @@ class MemoScreen {
         app_.popups.CloseAll();
         return;
       }
+      if (k.IsMouse()) continue;
+      if (k.IsPaste()) {
+        // The paste's first line, typed; no line end, no key of the memo's table.
+        bool refused = false;
+        for (const Key typed : app_.Pasted()) refused = !TypeCharacter(typed) || refused;
+        if (refused) app_.Bell();
+        Repaint();
+        continue;
+      }
       if (Handle(k)) continue;
       if (k.IsUnicode()) {
-        // Beyond ASCII: the code page 437 form, one cell a byte, or the bell.
-        const TypedText typed = TextOfKey(k);
-        if (typed.refused) {
+        if (!TypeCharacter(k)) {
           app_.Bell();
           continue;
         }
-        for (const char b : typed.bytes) pad_.Type(std::string(1, b));
       } else {
         pad_.Type(KeyBytes(k));
       }
@@ -117,6 +124,19 @@ class MemoScreen {
   }
 
  private:
+  // A character key into the memo; beyond ASCII its code page 437 form, one cell a byte. False
+  // when it has none.
+  bool TypeCharacter(Key k) {
+    if (k.IsChar()) {
+      pad_.Type(std::string(1, k.Character()));
+      return true;
+    }
+    const TypedText typed = TextOfKey(k);
+    if (typed.refused) return false;
+    for (const char b : typed.bytes) pad_.Type(std::string(1, b));
+    return true;
+  }
+
   // What a key types into the memo: its character, or for an extended key a zero byte and the
   // scan code.
   static std::string KeyBytes(Key k) {

@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
+#include "records/number_match.h"
 
 namespace {
 
@@ -43,44 +44,8 @@ std::vector<int> QueryMatches(const DirectoryTable& table, const std::string& ut
   return matches;
 }
 
-namespace {
-
-std::string AllDigits(std::string_view text) {
-  std::string digits;
-  for (const char c : text)
-    if (c >= '0' && c <= '9') digits += c;
-  return digits;
-}
-
-}  // namespace
-
 std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number, const RegionChoice& region) {
-  const int count = table.Count();
-  std::vector<int> matches;
-  const std::string key = NumberDigitsKey(number);
-  if (key.empty()) return matches;
-  // Two writings of one E.164 number end in the same digits: the national number and its
-  // extension come last, whatever trunk, country or call prefix stands before them.
-  const std::string digits = AllDigits(number);
-  const std::string tail = digits.substr(digits.size() - std::min<size_t>(7, digits.size()));
-  bool needleRead = false;
-  std::optional<E164Number> needle;
-  for (int i = 1; i <= count; ++i) {
-    const std::string text = TrimRight(std::string_view(table.At(i)).substr(kNumberStart, kNumberWidth));
-    if (NumberDigitsKey(text) == key) {
-      matches.push_back(i);
-      continue;
-    }
-    if (!AllDigits(text).ends_with(tail)) continue;
-    if (!needleRead) {
-      needleRead = true;
-      needle = ReadAsE164(number, region.Get());
-    }
-    if (!needle) continue;
-    const std::optional<E164Number> e164 = ReadAsE164(text, region.Get());
-    if (e164 && e164->e164 == needle->e164 && e164->extension == needle->extension) matches.push_back(i);
-  }
-  return matches;
+  return MatchingEntries(table, NumberMatcher(number, region));
 }
 
 std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number, const std::string& region) {

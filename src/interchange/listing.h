@@ -13,9 +13,7 @@ std::string FoldCp437(std::string_view cp437);
 
 // The entries (1-based) whose name, number or notes hold `utf8Text`, case-blind.
 std::vector<int> QueryMatches(const DirectoryTable& table, const std::string& utf8Text);
-// The entries whose number is the same line as `number` (same digits, or the same E.164 number).
-// Each number is read as E.164 at most once, and only where the digits alone cannot tell: an
-// entry whose last digits differ from the searched-for number's is never that number.
+// The entries whose number is the same line as `number` (records/number_match.h has the rule).
 std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number,
                                const RegionChoice& region);
 std::vector<int> LookupMatches(const DirectoryTable& table, const std::string& number,

@@ -1,8 +1,8 @@
 #include "modem/baresip_backend.h"
 
+#include "modem/incoming_call.h"
 #include "modem/modem_port.h"
 #include "modem/reply_text.h"
-#include "platform/tcp_connection.h"
 #include "runtime/app.h"
 
 namespace {
@@ -10,36 +10,27 @@ namespace {
 constexpr const char* kDialToken = "dolvane-dial";
 constexpr const char* kHangupToken = "dolvane-hangup";
 
-// Waits for the answer to a command at most `ms`, reading what comes meanwhile.
-bool AwaitResponse(TcpConnection& c, NetstringReader& reader, const std::string& token, int ms,
-                   Clock& clock) {
-  const double start = clock.SecondsSinceMidnight();
-  for (;;) {
-    reader.Feed(c.Receive());
-    while (auto payload = reader.Next()) {
-      const BaresipMessage m = ReadBaresipMessage(*payload);
-      if (m.kind == BaresipMessage::Kind::Response && m.token == token) return true;
-    }
-    if (reader.Broken() || c.Poll() == TcpConnection::State::Closed) return false;
-    const double spent = (clock.SecondsSinceMidnight() - start) * 1000.0;
-    if (spent < 0 || spent >= ms) return false;
-    c.WaitReadable(static_cast<int>(ms - spent) + 1);
-  }
+// The program's own connection to this softphone, when its watch keeps one.
+BaresipLink* SharedLink(App& app, const std::string& host, int port) {
+  IncomingCalls* incoming = IncomingCallsOf(app);
+  BaresipLink* link = incoming ? incoming->Link() : nullptr;
+  return link && link->Same(host, port) ? link : nullptr;
 }
 
 }  // namespace
 
 bool BaresipBackend::Start(App& app, std::string& reply) {
-  if (!app.platform.network) {
-    reply = ReplyText("No network");
-    return false;
+  link_ = SharedLink(app, host_, port_);
+  if (!link_) {
+    own_ = std::make_unique<BaresipLink>(host_, port_);
+    link_ = own_.get();
   }
   std::string error;
-  connection_ = app.platform.network->Connect(host_, port_, error);
-  if (!connection_) {
+  if (!link_->Keep(app, true, error)) {
     reply = ReplyText(error);
     return false;
   }
+  link_->Lend(true);
   reply = ReplyText("Connecting");
   return true;
 }
@@ -53,6 +44,7 @@ void BaresipBackend::Take(const BaresipMessage& m, std::string& reply, DialProgr
     }
   };
   if (m.kind == BaresipMessage::Kind::Response) {
+    if (m.token == kDialToken && m.ok) accepted_ = true;
     if (m.token == kDialToken && !m.ok) {
       show("Dial failed: " + m.data);
       p.failed = true;
@@ -85,68 +77,71 @@ void BaresipBackend::Take(const BaresipMessage& m, std::string& reply, DialProgr
 
 DialProgress BaresipBackend::Watch(App&, std::string& reply) {
   DialProgress p;
-  if (!connection_ || over_) return p;
-  TcpConnection::State state = connection_->Poll();
-  if (state == TcpConnection::State::Open && !dialSent_) {
+  if (!link_ || over_) return p;
+  if (link_->Connected() && !dialSent_) {
     dialSent_ = true;
-    connection_->Send(Netstring(BaresipCommand("dial", target_, kDialToken)));
+    link_->Send("dial", target_, kDialToken);
     reply = ReplyText("Calling");
     p.changed = true;
   }
-  const std::string got = connection_->Receive();
-  p.activity = !got.empty();
+  const std::vector<BaresipMessage> messages = link_->Take();
+  p.activity = !messages.empty();
   heard_ = heard_ || p.activity;
-  reader_.Feed(got);
-  while (!over_) {
-    const auto payload = reader_.Next();
-    if (!payload) break;
-    Take(ReadBaresipMessage(*payload), reply, p);
+  for (const BaresipMessage& m : messages) {
+    if (over_) break;
+    Take(m, reply, p);
   }
-  state = connection_->Poll();
-  if (!over_ && (reader_.Broken() || state == TcpConnection::State::Closed)) {
-    const std::string why =
-        reader_.Broken() ? "Not a baresip control port" : connection_->Error();
-    reply = ReplyText(why.empty() ? "Connection closed" : why);
+  if (!over_ && !link_->Alive()) {
+    // The connection broke or was refused.
+    reply = ReplyText(link_->Error().empty() ? "Connection closed" : link_->Error());
     p.changed = true;
     if (!established_) p.failed = true;
     over_ = true;
-    connection_->Close();
   }
   return p;
 }
 
-int BaresipBackend::WaitFd(App&) { return connection_ && !over_ ? connection_->WaitFd() : -1; }
+int BaresipBackend::WaitFd(App&) { return link_ && !over_ ? link_->WaitFd() : -1; }
 
 void BaresipBackend::End(App& app) {
   ShowHangingUp(app);
-  if (!connection_) return;
-  if (!over_ && dialSent_ && connection_->Poll() == TcpConnection::State::Open) {
+  if (!link_) return;
+  if (!over_ && !keepCall_ && dialSent_ && link_->Connected()) {
     // A socket that never said a word is not waited on for an answer to the hangup either.
     // With the call's id the hangup ends our call and no other; baresip before 1.1 ends its
     // current call, which is ours.
-    connection_->Send(Netstring(BaresipCommand("hangup", callId_, kHangupToken)));
-    if (heard_) AwaitResponse(*connection_, reader_, kHangupToken, kBaresipHangupReplyMs, app.platform.clock);
+    link_->Send("hangup", callId_, kHangupToken);
+    if (heard_) link_->AwaitResponse(app, kHangupToken, kBaresipHangupReplyMs);
   }
-  connection_->Close();
-  connection_.reset();
+  // The program's connection stays for its watch; one of the dial's own goes with it.
+  link_->Lend(false);
+  if (own_) own_->Drop();
+  own_.reset();
+  link_ = nullptr;
 }
 
 std::string BaresipHangup(App& app, const std::string& host, int port) {
-  if (!app.platform.network) return "no network";
+  BaresipLink* link = SharedLink(app, host, port);
+  std::unique_ptr<BaresipLink> own;
+  if (!link) {
+    own = std::make_unique<BaresipLink>(host, port);
+    link = own.get();
+  }
   std::string error;
-  std::unique_ptr<TcpConnection> c = app.platform.network->Connect(host, port, error);
-  if (!c) return error;
+  if (!link->Keep(app, true, error)) return error;
   Clock& clock = app.platform.clock;
   const double start = clock.SecondsSinceMidnight();
-  while (c->Poll() == TcpConnection::State::Connecting) {
+  while (link->Connecting()) {
     const double spent = (clock.SecondsSinceMidnight() - start) * 1000.0;
-    if (spent < 0 || spent >= kBaresipConnectMs) return "no answer";
-    c->WaitReadable(50);
+    if (spent < 0 || spent >= kBaresipConnectMs) {
+      link->Drop();  // a connection that never came up is tried afresh next time
+      return "no answer";
+    }
+    link->AwaitResponse(app, "", 50);
   }
-  if (c->Poll() != TcpConnection::State::Open) return c->Error().empty() ? "no connection" : c->Error();
-  c->Send(Netstring(BaresipCommand("hangup", "", kHangupToken)));
-  NetstringReader reader;
-  const bool answered = AwaitResponse(*c, reader, kHangupToken, kBaresipHangupReplyMs, clock);
-  c->Close();
+  if (!link->Connected()) return link->Error().empty() ? "no connection" : link->Error();
+  link->Send("hangup", "", kHangupToken);
+  const bool answered = link->AwaitResponse(app, kHangupToken, kBaresipHangupReplyMs);
+  if (own) own->Drop();
   return answered ? "" : "no answer to the hangup";
 }

@@ -82,6 +82,7 @@ BaresipMessage ReadBaresipMessage(std::string_view json) {
     m.direction = Text(j, "direction");
     m.peer = Text(j, "peeruri");
     if (m.peer.empty()) m.peer = Text(j, "peer");  // the name in older versions' messages
+    m.peerName = Text(j, "peerdisplayname");
   }
   return m;
 }

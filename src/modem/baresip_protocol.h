@@ -34,6 +34,7 @@ struct BaresipMessage {
   // An event: its class ("call"), type ("CALL_RINGING"), parameter, call id, direction and the
   // URI of the far side.
   std::string eventClass, type, param, id, direction, peer;
+  std::string peerName;  // the caller's display name, when the softphone has one
 };
 
 // One payload read; anything that is not a JSON object of one of the two kinds is Other.

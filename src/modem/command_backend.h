@@ -19,6 +19,8 @@ class CommandBackend : public DialBackend {
   // A command still running when the Dialing screen ends is given up: it is stopped with all it
   // started. One that has ended leaves alone whatever it handed the call to.
   void End(App& app) override;
+  // The command's exit status once it has been seen ending.
+  std::optional<int> Status() const { return status_; }
 
  private:
   void Take(const std::string& output);

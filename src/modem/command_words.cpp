@@ -19,6 +19,10 @@ CommandWords SplitCommandLine(std::string_view line) {
   return out;
 }
 
+bool NeedsGlobalNumber(std::string_view text) {
+  return text.find("{e164}") != std::string_view::npos || text.find("{tel}") != std::string_view::npos;
+}
+
 std::string FillPlaceholders(std::string_view word, const DialValues& v) {
   const std::array<std::pair<std::string_view, const std::string*>, 5> names{{
       {"{number}", &v.number},

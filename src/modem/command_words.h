@@ -23,6 +23,9 @@ struct DialValues {
   std::string name;    // {name}: the entry's name, UTF-8
 };
 
+// Whether the text uses {e164} or {tel}, which need the telephone-number module.
+bool NeedsGlobalNumber(std::string_view text);
+
 // Replaces {number}, {digits}, {e164}, {tel} and {name} in one pass; any other text in braces
 // stays as it is, and text that a placeholder brought in is never looked at again.
 std::string FillPlaceholders(std::string_view word, const DialValues& values);

@@ -43,7 +43,10 @@ class ModemBackend : public DialBackend {
   }
 
   int WaitFd(App& app) override { return app.platform.serial.WaitFd(); }
-  void End(App& app) override { HangUpModem(app, mode_); }
+  void End(App& app) override {
+    HangUpModem(app, mode_);
+    WatchForCalls(app);
+  }
 
  private:
   static constexpr size_t kReplyKept = 26;
@@ -63,32 +66,36 @@ std::string ModemDialLine(HayesMode mode, const DialPlan& plan, const DialValues
 
 }  // namespace
 
-DialValues ValuesForNumber(const std::string& dialNumber, const std::string& nameUtf8) {
+DialValues ValuesForNumber(const std::string& dialNumber, const std::string& nameUtf8, bool global) {
   DialValues v;
   v.number = Cp437ToUtf8(TrimEnd(VisibleText(dialNumber)));
   v.digits = DigitsOf(v.number);
-  if (const auto global = GlobalFormOf(v.number)) {
-    v.e164 = global->e164;
-    v.tel = global->tel;
+  v.name = nameUtf8;
+  // Without {e164} or {tel} the telephone-number module (some 10 MB) is never loaded.
+  if (!global) return v;
+  if (const auto form = GlobalFormOf(v.number)) {
+    v.e164 = form->e164;
+    v.tel = form->tel;
   } else {
     // A short code, a star code or a number with pauses stays as it is written.
     v.e164 = v.digits;
-    v.tel = "tel:" + v.digits;
+    v.tel = LocalTelUri(v.digits);
   }
-  v.name = nameUtf8;
   return v;
 }
 
-DialValues ValuesForCall(const DialPlan& plan, const std::string& name, bool keypad) {
+DialValues ValuesForCall(const DialPlan& plan, const std::string& name, bool keypad, bool global) {
   return ValuesForNumber(plan.dialNumber,
-                         keypad ? "Manual Dial" : Cp437ToUtf8(TrimEnd(VisibleText(name))));
+                         keypad ? "Manual Dial" : Cp437ToUtf8(TrimEnd(VisibleText(name))), global);
 }
 
 std::unique_ptr<DialBackend> MakeDialBackend(App& app, const DialSettings& s, const DialPlan& plan,
                                              const std::string& name, bool keypad) {
-  // Only the routes that use the placeholders pay for libphonenumber.
   const bool standardModem = s.route == DialRoute::Modem && s.hayesMode != HayesMode::Gsm;
-  const DialValues values = standardModem ? DialValues{} : ValuesForCall(plan, name, keypad);
+  const bool global = (s.route == DialRoute::Modem && s.hayesMode == HayesMode::Gsm) ||
+                      (s.route == DialRoute::Command && NeedsGlobalNumber(s.dialCommand)) ||
+                      (s.route == DialRoute::Baresip && NeedsGlobalNumber(s.target));
+  const DialValues values = standardModem ? DialValues{} : ValuesForCall(plan, name, keypad, global);
   app.dial.dialName = values.name;
   switch (s.route) {
     case DialRoute::Command:
@@ -107,7 +114,8 @@ void HangUpWithoutModem(App& app, const DialSettings& s) {
     const std::string error = BaresipHangup(app, s.host, s.port);
     if (!error.empty()) problem = "The hang-up through baresip failed: " + error;
   } else if (!s.hangupCommand.empty()) {
-    const DialValues values = ValuesForNumber(app.dial.dialNumber, app.dial.dialName);
+    const DialValues values =
+        ValuesForNumber(app.dial.dialNumber, app.dial.dialName, NeedsGlobalNumber(s.hangupCommand));
     const std::string error =
         RunHangupCommand(app, FillPlaceholders(SplitCommandLine(s.hangupCommand).words, values),
                          app.config.hangupWaitSeconds);

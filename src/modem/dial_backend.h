@@ -49,10 +49,10 @@ class DialBackend {
 };
 
 // The placeholders' values for the call being made (`name` is the entry's 21 characters, unused
-// for a keypad dial).
-DialValues ValuesForCall(const DialPlan& plan, const std::string& name, bool keypad);
+// for a keypad dial); {e164} and {tel} only when `global`, as they load the telephone-number module.
+DialValues ValuesForCall(const DialPlan& plan, const std::string& name, bool keypad, bool global);
 // The same for a dial number (code page 437) and a name already in UTF-8.
-DialValues ValuesForNumber(const std::string& dialNumber, const std::string& nameUtf8);
+DialValues ValuesForNumber(const std::string& dialNumber, const std::string& nameUtf8, bool global);
 
 // The route the settings choose, for this plan; `name` is the entry's 21 characters. The call's
 // name is kept in the dial state for the hang-up command.

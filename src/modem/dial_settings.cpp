@@ -1,5 +1,7 @@
 #include "modem/dial_settings.h"
 
+#include <algorithm>
+
 #include "modem/command_words.h"
 #include "platform/ascii_text.h"
 #include "runtime/app.h"
@@ -68,6 +70,7 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
                               const std::optional<std::string>& confText, const ConfFileState& file) {
   DialSettings s;
   std::string dial, hangup, dialWhere = "DOLVANE_DIAL", hangupWhere = "DOLVANE_HANGUP";
+  std::optional<std::string> callerId;
   auto fail = [&s](std::string problem) {
     if (s.problem.empty()) s.problem = std::move(problem);
   };
@@ -105,6 +108,21 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
         else fail(where + ": modem is standard, voice or gsm, not \"" + Excerpt(value) + "\"");
+      } else if (key == "mouse") {
+        const std::string on = LowerAscii(value);
+        if (on == "on") s.mouse = true;
+        else if (on == "off") s.mouse = false;
+        else fail(where + ": mouse is on or off, not \"" + Excerpt(value) + "\"");
+      } else if (key == "callerid") {
+        // A modem line: no quote (the setup menu refuses it too) and nothing beyond ASCII.
+        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+          return c != '"' && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+        });
+        if (!plain || value.empty()) {
+          fail(where + ": callerid is a modem command of plain ASCII, or none");
+        } else {
+          callerId = LowerAscii(value) == "none" ? "" : value;
+        }
       } else if (key == "sync-conflict") {
         // --sync's, which reads and checks it
       } else {
@@ -129,11 +147,14 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
     if (!words.error.empty()) fail(hangupWhere + ": " + words.error);
     s.hangupCommand = hangup;
   }
+  s.callerIdCommand = callerId ? *callerId : s.hayesMode == HayesMode::Gsm ? "AT+CLIP=1" : "AT+VCID=1";
   if (!s.problem.empty()) {
     // Nothing of a faulty setting is used: no half-understood route.
     const std::string problem = s.problem;
+    const bool mouse = s.mouse;  // not a dial setting: a fault elsewhere does not take it away
     s = DialSettings{};
     s.problem = problem;
+    s.mouse = mouse;
   }
   return s;
 }

@@ -25,6 +25,11 @@ struct DialSettings {
   std::string host;           // DialRoute::Baresip: its control socket
   int port = 0;
   std::string target = "{digits}";  // DialRoute::Baresip: what is dialed, with placeholders
+  // mouse = on: the wheel and clicks on the directory screen (read at the start).
+  bool mouse = false;
+  // DialRoute::Modem: the command that turns caller ID on (AT+VCID=1, a GSM modem's AT+CLIP=1,
+  // or dolvane.conf's callerid); empty ("callerid = none"): the port is not watched for calls.
+  std::string callerIdCommand = "AT+VCID=1";
   // The first fault found in the file or the variables, e.g. "dolvane.conf, line 3: ..."; while it
   // is set nothing is dialed or sent anywhere.
   std::string problem;

@@ -20,21 +20,16 @@ namespace {
 constexpr const char* kTitle = "                 DIALER                ";
 constexpr const char* kManualDial = "Manual Dial";
 
-struct Text {
-  int color, row, column;
-  const char* text;
-};
-
-constexpr Text kInstructions[] = {
-    {kLightCyan, 10, 4, "Pick up the telephone handset and"},
-    {kLightCyan, 11, 4, "press the"},
-    {kBrightWhite, 11, 14, "Enter"},
-    {kLightCyan, 11, 20, "key to dial."},
-    {kLightCyan, 13, 5, "Press the"},
-    {kBrightWhite, 13, 15, "Escape"},
-    {kLightCyan, 13, 22, "key to cancel."},
-    {kLightRed, 15, 4, "(Remember to hang up the handset"},
-    {kLightRed, 16, 5, "after you complete this call.)"},
+constexpr PlacedText kInstructions[] = {
+    {10, 4, "Pick up the telephone handset and", kLightCyan},
+    {11, 4, "press the", kLightCyan},
+    {11, 14, "Enter", kBrightWhite},
+    {11, 20, "key to dial.", kLightCyan},
+    {13, 5, "Press the", kLightCyan},
+    {13, 15, "Escape", kBrightWhite},
+    {13, 22, "key to cancel.", kLightCyan},
+    {15, 4, "(Remember to hang up the handset", kLightRed},
+    {16, 5, "after you complete this call.)", kLightRed},
 };
 
 // The field from its first non-blank character on; only the first `examined` characters are
@@ -74,10 +69,6 @@ void TitleStep(App& app, const std::string& name) {
   app.dial.nameColumn = NameColumn(name);
 }
 
-void PrintAt(App& app, int row, int col, std::string_view text) {
-  app.win.WinPrintAt(kPopupWindow, row, col, text);
-}
-
 // While a dial is watched the wait for a key also ends when the far side says something and at
 // the hang-up time; never after the Dialing screen.
 class KeyWaitWhileDialing {
@@ -110,9 +101,9 @@ void EndDial(App& app, DialBackend& backend) {
 }
 
 void ShowReply(App& app, const std::string& reply) {
-  PrintAt(app, 14, 14, std::string(28, ' '));
+  app.popups.PrintAt(14, 14, std::string(28, ' '));
   app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-  PrintAt(app, 14, 14, reply);
+  app.popups.PrintAt(14, 14, reply);
 }
 
 // A call that did not come about is not timed: the clock line drops it and its log line is
@@ -137,11 +128,11 @@ void WatchDial(App& app, DialBackend& backend) {
   for (;;) {
     const std::string now = clock.TimeText();
     win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
-    PrintAt(app, 8, 15, "At: ");
+    app.popups.PrintAt(8, 15, "At: ");
     win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
     win.WinPrint(kPopupWindow, now);
     win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
-    PrintAt(app, 10, 10, "Elapsed:");
+    app.popups.PrintAt(10, 10, "Elapsed:");
     win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
     win.WinPrint(kPopupWindow, " " + ElapsedClockTime(app.dial.callStartTime, now));
 
@@ -169,7 +160,8 @@ void WatchDial(App& app, DialBackend& backend) {
       EndDial(app, backend);
       return;
     }
-    if (key.IsNone() || app.ServeModalKey(key, kDialerKeys)) continue;
+    // A click or a paste is no key press: the call goes on.
+    if (key.IsNone() || key.IsMouse() || key.IsPaste() || app.ServeModalKey(key, kDialerKeys)) continue;
     // Any other extended key is served above; a character ends the dial.
     EndDial(app, backend);
     return;
@@ -182,22 +174,22 @@ void DialingScreen(App& app, const std::string& name, const DialPlan& plan,
   DialState& d = app.dial;
   TitleStep(app, name);
   if (KeypadMode(d.mode)) d.nameColumn = 9;
-  PrintAt(app, 6, d.nameColumn, "Now Dialing: ");
+  app.popups.PrintAt(6, d.nameColumn, "Now Dialing: ");
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   win.WinPrint(kPopupWindow, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
   win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
-  PrintAt(app, 8, 15, "At: ");
-  PrintAt(app, 10, 10, "Elapsed:");
-  PrintAt(app, 12, 7, "Press any key to exit dial.");
-  PrintAt(app, 14, 2, "Modem Says:");
+  app.popups.PrintAt(8, 15, "At: ");
+  app.popups.PrintAt(10, 10, "Elapsed:");
+  app.popups.PrintAt(12, 7, "Press any key to exit dial.");
+  app.popups.PrintAt(14, 2, "Modem Says:");
   win.WinLocate(kPopupWindow, 8, 19);
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
 
   CompleteLogLine(app);
 
   d.callStartTime = app.platform.clock.TimeText();
-  PrintAt(app, 8, 19, d.callStartTime);
-  PrintAt(app, 10, 19, "00:00:00");
+  app.popups.PrintAt(8, 19, d.callStartTime);
+  app.popups.PrintAt(10, 19, "00:00:00");
   app.Redraw();
 
   const std::unique_ptr<DialBackend> backend =
@@ -225,6 +217,7 @@ void RunDialer(App& app) {
   const PhoneEntry entry = SelectedEntry(app);
   const std::string name = entry.substr(kNameStart, kNameWidth);
   const DialSettings settings = ReadDialSettings(app);
+  FollowRoute(app, settings);
   if (!settings.problem.empty()) {
     ShowDialProblem(app, settings.problem);
     return;
@@ -237,11 +230,11 @@ void RunDialer(App& app) {
   OpenDialerWindow(app);
   TitleStep(app, name);
   if (KeypadMode(d.mode)) d.nameColumn = 8;
-  PrintAt(app, 4, d.nameColumn, "Ready to Dial: ");
+  app.popups.PrintAt(4, d.nameColumn, "Ready to Dial: ");
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   win.WinPrint(kPopupWindow, KeypadMode(d.mode) ? std::string(kManualDial) : VisibleText(name));
   win.WinSetColor(kPopupWindow, kYellow, kBlack);
-  PrintAt(app, 7, 3, "At: ");
+  app.popups.PrintAt(7, 3, "At: ");
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
 
   const DialPlan plan = PlanDial(d.mode, entry.substr(kNumberStart, kNumberWidth), d.typedNumber,
@@ -251,18 +244,15 @@ void RunDialer(App& app) {
   d.dialNumber = plan.dialNumber;
   d.commandWord = plan.commandWord;
   // Number and prefix come from files: control codes show as blanks.
-  PrintAt(app, 7, 7, VisibleText(plan.shownPrefixOrNumber));
-  if (!plan.shownNumberAfterPrefix.empty()) PrintAt(app, 8, 7, VisibleText(plan.shownNumberAfterPrefix));
+  app.popups.PrintAt(7, 7, VisibleText(plan.shownPrefixOrNumber));
+  if (!plan.shownNumberAfterPrefix.empty()) app.popups.PrintAt(8, 7, VisibleText(plan.shownNumberAfterPrefix));
   // Where the number rings goes under the name; the callee's local time on the line under the
   // number.
   const std::string calleeNumber = KeypadMode(d.mode) ? "" : plan.dialNumber;
   ShowCalleePlace(app, calleeNumber, 5);
   CalleeTimeLine callee(app, calleeNumber, plan.shownNumberAfterPrefix.empty() ? 8 : 9);
 
-  for (const Text& t : kInstructions) {
-    win.WinSetColor(kPopupWindow, t.color, kBlack);
-    PrintAt(app, t.row, t.column, t.text);
-  }
+  app.popups.PrintAt(kInstructions);
   app.Redraw();
 
   for (;;) {

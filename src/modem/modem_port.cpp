@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modem/dial_backend.h"
+#include "modem/incoming_call.h"
 #include "runtime/app.h"
 
 namespace {
@@ -47,16 +48,21 @@ int CommandPause(int commandDelay, int multiplier) {
   return std::clamp(commandDelay, 0, 99) * multiplier;
 }
 
-std::vector<ModemStep> SetupSteps(const AppConfig& c) {
-  return {Open(),
-          Pause(c, 30),
-          Send(SpeakerCommand(c.speakerVolume)),
-          Pause(c, 45),
-          Send(c.modemSetup),
-          Pause(c, 45),
-          Send(std::string(kEscapeLine)),
-          Pause(c, 30),
-          Close()};
+std::vector<ModemStep> SetupSteps(const AppConfig& c, std::string_view callerId, bool keepOpen) {
+  std::vector<ModemStep> steps{Open(),
+                               Pause(c, 30),
+                               Send(SpeakerCommand(c.speakerVolume)),
+                               Pause(c, 45),
+                               Send(c.modemSetup),
+                               Pause(c, 45)};
+  if (!callerId.empty()) {
+    steps.push_back(Send(std::string(callerId)));
+    steps.push_back(Pause(c, 45));
+  }
+  steps.push_back(Send(std::string(kEscapeLine)));
+  steps.push_back(Pause(c, 30));
+  if (!keepOpen) steps.push_back(Close());
+  return steps;
 }
 
 std::vector<std::string> HangupLines(HayesMode mode) {
@@ -91,6 +97,7 @@ std::vector<ModemStep> ExitResetSteps(const AppConfig& c, HayesMode mode) {
 // The serial layer maps COM1-COM4 to devices itself, so there is no port routing to do here.
 void OpenModemPort(App& app) {
   SerialPort& port = app.platform.serial;
+  app.dial.portWatched = false;  // a sequence has the port now
   if (port.IsOpen()) port.Close();
   if (!port.Open(PortNumber(app.config.comPort), app.config.modemSpeed)) throw ModemNotRespondingError{};
   app.dial.portFailure.clear();
@@ -102,7 +109,17 @@ void SendModemLine(App& app, std::string_view text) {
   if (!app.platform.serial.Write(line)) throw ModemNotRespondingError{};
 }
 
-void CloseModemPort(App& app) { app.platform.serial.Close(); }
+void CloseModemPort(App& app) {
+  app.dial.portWatched = false;
+  app.platform.serial.Close();
+}
+
+void FollowRoute(App& app, const DialSettings& s) {
+  IncomingCalls* incoming = IncomingCallsOf(app);
+  if (!incoming) return;
+  const bool softphone = s.problem.empty() && s.route == DialRoute::Baresip && !app.options.noModem;
+  incoming->UseSoftphone(softphone ? s.host : "", s.port);
+}
 
 void RunModemSetup(App& app) {
   if (app.options.noModem) {
@@ -110,12 +127,29 @@ void RunModemSetup(App& app) {
     return;
   }
   const DialSettings settings = ReadDialSettings(app);
+  FollowRoute(app, settings);
   if (!settings.problem.empty() || settings.route != DialRoute::Modem) {
     // Another route has no modem to set up; a faulty setting is told at the first dial or H.
     app.popups.CloseAll();
     return;
   }
-  RunSteps(app, SetupSteps(app.config));
+  const bool watch = !settings.callerIdCommand.empty() && app.keyWaitWatch != nullptr;
+  RunSteps(app, SetupSteps(app.config, settings.callerIdCommand, watch));
+  app.dial.portWatched = watch;
+}
+
+void WatchForCalls(App& app) {
+  // Only the running program watches: not a dial without the screen (dlv13 --dial).
+  if (app.options.noModem || app.keyWaitWatch == nullptr) return;
+  const DialSettings settings = ReadDialSettings(app);
+  if (!settings.problem.empty() || settings.route != DialRoute::Modem || settings.callerIdCommand.empty()) return;
+  try {
+    OpenModemPort(app);
+    SendModemLine(app, settings.callerIdCommand);
+    app.dial.portWatched = true;
+  } catch (const ModemNotRespondingError&) {
+    CloseModemPort(app);
+  }
 }
 
 void ForceHangup(App& app) {
@@ -124,6 +158,7 @@ void ForceHangup(App& app) {
     return;
   }
   const DialSettings settings = ReadDialSettings(app);
+  FollowRoute(app, settings);
   if (!settings.problem.empty()) {
     ShowDialProblem(app, settings.problem);
     return;
@@ -140,6 +175,7 @@ void ForceHangup(App& app) {
     throw;
   }
   app.dial.forceHangup = false;
+  WatchForCalls(app);
 }
 
 void ShowHangingUp(App& app) {

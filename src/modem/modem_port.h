@@ -21,6 +21,12 @@ void ShowHangingUp(App& app);
 void HangUpModem(App& app, HayesMode mode = HayesMode::Standard);
 // Only where calls go through the modem.
 void ResetModemAtExit(App& app);
+// Between calls: the port open again with caller ID on, watched for incoming calls while the
+// program waits for keys (the modem route with a caller-ID command only). A port that cannot be
+// had now is left closed: the next dial tells why.
+void WatchForCalls(App& app);
+// The softphone's connection kept for incoming calls while the route is baresip, dropped when not.
+void FollowRoute(App& app, const DialSettings& settings);
 // The not-responding message; the command loop then opens the setup menu.
 void ModemNotResponding(App& app);
 
@@ -45,6 +51,9 @@ int CommandPause(int commandDelay, int multiplier);
 // the modem in command mode; AT+CHUP (the GSM voice hang-up) and ATH for a GSM modem.
 std::vector<std::string> HangupLines(HayesMode mode);
 
-std::vector<ModemStep> SetupSteps(const AppConfig& config);
+// The set-up: speaker, the set-up line, the caller-ID command when there is one, the escape line;
+// the port closed at its end unless it is kept open to watch for calls.
+std::vector<ModemStep> SetupSteps(const AppConfig& config, std::string_view callerId = {},
+                                  bool keepOpen = false);
 std::vector<ModemStep> ForceHangupSteps(const AppConfig& config, HayesMode mode = HayesMode::Standard);
 std::vector<ModemStep> ExitResetSteps(const AppConfig& config, HayesMode mode = HayesMode::Standard);

@@ -16,9 +16,11 @@ struct AreaGroup {
 };
 
 // The state or province a region text belongs to.
+// A plain loop: GCC's sanitizers make string_view::find no constant expression.
 constexpr std::string_view AreaStateName(std::string_view region) {
-  const auto paren = region.find(" (");
-  return paren == std::string_view::npos ? region : region.substr(0, paren);
+  for (std::size_t i = 0; i + 1 < region.size(); ++i)
+    if (region[i] == ' ' && region[i + 1] == '(') return region.substr(0, i);
+  return region;
 }
 
 namespace area_table {

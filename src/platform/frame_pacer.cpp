@@ -248,6 +248,12 @@ bool FramePacer::TooSmall() {
   return TooSmallLocked();
 }
 
+int FramePacer::ImageRowOf(int row) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (row < 1 || row > kTermRows || (shownSpare_ != 0 && row > kTermMinRows)) return 0;
+  return shownSpare_ != 0 && row >= shownSpare_ ? row + 1 : row;
+}
+
 void FramePacer::Suspend() {
   std::lock_guard<std::mutex> lock(mu_);
   if (suspended_) return;

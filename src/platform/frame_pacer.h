@@ -47,6 +47,8 @@ class FramePacer {
   // next frame paints everything.
   void Repaint(int rows, int cols);
   bool TooSmall();
+  // The image row (1-based) that the terminal's row `row` shows, as last sent; 0 for none.
+  int ImageRowOf(int row);
 
   // Hands the terminal over: the waiting frame, then what leaves the screen as another program
   // expects it; nothing is sent until Resume. Close is the last hand-over.

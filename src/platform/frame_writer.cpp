@@ -134,6 +134,10 @@ void FrameWriter::Update(const Cell* image, CursorLook look, int cursorRow, int 
       cursorCol <= kTermCols) {
     MoveTo(cursorRow - 1, cursorCol - 1, true);
     SetCursorLook(look);
+  } else if (caps_.cursorHide.empty()) {
+    // A cursor that cannot be hidden waits in the top-left corner, not after the last change
+    // (the clock's digits).
+    MoveTo(0, 0, true);
   }
   out_ = nullptr;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // One key press as the program sees it: nothing, a code page 437 character, an extended key named
-// by its PC scan code (the function, cursor and editing keys), or a typed character beyond ASCII
-// by its Unicode code point, which only text fields take (through the code page 437 converter).
+// by its PC scan code (the function, cursor and editing keys, Alt+letter), or a typed character
+// beyond ASCII by its Unicode code point, which only text fields take (through the code page 437
+// converter). Two events arrive the same way: a paste (its text is fetched apart, and only text
+// fields and Find take it, never as command keys) and a mouse button or wheel on a cell.
 #include <cstdint>
+
+enum class MouseButton : std::uint8_t { Left, Middle, Right, WheelUp, WheelDown };
 
 class Key {
  public:
@@ -14,11 +18,23 @@ class Key {
   static constexpr Key Unicode(char32_t codePoint) {
     return Key(Kind::Unicode, static_cast<std::uint32_t>(codePoint));
   }
+  static constexpr Key Paste() { return Key(Kind::Paste, 0); }
+  // A press (or a wheel notch) on the cell at 1-based `row`, `col` of the 80x25 image.
+  static constexpr Key Mouse(MouseButton button, int row, int col) {
+    return Key(Kind::Mouse, static_cast<std::uint32_t>(button) |
+                                (static_cast<std::uint32_t>(row & 0xFF) << 8) |
+                                (static_cast<std::uint32_t>(col & 0xFF) << 16));
+  }
 
   constexpr bool IsNone() const { return kind_ == Kind::None; }
   constexpr bool IsChar() const { return kind_ == Kind::Character; }
   constexpr bool IsExtended() const { return kind_ == Kind::Extended; }
   constexpr bool IsUnicode() const { return kind_ == Kind::Unicode; }
+  constexpr bool IsPaste() const { return kind_ == Kind::Paste; }
+  constexpr bool IsMouse() const { return kind_ == Kind::Mouse; }
+  constexpr MouseButton Button() const { return static_cast<MouseButton>(code_ & 0xFF); }
+  constexpr int MouseRow() const { return IsMouse() ? static_cast<int>((code_ >> 8) & 0xFF) : 0; }
+  constexpr int MouseCol() const { return IsMouse() ? static_cast<int>((code_ >> 16) & 0xFF) : 0; }
   // The character (IsChar) or the scan code (IsExtended); 0 for no key.
   constexpr char Character() const { return IsChar() ? static_cast<char>(code_) : '\0'; }
   constexpr int ScanCode() const { return IsExtended() ? static_cast<int>(code_) : 0; }
@@ -31,7 +47,7 @@ class Key {
   constexpr bool operator==(const Key&) const = default;
 
  private:
-  enum class Kind : std::uint8_t { None, Character, Extended, Unicode };
+  enum class Kind : std::uint8_t { None, Character, Extended, Unicode, Paste, Mouse };
   constexpr Key(Kind kind, std::uint32_t code) : kind_(kind), code_(code) {}
   Kind kind_ = Kind::None;
   std::uint32_t code_ = 0;

@@ -22,9 +22,43 @@ constexpr KeyCodeMapping kExtended[] = {
 
 constexpr std::uint32_t kEsc = 27;
 
+// Alt and a key of the PC keyboard: the key's characters, unshifted and shifted, and its code.
+struct AltKey {
+  char plain, shifted;
+  int scanCode;
+};
+constexpr AltKey kAltKeys[] = {
+    {'q', 'Q', 16},  {'w', 'W', 17},  {'e', 'E', 18},  {'r', 'R', 19},  {'t', 'T', 20},
+    {'y', 'Y', 21},  {'u', 'U', 22},  {'i', 'I', 23},  {'o', 'O', 24},  {'p', 'P', 25},
+    {'[', '{', 26},  {']', '}', 27},  {'a', 'A', 30},  {'s', 'S', 31},  {'d', 'D', 32},
+    {'f', 'F', 33},  {'g', 'G', 34},  {'h', 'H', 35},  {'j', 'J', 36},  {'k', 'K', 37},
+    {'l', 'L', 38},  {';', ':', 39},  {'\'', '"', 40}, {'`', '~', 41},  {'\\', '|', 43},
+    {'z', 'Z', 44},  {'x', 'X', 45},  {'c', 'C', 46},  {'v', 'V', 47},  {'b', 'B', 48},
+    {'n', 'N', 49},  {'m', 'M', 50},  {',', '<', 51},  {'.', '>', 52},  {'/', '?', 53},
+    {'1', '!', 120}, {'2', '@', 121}, {'3', '#', 122}, {'4', '$', 123}, {'5', '%', 124},
+    {'6', '^', 125}, {'7', '&', 126}, {'8', '*', 127}, {'9', '(', 128}, {'0', ')', 129},
+    {'-', '_', 130}, {'=', '+', 131},
+    {'\r', '\n', 28}, {'\b', '\x7f', 14}, {'\t', '\t', 165},  // Enter, Backspace, Tab
+};
+
 }  // namespace
 
+int AltScanCode(std::uint32_t c) {
+  for (const AltKey& k : kAltKeys)
+    if (c == static_cast<unsigned char>(k.plain) || c == static_cast<unsigned char>(k.shifted))
+      return k.scanCode;
+  return 0;
+}
+
 Key DecodeTerminalKey(TermInput in) {
+  if (in.event == TermInput::Event::Paste) return Key::Paste();
+  if (in.event == TermInput::Event::Mouse) {
+    const auto button = static_cast<MouseButton>(in.value & 0xFF);
+    const int row = static_cast<int>((in.value >> 8) & 0xFF);
+    const int col = static_cast<int>((in.value >> 16) & 0xFF);
+    if (row < 1 || row > 25 || col < 1 || col > 80 || button > MouseButton::WheelDown) return {};
+    return Key::Mouse(button, row, col);
+  }
   if (in.isKeyCode) {
     const int code = static_cast<int>(in.value);
     if (code >= KEY_F(1) && code <= KEY_F(10)) return Extended(59 + code - KEY_F(1));
@@ -60,23 +94,27 @@ Key DecodeTerminalKey(TermInput in) {
 EscapeSequence DecodeEscapeSequence(const std::vector<TermInput>& following) {
   if (following.empty()) return {};
   const TermInput& first = following[0];
+  if (first.event != TermInput::Event::None) return {};  // Esc, then a paste or a click
   if (first.isKeyCode) return {1, {}};  // Alt with a key the terminal did recognise
   if (first.value == kEsc) return {};   // Esc pressed twice
   auto charAt = [&](std::size_t i) -> std::uint32_t {
-    return i < following.size() && !following[i].isKeyCode ? following[i].value : 0;
+    const bool plain = i < following.size() && !following[i].isKeyCode &&
+                       following[i].event == TermInput::Event::None;
+    return plain ? following[i].value : 0;
   };
   if (first.value == 'O') {  // SS3: cursor keys in application mode, F1-F4
     const std::uint32_t c = charAt(1);
-    if (c == 0) return {};  // Esc, then the letter O
+    if (c == 0) return {1, Extended(AltScanCode('O'))};  // nothing follows: Alt+O
     static constexpr const char* kSs3 = "ABCDHFPQRS";
     static constexpr int kSs3Codes[] = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
     for (int i = 0; kSs3[i] != '\0'; ++i)
       if (c == static_cast<std::uint32_t>(kSs3[i])) return {2, Extended(kSs3Codes[i])};
     return {2, {}};
   }
-  // The program has no Alt keys: Esc with a character right behind it (a paste, a script, a fast
-  // typist) is Esc and then that character.
-  if (first.value != '[') return {};
+  if (first.value != '[') {
+    const int alt = AltScanCode(first.value);
+    return {1, alt != 0 ? Extended(alt) : Key()};
+  }
   // The Linux console's F1-F5: ESC [ [ A..E.
   if (charAt(1) == '[') {
     const std::uint32_t c = charAt(2);

@@ -136,8 +136,9 @@ bool LooksLikePlainNumber(std::string_view text) {
   return i == n;
 }
 
-// libphonenumber's reading of the text in E.164; `validOnly`: only a number valid for its country.
-std::optional<E164Number> Read(std::string_view text, const std::string& region, bool validOnly) {
+// libphonenumber's reading of the text in E.164; `validOnly`: only a number valid for its country
+// (DOLVANE_READ_POSSIBLE: of a possible length for it).
+std::optional<E164Number> Read(std::string_view text, const std::string& region, int validOnly) {
   if (text.size() > kMaxNumberText || region.size() > kMaxRegion) return std::nullopt;
   const DolvanePhoneModule* calls = Module().calls;
   if (calls == nullptr) return std::nullopt;
@@ -145,7 +146,7 @@ std::optional<E164Number> Read(std::string_view text, const std::string& region,
   // no extension it finds in one is longer.
   char e164[32];
   char extension[256];
-  if (calls->read_number(text.data(), text.size(), region.data(), region.size(), validOnly ? 1 : 0, e164,
+  if (calls->read_number(text.data(), text.size(), region.data(), region.size(), validOnly, e164,
                          sizeof e164, extension, sizeof extension) == 0)
     return std::nullopt;
   return E164Number{e164, extension};
@@ -178,7 +179,17 @@ const std::string& RegionChoice::Get() const {
 
 std::optional<E164Number> ReadAsE164(std::string_view text, const std::string& region) {
   if (!LooksLikePlainNumber(text)) return std::nullopt;
-  return Read(text, region, true);
+  return Read(text, region, 1);
+}
+
+std::optional<E164Number> ReadAsPossibleE164(std::string_view text, const std::string& region) {
+  if (!LooksLikePlainNumber(text)) return std::nullopt;
+  return Read(text, region, DOLVANE_READ_POSSIBLE);
+}
+
+int CountryCodeOf(const std::string& region) {
+  const DolvanePhoneModule* calls = Module().calls;
+  return calls == nullptr ? 0 : calls->country_code_for_region(region.data(), region.size());
 }
 
 std::string TelUri(const E164Number& number) {
@@ -206,7 +217,7 @@ std::optional<E164Number> ReadTelUri(std::string_view uri) {
   }
   if (rest.empty() || rest[0] != '+') return std::nullopt;  // a local number needs its context
   if (extension.size() > kMaxNumberText) return std::nullopt;
-  std::optional<E164Number> number = Read(rest, "ZZ", false);
+  std::optional<E164Number> number = Read(rest, "ZZ", 0);
   if (number && !extension.empty()) number->extension = extension;
   return number;
 }

@@ -38,6 +38,13 @@ struct E164Number {
 // with pauses, star codes, a leading X, letters or incomplete numbers.
 std::optional<E164Number> ReadAsE164(std::string_view text, const std::string& region);
 
+// The same for any number libphonenumber reads as one of a possible length for its country, valid
+// or not ("555-867-5309" is +15558675309; "911" is no such number).
+std::optional<E164Number> ReadAsPossibleE164(std::string_view text, const std::string& region);
+
+// The country calling code of a region ("US": 1, "DE": 49); 0 when it is not known.
+int CountryCodeOf(const std::string& region);
+
 // "tel:+12125550100" or "tel:+12125550100;ext=12".
 std::string TelUri(const E164Number& number);
 // The number of a tel: URI ("tel:+1-212-555-0100;ext=12"), when it is a global one.

@@ -15,7 +15,11 @@ class SerialPort {
   virtual void Close() = 0;           // drops DTR: the hang-up; closing a closed port does nothing
   virtual bool IsOpen() const = 0;
   virtual int WaitFd() const { return -1; }  // readable when a character arrives, -1 if none
+  // The device hung up or went away while open (a pty closed, a USB modem pulled).
+  virtual bool LineDown() const { return false; }
   // Why the last Open or Write failed, for the user: the device and the reason (the process that
   // holds the port, the system's error); empty when it has not failed since the last Open.
   virtual std::string Failure() const { return {}; }
+  // The last Open failed because another program holds the device (its lock, its flock).
+  virtual bool HeldByAnother() const { return false; }
 };

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key.h"
 
@@ -59,6 +60,17 @@ class Terminal {
   virtual Key ReadKey(int timeoutMs, std::span<WatchedFd> watched = {}) = 0;
 
   virtual void Bell() = 0;
+
+  // A pause of `ms` with what is shown sent first, that an Esc typed meanwhile ends early; the Esc
+  // is used up, the other keys typed meanwhile stay for the next reads. True when an Esc ended it.
+  virtual bool PauseUntilEsc(int ms) = 0;
+
+  // The text of the paste that ReadKey gave last as Key::Paste: the keys that type its first line
+  // (characters only; tabs as blanks; no line end, control key or function key).
+  virtual std::vector<Key> TakePaste() { return {}; }
+  // Mouse reports as keys (the wheel and presses on the image's cells) while on; off, a report
+  // that arrives anyway is read whole and dropped. Off at the start.
+  virtual void SetMouse(bool /*on*/) {}
 
   // Hands the terminal to another program (pager, shell) and takes it back, repainting.
   virtual void Suspend() = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +26,18 @@
 #include "platform/terminal_signals.h"
 #include "platform/terminfo_caps.h"
 #include "platform/shown_text.h"
+#include "platform/text_codec.h"
 
 namespace {
 
 // How long the rest of a key's sequence may take to arrive after its first bytes.
 constexpr int kEscapeDelayMs = 25;
+// A paste whose bytes stop this long without its end marker (a cut connection) ends as if closed.
+constexpr int kPasteStallMs = 500;
+// Mouse reports of button presses and the wheel (1000), in the form that has no limit on the
+// column (1006).
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
 bool HasCapability(const char* name) {
   char* s = tigetstr(name);
@@ -68,9 +76,38 @@ KeyReader::KeyTable TerminalKeys() {
       const int n = std::atoi(name + 2);
       if (n >= 1 && n <= 12) code = static_cast<std::uint32_t>(KEY_F(n));
     }
+    // ESC [ 1 ~ and ESC [ 4 ~ are Home and End on every terminal (a vt220 description calls
+    // them Find and Select), as ESC [ 7 ~ and ESC [ 8 ~ are where nothing else claims them.
+    if (sequence == "\x1b[1~") code = KEY_HOME;
+    if (sequence == "\x1b[4~") code = KEY_END;
+    if (code == 0 && sequence == "\x1b[7~") code = KEY_HOME;
+    if (code == 0 && sequence == "\x1b[8~") code = KEY_END;
     keys.emplace_back(sequence, code);
   }
   return keys;
+}
+
+// Bytes beyond ASCII as the locale's character set has them: UTF-8 and the other multibyte sets
+// through the C library, a single-byte set (ISO-8859-1, -15, KOI8-R ...) through the same iconv
+// conversion as imported files, and none at all under C/POSIX.
+KeyCharset LocaleCharset() {
+  KeyCharset charset;
+  const char* codeset = nl_langinfo(CODESET);
+  const std::string name = codeset != nullptr ? codeset : "";
+  if (name == "UTF-8" || MB_CUR_MAX > 1) return charset;
+  if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII") {
+    charset.kind = KeyCharset::Kind::Ascii;
+    return charset;
+  }
+  charset.kind = KeyCharset::Kind::SingleByte;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    std::string utf8;
+    if (!ConvertToUtf8(std::string(1, static_cast<char>(b)), name, utf8) || utf8.empty()) continue;
+    std::size_t at = 0;
+    const char32_t u = NextUtf8(utf8, at);
+    if (at == utf8.size() && u != 0xFFFD) charset.upper[static_cast<std::size_t>(b - 0x80)] = u;
+  }
+  return charset;
 }
 
 // The terminal on its terminfo description in raw mode. The screen goes out through a FramePacer;
@@ -102,8 +139,12 @@ class TerminfoTerminal final : public Terminal {
   void Resume() override;
   void WritePlain(std::string_view utf8, bool clear) override;
   bool Monochrome() const override { return mono_; }
+  std::vector<Key> TakePaste() override { return std::move(paste_); }
+  void SetMouse(bool on) override;
+  bool PauseUntilEsc(int ms) override;
 
  private:
+  void SetModes();     // what entering and leaving the program's modes send, for its mouse
   void RepaintAll();   // the terminal's contents are unknown
   void TakeSignals();  // a size change or a stop since the last look
   void Size(int& rows, int& cols) const;
@@ -112,6 +153,10 @@ class TerminfoTerminal final : public Terminal {
   std::optional<TermInput> FetchInput();  // queued input first, then what has arrived
   std::optional<TermInput> AfterEscapeDelay();
   Key Decode(TermInput in);
+  // The key as the program gets it: a mouse press on its image row, or nothing (the mouse off,
+  // outside the image); a paste with its text taken; nothing while the screen cannot be seen.
+  Key ForProgram(Key key);
+  std::vector<Key> PasteKeys();  // the reader's last paste as the keys that type it
   void LoseTerminal();
   // One wait on the keyboard (when `keyboard`) and the watched descriptors; marks those ready and
   // says whether the keyboard has something.
@@ -127,6 +172,16 @@ class TerminfoTerminal final : public Terminal {
   std::deque<TermInput> queued_;
   std::optional<FramePacer> pacer_;
   std::vector<pollfd> pollSet_;
+  termios saved_{}, raw_{};
+  std::string enter_, leave_;  // without the mouse
+  bool mouse_ = false;
+  std::vector<Key> paste_;  // the text of the last Key::Paste given out
+  // Keys read during a pause that only an Esc ends, for the next reads.
+  struct Ahead {
+    Key key;
+    std::vector<Key> paste;
+  };
+  std::deque<Ahead> ahead_;
 };
 
 TerminfoTerminal::~TerminfoTerminal() {
@@ -176,9 +231,14 @@ bool TerminfoTerminal::Open(std::string& error) {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  SetTerminalModes(saved, raw, Capability("smcup") + Capability("enacs") + Capability("smkx"),
-                   Capability("sgr0") + Capability("op") + Capability("rmkx") +
-                       Capability("cnorm") + Capability("rmcup"));
+  saved_ = saved;
+  raw_ = raw;
+  // Bracketed paste where the description says the terminal has it: a paste then comes marked, so
+  // that it is never taken for typed command keys.
+  enter_ = Capability("smcup") + Capability("enacs") + Capability("smkx") + Capability("BE");
+  leave_ = Capability("BD") + Capability("sgr0") + Capability("op") + Capability("rmkx") +
+           Capability("cnorm") + Capability("rmcup");
+  SetModes();
 
   const char* noColor = std::getenv("NO_COLOR");
   const char* codeset = nl_langinfo(CODESET);
@@ -189,7 +249,7 @@ bool TerminfoTerminal::Open(std::string& error) {
                              !colourAsked_ && noColor != nullptr && *noColor != '\0'),
                  bellBytes, STDOUT_FILENO);
   mono_ = pacer_->Monochrome();
-  reader_ = KeyReader(TerminalKeys());
+  reader_ = KeyReader(TerminalKeys(), LocaleCharset());
 
   InstallTerminalHandlers();
   EnterProgramModes();
@@ -199,6 +259,32 @@ bool TerminfoTerminal::Open(std::string& error) {
   pacer_->SetSize(rows, cols);
   pacer_->StartWatch();
   return true;
+}
+
+void TerminfoTerminal::SetModes() {
+  SetTerminalModes(saved_, raw_, enter_ + (mouse_ ? kMouseOn : ""),
+                   (mouse_ ? kMouseOff : "") + leave_);
+}
+
+void TerminfoTerminal::SetMouse(bool on) {
+  if (on == mouse_) return;
+  mouse_ = on;
+  SetModes();
+  if (open_ && !suspended_) WriteFully(STDOUT_FILENO, on ? kMouseOn : kMouseOff);
+}
+
+std::vector<Key> TerminfoTerminal::PasteKeys() {
+  std::vector<Key> typed;
+  for (const char32_t c : reader_.TakePaste()) {
+    if (c == '\t') {
+      typed.push_back(Key::Char(' '));
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) continue;  // never an editing or control key
+    const Key key = DecodeTerminalKey(TermInput{false, static_cast<std::uint32_t>(c)});
+    if (key.IsChar() || key.IsUnicode()) typed.push_back(key);
+  }
+  return typed;
 }
 
 void TerminfoTerminal::Size(int& rows, int& cols) const {
@@ -259,7 +345,7 @@ bool TerminfoTerminal::ReadAvailable() {
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) LoseTerminal();
     return false;
   }
-  char buf[1024];
+  char buf[4096];
   const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
     reader_.Feed(buf, static_cast<std::size_t>(n));
@@ -286,14 +372,15 @@ std::optional<TermInput> TerminfoTerminal::AfterEscapeDelay() {
   // The start of a key: its rest comes within the escape delay, or it was meant as it is.
   while (reader_.Incomplete()) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, kEscapeDelayMs) <= 0 || !ReadAvailable()) return reader_.Next(true);
+    const int wait = reader_.InPaste() ? kPasteStallMs : kEscapeDelayMs;
+    if (poll(&p, 1, wait) <= 0 || !ReadAvailable()) return reader_.Next(true);
     if (std::optional<TermInput> in = reader_.Next()) return in;
   }
   return std::nullopt;
 }
 
 Key TerminfoTerminal::Decode(TermInput in) {
-  if (in.isKeyCode || in.value != 27) return DecodeTerminalKey(in);
+  if (in.isKeyCode || in.event != TermInput::Event::None || in.value != 27) return DecodeTerminalKey(in);
   // An Escape with more input right behind it starts a sequence the terminal description did
   // not name: decoded when it is a common cursor or function key, else dropped whole.
   std::vector<TermInput> following;
@@ -301,6 +388,7 @@ Key TerminfoTerminal::Decode(TermInput in) {
     std::optional<TermInput> next = FetchInput();
     if (!next) break;
     following.push_back(*next);
+    if (next->event != TermInput::Event::None) break;  // a paste's text is held until it is read
   }
   const EscapeSequence seq = DecodeEscapeSequence(following);
   for (std::size_t i = following.size(); i > seq.length; --i) queued_.push_front(following[i - 1]);
@@ -334,6 +422,12 @@ Key TerminfoTerminal::ReadKey(int timeoutMs, std::span<WatchedFd> watched) {
     return {};
   }
   TakeSignals();
+  if (!ahead_.empty()) {
+    const Key key = ahead_.front().key;
+    if (key.IsPaste()) paste_ = std::move(ahead_.front().paste);
+    ahead_.pop_front();
+    return key;
+  }
   std::optional<TermInput> in = FetchInput();
   if (in) {
     pacer_->KeepHolding();
@@ -351,7 +445,16 @@ Key TerminfoTerminal::ReadKey(int timeoutMs, std::span<WatchedFd> watched) {
       if (!in) return {};
     }
   }
-  const Key key = Decode(*in);
+  return ForProgram(Decode(*in));
+}
+
+Key TerminfoTerminal::ForProgram(Key key) {
+  if (key.IsMouse()) {
+    // Only on the image's cells, and only while the mouse is on.
+    const int row = pacer_->ImageRowOf(key.MouseRow());
+    key = mouse_ && row != 0 ? Key::Mouse(key.Button(), row, key.MouseCol()) : Key();
+  }
+  if (key.IsPaste()) paste_ = PasteKeys();
   if (pacer_->TooSmall()) {
     // The screen cannot be seen: no key may act on it, but the user can still leave.
     if (key == keys::Esc || key == Key::Char('q') || key == Key::Char('Q') || key == Key::Char('\x03'))
@@ -359,6 +462,33 @@ Key TerminfoTerminal::ReadKey(int timeoutMs, std::span<WatchedFd> watched) {
     return {};
   }
   return key;
+}
+
+bool TerminfoTerminal::PauseUntilEsc(int ms) {
+  if (suspended_ || lost_ || !open_) {
+    poll(nullptr, 0, ms);
+    return false;
+  }
+  Flush();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    TakeSignals();
+    // What has been typed: an Esc ends the pause, the rest waits for the program's next reads.
+    for (;;) {
+      std::optional<TermInput> in = FetchInput();
+      if (!in && reader_.Incomplete()) in = AfterEscapeDelay();
+      if (!in) break;
+      const Key key = ForProgram(Decode(*in));
+      if (key == keys::Esc) return true;
+      if (!key.IsNone()) ahead_.push_back({key, key.IsPaste() ? std::move(paste_) : std::vector<Key>{}});
+    }
+    Flush();  // a bell, a repaint after a size change
+    if (TerminateSignalled() || lost_) return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left.count()));
+  }
 }
 
 }  // namespace

@@ -196,12 +196,16 @@ bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
   Close();
   device_ = path;
   failure_.clear();
+  heldByAnother_ = false;
   const speed_t baud = BaudFor(speed);
   if (baud == B0) return Fail(std::to_string(speed) + " bps is not a speed a serial port has");
 
   // Non-blocking so that the open does not wait for carrier.
   const int fd = OpenRetrying(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Fail(SystemError(errno));
+  if (fd < 0) {
+    heldByAnother_ = errno == EBUSY;  // TIOCEXCL: another program has it open exclusively
+    return Fail(SystemError(errno));
+  }
   if (IsOwnTerminal(fd)) {
     ::close(fd);
     return Fail("the terminal this program runs on, which is not used as a modem");
@@ -222,6 +226,7 @@ bool TermiosSerialPort::OpenDevice(const std::string& path, long speed) {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
+    heldByAnother_ = errno == EWOULDBLOCK;
     return fail(errno == EWOULDBLOCK ? "in use by another program, which holds the device locked"
                                      : "cannot lock the device (" + SystemError(errno) + ")");
   }
@@ -271,6 +276,7 @@ bool TermiosSerialPort::TakeLockFile(const std::string& lockName) {
   // Without a lock file of our own (no writable lock directory, a full disk) a live lock of
   // another program is still honoured; the device locks guard the rest.
   auto heldByOther = [&](long holder) {
+    heldByAnother_ = true;
     const std::string name = ProcessName(holder);
     return Fail("in use by process " + std::to_string(holder) + (name.empty() ? "" : " (" + name + ")") +
                 ", which holds the lock " + lockPath);

@@ -40,6 +40,7 @@ class TermiosSerialPort : public SerialPort {
   void Close() override;
   bool IsOpen() const override;
   int WaitFd() const override;
+  bool LineDown() const override { return fd_ >= 0 && lineDown_; }
 
   // The device COMn maps to ("" for a port outside 1-4).
   static std::string DevicePath(int port);
@@ -49,6 +50,7 @@ class TermiosSerialPort : public SerialPort {
   // and LockName's; one name when they agree.
   static std::vector<std::string> LockNames(const std::string& devicePath);
   std::string Failure() const override { return failure_; }
+  bool HeldByAnother() const override { return heldByAnother_; }
 
  private:
   bool TakeLockFiles(const std::string& devicePath);
@@ -64,4 +66,5 @@ class TermiosSerialPort : public SerialPort {
   std::vector<std::string> lockPaths_;  // our UUCP lock files
   std::string device_;     // the path being opened or open
   std::string failure_;
+  bool heldByAnother_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 enum class DialMode { DirectoryEntry, Keypad, KeypadWithPrefix };
 
@@ -19,6 +20,8 @@ struct DialState {
   bool callTimerShown = false;
   int nameColumn = 0;
   bool forceHangup = false;
+  // The port is open between calls and watched for incoming calls (no sequence is using it).
+  bool portWatched = false;
   // Why the modem's port failed last ("COM2: /dev/ttyS1: ..."); empty once it opens again.
   std::string portFailure;
 };
@@ -27,4 +30,10 @@ struct DialState {
 struct CallLogState {
   bool pending = false;
   bool newFile = false;
+  // The pending line's start and the log's size just after it: another program's line written
+  // behind it meanwhile (dlv13 --dial) makes the completion write the whole line again.
+  std::string pendingStart;
+  long long sizeAfterStart = -1;
+  // Whole lines (incoming calls) that came while a line was pending: written after it.
+  std::vector<std::string> queued;
 };

@@ -28,15 +28,25 @@ Key App::ReadKey() {
   if (keyWaitLimitMs >= 0 && keyWaitLimitMs < timeout) timeout = keyWaitLimitMs;
   waitSet_.assign(watched.begin(), watched.end());
   waitSet_.push_back({wakeFd});
-  const Key k = platform.terminal.ReadKey(timeout, waitSet_);
+  if (keyWaitWatch) {
+    if (wakeFd < 0) waitSet_.push_back({keyWaitWatch->WaitFd(*this)});
+    const int due = keyWaitWatch->DueInMs(*this);
+    if (due >= 0 && due < timeout) timeout = due;
+  }
+  Key k = platform.terminal.ReadKey(timeout, waitSet_);
   bool watchedInput = false;
   for (std::size_t i = 0; i < watched.size(); ++i) {
     watched[i].ready = waitSet_[i].ready;
     watchedInput = watchedInput || watched[i].ready;
   }
+  if (k.IsPaste()) pasted_ = platform.terminal.TakePaste();
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
   if (watchedInput && onWatchedInput) onWatchedInput();
+  if (keyWaitWatch) {
+    keyWaitWatch->Serve(*this);
+    if (!k.IsNone() && keyWaitWatch->TakeKey(*this, k)) return Key();
+  }
   if (k == keys::Ins) insertLock_ = !insertLock_;
   return k;
 }
@@ -80,6 +90,13 @@ void App::Delay(int milliseconds) {
   if (milliseconds <= 0) return;
   platform.terminal.Flush();  // what the pause is for has to be on the screen
   platform.clock.SleepMs(milliseconds);
+  if (TerminateSignalled()) throw TerminateRequested{};
+  Tick();
+}
+
+void App::PauseUntilEsc(int milliseconds) {
+  if (milliseconds <= 0) return;
+  platform.terminal.PauseUntilEsc(milliseconds);
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
 }

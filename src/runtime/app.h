@@ -55,6 +55,9 @@ struct RunOptions {
   // Where phonelis, confdat.dat, diallog.log and dolvane.conf are: --dir, DOLVANE_HOME or the
   // current directory, chosen once before the start. Nothing else follows it.
   std::string dataDir = ".";
+  // Where README.DOC may be, after the current folder and before the install data folder: beside
+  // the binary, the source folder of the build.
+  std::vector<std::string> helpFolders;
 };
 
 // What a pop-up's key loop leaves to the shared reader.
@@ -62,6 +65,23 @@ struct ModalKeys {
   HelpTopic helpTopic = {};             // F1 shows help at this topic; none: an ordinary key
   std::optional<DragLimits> drag = {};  // set: the extended keys not in `own` drag the pop-up
   std::span<const Key> own = {};   // extended keys the loop takes itself
+};
+
+class App;
+
+// Something the wait for a key watches besides the keyboard (the modem's port, the softphone's
+// connection), served in whatever loop is reading keys, with no wake-up of its own while idle.
+class KeyWaitWatch {
+ public:
+  virtual ~KeyWaitWatch() = default;
+  // The descriptor to wait on, -1 for none now; asked while no dial watches its own.
+  virtual int WaitFd(App& app) = 0;
+  // Milliseconds until it must be served even if nothing comes, -1 for never.
+  virtual int DueInMs(App& app) = 0;
+  // After every wait: takes in what came, puts up or takes down its pop-up. It never waits.
+  virtual void Serve(App& app) = 0;
+  // A key just read: true when it was the pop-up's own (the loop reading keys then gets none).
+  virtual bool TakeKey(App& app, Key key) = 0;
 };
 
 class App : public KeySource {
@@ -87,6 +107,7 @@ class App : public KeySource {
   Key ReadKey() override;
   bool& InsertLock() override { return insertLock_; }
   void Bell() override { platform.terminal.Bell(); }
+  std::span<const Key> Pasted() const override { return pasted_; }
   // The shared key reader: as ReadKey, and F10 takes the call timer off the clock line.
   Key PollKey();
   // F1 and the drag keys of a pop-up's loop; true when the key was served here.
@@ -101,6 +122,9 @@ class App : public KeySource {
 
   // Pauses through the clock (virtual in tests), with what the pause is for on the screen.
   void Delay(int milliseconds);
+  // A notice's pause: as Delay, but an Esc typed meanwhile ends it and is used up (it ends the
+  // notice, nothing else); the other keys typed meanwhile are read after it, in their order.
+  void PauseUntilEsc(int milliseconds);
   // Queues keys to be read before the keyboard (at most 15; the queue starts again).
   void StuffKeys(const std::vector<Key>& keys);
   void Redraw() { popups.Redraw(); }
@@ -122,6 +146,9 @@ class App : public KeySource {
   // the next second (the Dialing screen's hang-up is due sooner).
   int keyWaitLimitMs = -1;
 
+  // Watched during every wait for a key; set by the program once the modem or softphone is set up.
+  KeyWaitWatch* keyWaitWatch = nullptr;
+
   // Runs after F10 has taken the call timer off the clock line: the program completes the
   // call's log line there.
   std::function<void()> onCallTimerCleared;
@@ -138,6 +165,7 @@ class App : public KeySource {
  private:
   bool insertLock_ = false;
   std::deque<Key> stuffed_;
+  std::vector<Key> pasted_;
   std::vector<WatchedFd> waitSet_;  // watched, then wakeFd: what each wait looks at
   bool timerEnabled_ = false;
   std::string lastTickTime_;

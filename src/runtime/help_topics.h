@@ -1,21 +1,23 @@
 #pragma once
 // The help topics: each opens the pager at its section of README.DOC, whose heading starts with
-// the topic's text (code page 437; 179, the vertical bar, is U+2502 in the UTF-8 help file). A
+// the topic's text (code page 437, which the UTF-8 help file holds as UTF-8). A
 // feature names one of these; a topic that is not in kHelpTopics does not compile, and the tests
 // check README.DOC against the list.
 #include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "platform/cp437_literal.h"
+
 namespace help {
-inline constexpr std::string_view kDirectoryScreen = "\xB3Moving";
+inline constexpr std::string_view kDirectoryScreen = "│Moving"_cp437;
 inline constexpr std::string_view kFind = "F - Find";
 inline constexpr std::string_view kDelete = "Del -";
 inline constexpr std::string_view kQuickMemo = "Q - Quick";
 inline constexpr std::string_view kPrint = "P - Prin";
-inline constexpr std::string_view kDialer = "\xB3Using the";
+inline constexpr std::string_view kDialer = "│Using the"_cp437;
 inline constexpr std::string_view kManualDial = "M - Manual";
-inline constexpr std::string_view kSetupMenu = "\xB3" "Configuring";
+inline constexpr std::string_view kSetupMenu = "│Configuring"_cp437;
 inline constexpr std::string_view kCalendar = "Z - Zip";
 inline constexpr std::string_view kAreaCodes = "A - Area";
 inline constexpr std::string_view kTimeZones = "T - Time";

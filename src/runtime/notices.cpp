@@ -24,13 +24,22 @@ std::string TopicToUtf8(std::string_view topic) {
   return out;
 }
 
+// The current folder's, else DOLVANE_DATADIR's when it is set; else the first of the program's
+// own folders (beside its binary, its source folder) and the install data folder that has one.
 std::string FindHelpFile(App& app) {
+  Files& files = app.platform.files;
   for (const char* name : {"README.DOC", "readme.doc"})
-    if (app.platform.files.Exists(name)) return name;
-  std::string dir = app.platform.env("DOLVANE_DATADIR");
-  if (dir.empty()) dir = DOLVANE_DATADIR;
-  const std::string installed = dir + "/README.DOC";
-  return app.platform.files.Exists(installed) ? installed : "";
+    if (files.Exists(name)) return name;
+  std::vector<std::string> folders;
+  if (const std::string chosen = app.platform.env("DOLVANE_DATADIR"); !chosen.empty()) {
+    folders.push_back(chosen);
+  } else {
+    folders = app.options.helpFolders;
+    folders.emplace_back(DOLVANE_DATADIR);
+  }
+  for (const std::string& folder : folders)
+    if (files.Exists(folder + "/README.DOC")) return folder + "/README.DOC";
+  return "";
 }
 
 }  // namespace
@@ -89,7 +98,7 @@ void ShowNotice(App& app, std::string_view text) {
                    .textColor = kBrightWhite});
   app.win.WinPrint(kPopupWindow, text);
   app.Redraw();
-  app.Delay(3000);
+  app.PauseUntilEsc(3000);
   app.popups.CloseAll();
   throw BackToCommandLoop{};
 }

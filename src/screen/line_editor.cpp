@@ -83,23 +83,35 @@ LineEditResult EditLine(WindowLayer& win, KeySource& keys, std::string text,
     f.Place(position);
   };
 
+  // A character beyond ASCII goes in as its code page 437 byte or stand-in; one that cannot
+  // rings the bell rather than vanish.
+  auto typeUnicode = [&](Key key) {
+    const TypedText typed = TextOfKey(key);
+    bool refused = typed.refused;
+    for (const char ch : typed.bytes) {
+      if (!isAllowed(ch)) refused = true;
+      type(ch);
+    }
+    return refused;
+  };
+
   for (;;) {
     const Key key = keys.ReadKey();
-    if (key.IsNone()) continue;
+    if (key.IsNone() || key.IsMouse()) continue;
     if (key.IsChar() && options.exitChars.find(key.Character()) != std::string_view::npos) {
       exitKey = key;
       break;
     }
-    if (key.IsUnicode()) {
-      // A character beyond ASCII goes in as its code page 437 byte or stand-in; one that cannot,
-      // rings the bell rather than vanish.
-      const TypedText typed = TextOfKey(key);
-      bool refused = typed.refused;
-      for (const char ch : typed.bytes) {
-        if (!isAllowed(ch)) refused = true;
-        type(ch);
+    if (key.IsPaste()) {
+      // A paste types its first line's characters, and never ends the editing.
+      bool refused = false;
+      for (const Key k : keys.Pasted()) {
+        if (k.IsUnicode()) refused = typeUnicode(k) || refused;
+        else if (k.IsChar() && static_cast<unsigned char>(k.Character()) >= 32) type(k.Character());
       }
       if (refused) keys.Bell();
+    } else if (key.IsUnicode()) {
+      if (typeUnicode(key)) keys.Bell();
     } else if (key.IsExtended()) {
       if (std::find(options.exitKeys.begin(), options.exitKeys.end(), key) != options.exitKeys.end()) {
         exitKey = key;

@@ -16,6 +16,8 @@ class KeySource {
   virtual Key ReadKey() = 0;  // no key when none came within a short wait
   virtual bool& InsertLock() = 0;
   virtual void Bell() = 0;  // a typed character refused
+  // The keys that type the first line of the paste that the last Key::Paste brought.
+  virtual std::span<const Key> Pasted() const { return {}; }
 };
 
 // The 94 characters a user may type into text fields: printable ASCII but the double quote.

@@ -7,7 +7,7 @@
 void Popups::Open(const PopupSpec& shape) {
   const int w = shape.window;
   win_.WinSetTitle(w, "", kBlack, kBlack);
-  win_.WinSetShadow(w, "\xFF", kGray, kBlack);
+  win_.WinSetShadow(w, kShadowOverText, kGray, kBlack);
   if (shape.frameColor == 0) {
     win_.WinSetFrame(w, 0, kBlack, kBlack);
     win_.WinSetShadow(w, "", kGray, kBlack);
@@ -29,7 +29,7 @@ void Popups::Open(const PopupSpec& shape) {
 void Popups::Place(int window, int row, int column, int textColor) {
   win_.WinSetColor(window, textColor, kBlack);
   win_.WinMove(window, row, column);
-  win_.WinSetShadow(window, "\xFF", kGray, kBlack);
+  win_.WinSetShadow(window, kShadowOverText, kGray, kBlack);
 }
 
 void Popups::SlideIn(int window, int targetRow, int column) {

@@ -1,6 +1,8 @@
 #pragma once
 // The pop-up routines every feature uses over the directory screen.
 #include <functional>
+#include <span>
+#include <string_view>
 
 #include "screen/windows.h"
 
@@ -33,6 +35,9 @@ class Popups {
   // One step of the pop-up window for an arrow key's scan code, kept within the limits; any other
   // extended key leaves the place as it is (held to the limits) and redraws.
   void Drag(int scanCode, const DragLimits& limits);
+  // Text into the pop-up window at (row, column) of its buffer, in the window's colour.
+  void PrintAt(int row, int column, std::string_view text) { win_.WinPrintAt(kPopupWindow, row, column, text); }
+  void PrintAt(std::span<const PlacedText> texts) { win_.WinPrintAt(kPopupWindow, texts); }
   // Hides the three feature windows and redraws.
   void CloseAll();
 

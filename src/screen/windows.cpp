@@ -109,6 +109,7 @@ int WindowLayer::WinCreate(int bufRows, int bufCols, int top, int left, int bott
   win.scroll = true;
   win.control = true;
   stack_.push_back(slot);
+  RaiseOnTop();
   w = slot;
   return 0;
 }
@@ -149,6 +150,15 @@ void WindowLayer::WinToTop(int w) {
   if (w == 0 || !Get(w)) return;
   stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
   stack_.push_back(w);
+  RaiseOnTop();
+}
+
+void WindowLayer::RaiseOnTop() {
+  if (onTop_ <= 0 || stack_.empty() || stack_.back() == onTop_) return;
+  const auto it = std::find(stack_.begin(), stack_.end(), onTop_);
+  if (it == stack_.end()) return;
+  stack_.erase(it);
+  stack_.push_back(onTop_);
 }
 
 int WindowLayer::WinTopmost() const { return stack_.empty() ? 0 : stack_.back(); }
@@ -268,6 +278,13 @@ void WindowLayer::WinPrintAt(int w, int row, int col, std::string_view text) {
   WinPrint(w, text);
 }
 
+void WindowLayer::WinPrintAt(int w, std::span<const PlacedText> texts) {
+  for (const PlacedText& t : texts) {
+    if (t.color != kWindowColor) WinSetColor(w, t.color, kBlack);
+    WinPrintAt(w, t.row, t.column, t.text);
+  }
+}
+
 void WindowLayer::SetImage(int row, int col, Cell cell) {
   if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return;
   image_[static_cast<size_t>(row * cols_ + col)] = cell;
@@ -310,7 +327,7 @@ void WindowLayer::Compose() {
         if (r < 0 || c < 0 || r >= rows_ || c >= cols_) return;
         Cell& cell = image_[static_cast<size_t>(r * cols_ + c)];
         cell.attr = a;
-        if (w.shadowChar != 255) cell.ch = w.shadowChar;
+        if (w.shadowChar != static_cast<std::uint8_t>(kShadowOverText[0])) cell.ch = w.shadowChar;
       };
       const int shadowCol = right + 2;
       for (int r = top; r <= bottom + 1; ++r) shade(r, shadowCol);
@@ -346,7 +363,7 @@ void WindowLayer::WinRefresh() {
   const Window* top = Get(0);
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     const Window& w = windows_[static_cast<size_t>(*it)];
-    if (w.used && !w.hidden) {
+    if (w.used && !w.hidden && *it != onTop_) {
       top = &w;
       break;
     }

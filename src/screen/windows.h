@@ -3,6 +3,7 @@
 // WinRefresh composes the visible windows and hands the image to the terminal.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,20 @@ enum WindowId : int {
   kHintWindow = 2,       // a second pop-up beside it (the entry form's hint)
   kFieldWindow = 3,      // the one-line window in which a text field is edited
   kPromptWindow = 4,     // the title screen's letter prompt
+  kCallWindow = 5,       // the incoming call: over every other, never taking the cursor
 };
+
+// A fixed text at its place in a window (row and column 1-based), in its colour on black, or in
+// the window's colour as it is set: the legends and labels that the pop-ups print from tables.
+inline constexpr int kWindowColor = -1;
+struct PlacedText {
+  int row = 1, column = 1;
+  std::string_view text;
+  int color = kWindowColor;
+};
+
+// A shadow that keeps the text it falls on and only dims it.
+inline constexpr std::string_view kShadowOverText = "\xFF";
 
 // The attribute byte of a colour pair; a foreground of 16-31 blinks.
 std::uint8_t MakeAttr(int fg, int bg);
@@ -40,10 +54,15 @@ class WindowLayer {
   void WinHide(int w);
   void WinShow(int w);
   void WinToTop(int w);
+  // Keeps a window above every other (a later WinToTop goes under it); its cursor is never the
+  // screen's, so a field being edited below keeps the cursor. -1: none.
+  void WinKeepOnTop(int w) { onTop_ = w; }
   int WinTopmost() const;
   void WinSetColor(int w, int fg, int bg);
   void WinSetFrame(int w, int style, int fg, int bg);
   void WinSetTitle(int w, std::string_view text, int fg, int bg);
+  // The shadow of a framed window: its character (kShadowOverText: the text under it stays, in
+  // the shadow's colours), none for an empty text.
   void WinSetShadow(int w, std::string_view text, int fg, int bg);
   void WinSetScroll(int w, bool on);
   void WinLocate(int w, int row, int col);
@@ -52,6 +71,7 @@ class WindowLayer {
   void WinPrint(int w, std::string_view text);
   void WinPrintLine(int w, std::string_view text);
   void WinPrintAt(int w, int row, int col, std::string_view text);
+  void WinPrintAt(int w, std::span<const PlacedText> texts);
   void WinRefresh();
   void WinSetMono(bool on);
   void WinSetSnow(bool on) { snow_ = on; }
@@ -115,5 +135,7 @@ class WindowLayer {
   int cellHeight_ = 16;
   std::array<Window, kMaxWindows> windows_{};
   std::vector<int> stack_;
+  int onTop_ = -1;
+  void RaiseOnTop();
   std::vector<Cell> image_;
 };

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Watches a baresip instance through its ctrl_tcp socket and logs its call events.
 
-    baresip_observer.py PORT LOG [SECONDS]
+    baresip_observer.py PORT LOG [SECONDS [DIAL-TARGET]]
 
-Each event is written as one line "TIME TYPE DIRECTION PARAM". Standard library only; ends by
-itself after SECONDS (default 120) or when baresip closes the connection.
+Each event is written as one line "TIME TYPE DIRECTION PARAM". With DIAL-TARGET it first asks
+baresip to dial it (through the same connection: baresip gives its events to its newest control
+client only). Standard library only; ends by itself after SECONDS (default 120) or when baresip
+closes the connection.
 """
 import json
 import socket
@@ -20,6 +22,9 @@ def main():
     buf = b""
     with open(log_path, "a", buffering=1) as log:
         log.write("%.3f CONNECTED\n" % time.time())
+        if len(sys.argv) > 4:
+            p = json.dumps({"command": "dial", "params": sys.argv[4], "token": "observer"})
+            sock.sendall(("%d:%s," % (len(p), p)).encode())
         while time.time() < end:
             try:
                 data = sock.recv(4096)

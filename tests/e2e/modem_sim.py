@@ -12,7 +12,8 @@ its wall-clock time, one per line:
     1734890000.300000 UP         the program opened the line again
     1734890000.300000 READY /dev/pts/7
 
-SIGTERM or SIGINT ends it; SIGUSR1 toggles silent mode. Standard library only.
+SIGTERM or SIGINT ends it; SIGUSR1 toggles silent mode; SIGUSR2 sends the bytes of the --ring file
+(a caller-ID block, say) as the modem would print them. Standard library only.
 
 "modem_sim.py sessions LOG" prints what the program sent in each opening of the line that carried
 anything, one Python bytes literal per line, for test scripts to compare.
@@ -129,6 +130,7 @@ def main():
     ap.add_argument("--silent", action="store_true", help="neither echo nor answer")
     ap.add_argument("--hup-poll-ms", type=int, default=5,
                     help="how often a closed line is looked at for the program opening it")
+    ap.add_argument("--ring", help="file whose bytes SIGUSR2 sends (a ring and its caller ID)")
     ap.add_argument("--lifetime", type=float, default=900.0,
                     help="seconds after which the simulator ends by itself")
     args = ap.parse_args()
@@ -151,6 +153,8 @@ def main():
         modem.note("SILENT %d" % modem.silent)
 
     signal.signal(signal.SIGUSR1, toggle_silent)
+    rings = []
+    signal.signal(signal.SIGUSR2, lambda *_: rings.append(1))
 
     tmp = args.path_file + ".tmp"
     with open(tmp, "w") as f:
@@ -209,6 +213,10 @@ def main():
         if revents & select.POLLHUP and not hung_up:
             modem.note("HUP")
             hung_up = True
+        while rings and args.ring:
+            rings.pop()
+            with open(args.ring, "rb") as f:
+                modem.send(f.read())
         modem.send_due()
     modem.note("END")
     log.close()

@@ -19,6 +19,8 @@ trap cleanup EXIT
 cd "$work"
 
 printf '1\r\n%-21s%-30s%-38s\r\n' "Ann Smith" "555-0100" "dentist" > phonelis
+# The modem's sequences byte for byte: caller ID (its own test) off, the port closed between calls.
+echo "callerid = none" > dolvane.conf
 # The defaults, but a 30-second wait before the automatic hang-up and a speed of 2400.
 python3 - <<'PY'
 def num(v):

@@ -136,4 +136,19 @@ $name" ]] || e2e_fail "the hang-up command got: $(args_of "$before")"
 e2e_keys Escape
 [[ "$(e2e_wait_exit)" == "0" ]] || e2e_fail "dlv13 did not end with status 0"
 e2e_check_restored
-echo "command route checked: placeholders, quoting, failures, a hanging command, H"
+
+# dlv13 --dial through the command: a tel: link's number, the name from the directory entry.
+before=$(ls "$rec" | grep -c '\.args$')
+printf 'dial = %s record {tel} {name}\n' "$stub" >"$E2E_DATA/dolvane.conf"
+DOLVANE_REGION=US "$E2E_DLV" --dir "$E2E_DATA" --dial "tel:+1-212-555-0100" || e2e_fail "--dial through the command failed"
+[[ "$(args_of "$before")" == "record
+tel:+12125550100
+$name" ]] || e2e_fail "--dial's command got: $(args_of "$before")"
+tail -c 81 "$E2E_DATA/diallog.log" | grep -q "^$name   #(212) 555-0100" || e2e_fail "--dial's call not logged"
+set +e
+err="$(printf 'dial = /bin/sh -c "exit 4"\n' >"$E2E_DATA/dolvane.conf"; "$E2E_DLV" --dir "$E2E_DATA" --dial 555-0100 2>&1)"
+status=$?
+set -e
+[[ "$status" == 1 && "$err" == "dlv13: the call was not placed: Failed: exit status 4" ]] ||
+  e2e_fail "--dial of a failing command: status $status, '$err'"
+echo "command route checked: placeholders, quoting, failures, a hanging command, H, --dial"

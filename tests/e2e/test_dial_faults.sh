@@ -12,6 +12,7 @@ e2e_modem_sim --silent --hup-poll-ms 1
 sim_log="$E2E_MODEM_LOG"
 e2e_confdat 1 30 0
 e2e_phonelis "$E2E_DATA/phonelis" "Ann Smith" "555-0100" ""
+echo "callerid = none" >"$E2E_DATA/dolvane.conf"  # the port closed between calls, as checked below
 chmod 0777 "$E2E_DATA" "$E2E_WORK"
 chmod 0666 "$E2E_MODEM"
 as_user=()

@@ -99,6 +99,7 @@ PY
 # Right-aligned: the dial line becomes "ATDT5551212", short enough for echo and result to show.
 e2e_phonelis "$E2E_DATA/phonelis" "IAX Test Line" "$(printf '%30s' 5551212)" "iaxmodem"
 
+echo "callerid = none" >"$E2E_DATA/dolvane.conf"  # as before caller ID: the port closed between calls
 e2e_start "DOLVANE_COM2=$device" --
 e2e_past_title
 e2e_settle
@@ -145,7 +146,7 @@ s7="$(probe 'ATS7?')"
 # call attempt that dropping DTR alone leaves pending is gone: every dial is taken, none refused.
 start_iaxmodem
 for mode in voice gsm; do
-  echo "modem = $mode" >"$E2E_DATA/dolvane.conf"
+  printf 'modem = %s\ncallerid = none\n' "$mode" >"$E2E_DATA/dolvane.conf"
   e2e_start "DOLVANE_COM2=$device" "DOLVANE_REGION=US" --
   e2e_past_title
   e2e_settle

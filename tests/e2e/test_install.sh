@@ -21,6 +21,13 @@ installed="$prefix/bin/dlv13"
 [[ -x "$installed" ]] || e2e_fail "no $installed"
 [[ -f "$prefix/${datadir:-share}/dolvane/README.DOC" ]] || e2e_fail "README.DOC not under ${datadir:-share}/dolvane"
 [[ -f "$prefix/share/man/man1/dlv13.1" ]] || e2e_fail "no man page"
+desktop="$prefix/${datadir:-share}/applications/dlv13-dial.desktop"
+[[ -f "$desktop" ]] || e2e_fail "no desktop file for tel: links"
+if command -v desktop-file-validate >/dev/null; then
+  out="$(desktop-file-validate "$desktop" 2>&1)" || e2e_fail "desktop-file-validate: $out"
+  [[ -z "$out" ]] || e2e_fail "desktop-file-validate: $out"
+  grep -qx 'MimeType=x-scheme-handler/tel;' "$desktop" || e2e_fail "the desktop file does not take tel: links"
+fi
 
 # No program loads a library from the folder it is started in: a libtinfo.so.6 planted there, with
 # everything the program asks of the real one, would run its constructor. An empty entry in the

@@ -34,7 +34,7 @@ dial() {
   e2e_wait_gone "Now Dialing:" 10
 }
 
-echo "modem = voice" >"$E2E_DATA/dolvane.conf"
+printf "modem = voice\ncallerid = none\n" >"$E2E_DATA/dolvane.conf"
 e2e_start "DOLVANE_COM2=$E2E_MODEM" "DOLVANE_REGION=US" --
 e2e_past_title
 expect_last "b'ATM0\\r\\r\\x1b\\r'"
@@ -43,7 +43,7 @@ expect_last "b'ATDT9,(212) 555-0100;\\rATH\\r'"
 e2e_keys h
 expect_last "b'ATH\\r'"
 
-echo "modem = gsm" >"$E2E_DATA/dolvane.conf"
+printf "modem = gsm\ncallerid = none\n" >"$E2E_DATA/dolvane.conf"
 e2e_keys Enter
 e2e_wait_text "Ready to Dial:"
 e2e_on_screen "ATDT9," && e2e_fail "the GSM mode shows the prefix it does not send"

@@ -39,6 +39,8 @@ expect_sessions() {  # the byte strings of the line's openings so far, as Python
   done
 }
 
+# The sequences byte for byte: caller ID (its own test) off, the port closed between calls.
+echo "callerid = none" >"$E2E_DATA/dolvane.conf"
 e2e_start "DOLVANE_COM2=$device" --
 e2e_past_title
 # The set-up at start-up: speaker, set-up line, escape line, then the port is closed (hung up).

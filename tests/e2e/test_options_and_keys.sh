@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Options in their usual form beside the toggles (-h, --help, --version, --no-title, an unknown
-# --word), /C over NO_COLOR, and Esc followed at once by a letter read as Esc and then the letter.
+# --word), /C over NO_COLOR, and Esc followed at once by a letter read as Alt and the letter.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -54,18 +54,38 @@ e2e_on_screen "TO CONTINUE" && e2e_fail "the title screen came anyway"
 ((elapsed_ms < 3000)) || e2e_fail "the directory screen took $elapsed_ms ms with --no-title"
 e2e_wait_gone "Setting Up The Modem"
 
-# ---- Esc and a letter in one write: Esc closes the find, the letter opens the memo ----
+# ---- Esc and a letter in one write is Alt and the letter: one key that no command takes ----
+cursor() { e2e_tmux display -p -t e2e '#{cursor_flag} #{cursor_y} #{cursor_x}'; }
+e2e_type $'\x1bx'  # Alt+X: neither the exit nor the setup menu
+e2e_type $'\x1bf'  # Alt+F: no find
+e2e_type $'\x1bd'  # Alt+D: no shell
+sleep 0.3
+e2e_on_screen "Type The Letters To Search For" && e2e_fail "Alt+F opened the find"
+e2e_on_screen "Type EXIT" && e2e_fail "Alt+D opened a shell"
+[[ -e "$E2E_WORK/status" ]] && e2e_fail "Alt+X ended the program"
 e2e_type f
 e2e_wait_text "Type The Letters To Search For"
-e2e_type $'\x1bq'
+e2e_type $'\x1bs'  # Alt+S in the find: it stays, nothing is sorted
+sleep 0.3
+e2e_on_screen "Type The Letters To Search For" || e2e_fail "Alt+S closed the find"
+# Esc, a pause, then a letter: two keys. Esc closes the find, q opens the memo.
+e2e_type $'\x1b'
+sleep 0.2
+e2e_type q
 e2e_wait_text "F10-Print  Esc-Exit  Tab-Crsor  Ins-Off"
 e2e_on_screen "Type The Letters To Search For" && e2e_fail "the find stayed open"
-# ... and in the memo: Esc closes it, the e after it edits the entry (its name field opens).
-e2e_type $'\x1be'
-e2e_wait_gone "F10-Print"
+e2e_type $'\x1bq'  # Alt+Q in the memo is typed into it; the memo stays
 sleep 0.3
-[[ "$(e2e_tmux display -p -t e2e '#{cursor_flag} #{cursor_y} #{cursor_x}')" == "1 3 4" ]] ||
-  e2e_fail "E after Esc did not open the name field: $(e2e_tmux display -p -t e2e '#{cursor_flag} #{cursor_y} #{cursor_x}')"
+e2e_on_screen "F10-Print" || e2e_fail "Alt+Q closed the memo"
+e2e_keys Escape
+e2e_wait_gone "F10-Print"
+# In the entry form Alt+A leaves the field as it is, the cursor where it was.
+e2e_type e
+sleep 0.3
+[[ "$(cursor)" == "1 3 4" ]] || e2e_fail "E did not open the name field: $(cursor)"
+e2e_type $'\x1ba'
+sleep 0.3
+[[ "$(cursor)" == "1 3 4" ]] || e2e_fail "Alt+A moved on from the name field: $(cursor)"
 e2e_keys Escape Escape Escape
 sleep 0.3
 e2e_keys Escape
@@ -88,4 +108,4 @@ has_colours || e2e_fail "/C did not win over NO_COLOR"
 e2e_keys Escape
 [[ "$(e2e_wait_exit)" == 0 ]] || e2e_fail "the /C run did not end with status 0"
 e2e_check_restored
-echo "-h, --help, --version, --no-title, unknown options, /C over NO_COLOR and Esc with a letter all seen"
+echo "-h, --help, --version, --no-title, unknown options, /C over NO_COLOR and Alt with a letter all seen"

@@ -60,9 +60,12 @@ e2e_type x
 e2e_wait_gone "Now Dialing"
 e2e_keys F10
 sleep 0.5
-[[ ! -e "$by_name" && ! -e "$by_device" ]] || e2e_fail "the locks outlived the call"
+# Between calls the port stays open, watched for incoming calls, under the same locks.
+[[ "$(cat "$by_name" 2>/dev/null)" == "$mine" && "$(cat "$by_device" 2>/dev/null)" == "$mine" ]] ||
+  e2e_fail "the port is not held under both names between calls"
 e2e_keys Escape
 [[ "$(e2e_wait_exit)" == 0 ]] || e2e_fail "the first run did not end with status 0"
+[[ ! -e "$by_name" && ! -e "$by_device" ]] || e2e_fail "the locks outlived the program"
 
 # ---- another program holds the port under either name ----
 menu_row() {  # row 9 of the setup menu, from its column 2 (screen column 16) to the frame

@@ -115,6 +115,7 @@ done
 # ---- the exit from behind the message is the whole exit path: call log and modem reset ----
 e2e_modem_sim --no-echo
 e2e_confdat_com2 "$E2E_DATA/confdat.dat" 30  # calls logged, no pauses, a 30-second wait
+echo "callerid = none" >"$E2E_DATA/dolvane.conf"  # the exit's reset alone on the line, as checked below
 E2E_SIZE=80x24 e2e_start "DOLVANE_COM2=$E2E_MODEM" -- --no-title
 e2e_wait_gone "Setting Up The Modem"
 e2e_keys Enter

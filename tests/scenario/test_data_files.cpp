@@ -482,7 +482,7 @@ TEST(DataFiles, AnotherUsersFilesInASharedDirectoryAreRefused) {
     };
     s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
     if (c.said == nullptr) s.term.Press(keys::Down).Press(keys::Enter);
-    s.term.Press(keys::Esc);
+    s.term.Wait(100).Press(keys::Esc);  // once a notice is gone
     EXPECT_EQ(s.Run(""), 0);
     EXPECT_EQ(ReadFileBytes(c.name), c.bytes);
     for (const FakeSerial::Sent& w : s.serial.writes) EXPECT_EQ(w.bytes.find("AT&F&W0"), std::string::npos);
@@ -570,7 +570,8 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
     std::filesystem::create_symlink(c.target, "phonelis");
     NoticeWatch notices;
     notices.Attach(s);
-    s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
+    // Leaving the new entry's fields saves; the notice gone, Esc ends the program.
+    s.PassTitle().Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc).Wait(100).Press(keys::Esc);
     EXPECT_EQ(s.Run("/N"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink("phonelis"));
     EXPECT_EQ(std::filesystem::read_symlink("phonelis"), c.target);
@@ -642,7 +643,7 @@ TEST(DirectoryFile, EverySaveKeepsThePreviousFileAsPhonelisTilde) {
     s.files.failWrites = true;
   });
   s.term.Press(keys::Del).Type("Y");  // a save that fails leaves both files as they were
-  s.term.Press(keys::Esc);
+  s.term.Wait(100).Press(keys::Esc);  // once the notice is gone
   EXPECT_EQ(s.Run("/N"), 0);
   EXPECT_EQ(notices.shown, 1);
   EXPECT_EQ(ReadFileBytes("phonelis"), PhonelisBytes({Entry("Cy")}));
@@ -711,7 +712,7 @@ TEST(DirectoryFile, AChangedFileThatCannotBeKeptIsNotWrittenOver) {
   });
   s.term.Press(keys::Ins).Press(keys::Esc).Press(keys::Esc).Press(keys::Esc);
   s.term.Press(keys::Del).Type("Y");
-  s.term.Press(keys::Esc);
+  s.term.Wait(100).Press(keys::Esc);  // once the notice is gone
   EXPECT_EQ(s.Run("/N"), 0);
   EXPECT_EQ(notices.shown, 2);
   EXPECT_EQ(ReadFileBytes("phonelis"), theirs);

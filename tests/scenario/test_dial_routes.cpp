@@ -294,7 +294,7 @@ TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {
   for (const auto& c : cases) {
     Scenario s;
     s.Directory({kAnn});
-    WriteFileBytes("dolvane.conf", c.conf);
+    s.NoCallerId(c.conf);
     AppConfig cfg = WithWait(2);
     cfg.dialPrefix = "ATDT9,";  // a modem command: GSM has no use for it, the others send it
     UseConfig(s, cfg);
@@ -317,6 +317,7 @@ TEST(ModemModes, VoiceAndGsmDialLinesAndHangups) {
 TEST(DialTiming, TheHangupComesWhenItsWaitIsOver) {
   for (int wait : {0, 1, 3}) {
     Scenario s;
+    s.NoCallerId();
     s.Directory({kAnn});
     UseConfig(s, WithWait(wait));
     double dialedAt = 0;
@@ -448,7 +449,7 @@ TEST(BaresipRoute, TheCallsStatesAndTheHangupAtTheEnd) {
       .Wait(1500)
       .Then([&] {
         EXPECT_EQ(c->sent, Netstring(R"({"command":"hangup","params":"c1","token":"dolvane-hangup"})"));
-        EXPECT_TRUE(c->closed);
+        EXPECT_FALSE(c->closed);  // kept: the same connection watches for incoming calls
         EXPECT_TRUE(s.app->win.Hidden(1));
         EXPECT_TRUE(s.app->dial.callTimerShown);
       });
@@ -549,7 +550,7 @@ TEST(BaresipRoute, HSendsAHangupForTheCurrentCall) {
       .Then([&] {
         ASSERT_EQ(net.made.size(), 1u);
         EXPECT_EQ(net.made[0].sent, Netstring(R"({"command":"hangup","token":"dolvane-hangup"})"));
-        EXPECT_TRUE(net.made[0].closed);
+        EXPECT_FALSE(net.made[0].closed);  // the program's one connection, kept for incoming calls
         EXPECT_FALSE(told);
       });
   s.Run("");
@@ -567,6 +568,80 @@ TEST(CommandRoute, TheKeypadDialsAsManualDialWithoutThePrefix) {
   s.term.Then([&] { EXPECT_FALSE(s.term.Contains("ATDT9,")) << s.term.Dump(); }).Press(keys::Enter).Wait(1500).Then([&] {
     ASSERT_EQ(s.process.starts.size(), 1u);
     EXPECT_EQ(s.process.starts[0], (std::vector<std::string>{"call", "5550100", "Manual Dial"}));
+  });
+  s.Run("");
+  EXPECT_TRUE(s.term.ScriptEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Incoming(const std::string& type, const std::string& id, const std::string& peer,
+                     const std::string& name) {
+  const std::string json = R"({"event":true,"class":"call","type":")" + type +
+                           R"(","direction":"incoming","id":")" + id + R"(","peeruri":")" + peer +
+                           R"(","peerdisplayname":")" + name + R"(","param":""})";
+  return std::to_string(json.size()) + ":" + json + ",";
+}
+
+// One connection to the softphone from the start: it dials, and it brings the calls that come in.
+TEST(BaresipIncoming, ThePopupAnswersRejectsAndStaysOneInAFlood) {
+  Scenario s;
+  FakeNetwork net(s.clock);
+  net.openAtOnce = true;
+  s.Directory({Entry("Ann Smith", "(212) 555-0100", "met at the fair")});
+  s.env["DOLVANE_DIAL"] = "baresip://127.0.0.1:4444";
+  UseConfig(s, WithWait(4));
+  s.term.Then([&] { s.app->platform.network = &net; });
+  s.PassTitle().Wait(1100).Then([&] {
+    ASSERT_EQ(net.made.size(), 1u);  // kept from the start-up on
+    std::string flood;
+    for (int i = 0; i < 200; ++i)
+      flood += Incoming("CALL_INCOMING", i == 0 ? "in1" : "in" + std::to_string(i), "sip:2125550100@10.0.0.1:5060",
+                        i == 0 ? "Ann at home" : "Someone else");
+    net.made[0].incoming = flood;
+  });
+  s.term.Wait(1100).Then([&] {
+    EXPECT_TRUE(s.term.Contains("INCOMING CALL")) << s.term.Dump();
+    EXPECT_TRUE(s.term.Contains("Ann Smith"));
+    EXPECT_TRUE(s.term.Contains("F5 - Answer"));
+    EXPECT_FALSE(s.term.Contains("Someone else"));
+    net.made[0].sent.clear();
+  });
+  s.term.Ext(keys::kF5).Then([&] {
+    EXPECT_EQ(net.made[0].sent, Netstring(R"({"command":"accept","params":"in1","token":"dolvane-accept"})"));
+    EXPECT_FALSE(s.term.Contains("INCOMING CALL"));
+    EXPECT_TRUE(s.app->dial.callTimerShown);
+    EXPECT_TRUE(s.app->callLog.pending);
+  });
+  s.term.Wait(1100).Then([&] { EXPECT_EQ(s.term.Text(25, 2, 16), " Elapsed Time:  "); });
+  s.term.Ext(keys::kF10).Then([&] {
+    const std::string line = LogBody();
+    ASSERT_GE(line.size(), 81u);
+    EXPECT_EQ(line.substr(0, 42), "Ann Smith            in #2125550100       ");
+    // A second call, rejected with F6; the softphone's CALL_CLOSED for it changes nothing more.
+    net.made[0].incoming = Incoming("CALL_CLOSED", "in1", "sip:2125550100@10.0.0.1:5060", "") +
+                           Incoming("CALL_INCOMING", "in2", "sip:3125550177@10.0.0.1", "ACME");
+  });
+  s.term.Wait(1100).Then([&] {
+    EXPECT_TRUE(s.term.Contains("3125550177")) << s.term.Dump();
+    EXPECT_TRUE(s.term.Contains("ACME"));
+    net.made[0].sent.clear();
+  });
+  s.term.Ext(keys::kF6).Then([&] {
+    EXPECT_EQ(net.made[0].sent, Netstring(R"({"command":"hangup","params":"in2","token":"dolvane-reject"})"));
+    EXPECT_FALSE(s.term.Contains("INCOMING CALL"));
+    net.made[0].incoming = Incoming("CALL_INCOMING", "in3", "sip:anonymous@anonymous.invalid", "") ;
+  });
+  s.term.Wait(1100).Then([&] {
+    EXPECT_TRUE(s.term.Contains("Private")) << s.term.Dump();
+    net.made[0].incoming = Incoming("CALL_CLOSED", "in3", "sip:anonymous@anonymous.invalid", "");
+  });
+  s.term.Wait(1100).Then([&] {
+    EXPECT_FALSE(s.term.Contains("INCOMING CALL"));  // the caller gave up
+    const std::string log = LogBody();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
   });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());

@@ -17,6 +17,7 @@ const std::string kAnn = Entry("Ann Smith", "  555-1234", "friend");
 
 TEST(Dialer, ReadyScreenThenDialAndWatch) {
   Scenario s;
+  s.NoCallerId();
   s.Directory({Entry("Bob", "111"), kAnn});
   size_t setupWrites = 0;
   bool hangingUpShown = false;
@@ -240,6 +241,7 @@ TEST(Dialer, DialLineFromTheSettings) {
 TEST(Dialer, AutomaticHangupAfterTheWait) {
   for (int wait : {0, 3, 10}) {
     Scenario s;
+  s.NoCallerId();
     s.Directory({kAnn});
     AppConfig cfg;
     cfg.hangupWaitSeconds = wait;
@@ -263,6 +265,7 @@ TEST(Dialer, AutomaticHangupAfterTheWait) {
 
 TEST(Dialer, CallAcrossMidnight) {
   Scenario s;
+  s.NoCallerId();
   s.Directory({kAnn});
   AppConfig cfg;
   cfg.hangupWaitSeconds = 30;
@@ -291,6 +294,7 @@ TEST(Dialer, CallAcrossMidnight) {
 
 TEST(Dialer, ClockSetBackDuringTheDialIsNoDayGoneBy) {
   Scenario s;
+  s.NoCallerId();
   s.Directory({kAnn});
   s.PassTitle()
       .Then([&] { s.clock.Set("09:00:00", "01-15-1994"); })
@@ -442,6 +446,7 @@ TEST(Dialer, PortFailureStartsNoLogLine) {
 // closed before the disk-error notice appears.
 TEST(Dialer, DiskErrorAtTheLogLineHangsUpBeforeTheNotice) {
   Scenario s;
+  s.NoCallerId();
   s.Directory({kAnn});
   bool notice = false;
   s.clock.onSleep = [&](int ms) {

@@ -90,14 +90,19 @@ TEST(LettersBeyondAscii, TheKeypadDialsALetterByTheLetterItIsWrittenWith) {
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
 
-TEST(LettersBeyondAscii, TheSetupMenuTextsTakeThemToo) {
+TEST(LettersBeyondAscii, TheSetupMenusModemTextsRefuseThemWithTheBell) {
+  // The dial prefix and the modem set-up are modem commands: é or ß would reach the modem's dial
+  // line as code page bytes. The rest of what is typed goes in.
   Scenario s;
   s.Directory({Entry("Ann")});
-  s.PassTitle().Type("x").Type("d").TypeUtf8("9\u00F1").Press(keys::Enter).Type("s");
+  s.PassTitle().Type("x").Type("d").TypeUtf8("9\u00F1,").Press(keys::Enter);
+  s.term.Type("m").TypeUtf8("AT\u00DFX4").Press(keys::Enter).Type("s");
   s.Run("/N");
   EXPECT_TRUE(s.term.ScriptEmpty());
-  EXPECT_NE(ReadFileBytes("confdat.dat").find("9\xA4\r"), std::string::npos)
-      << "the dial prefix as code page 437";
+  EXPECT_EQ(s.term.bellCount, 2);
+  const std::string conf = ReadFileBytes("confdat.dat");
+  EXPECT_NE(conf.find("9,\r"), std::string::npos) << conf;
+  EXPECT_NE(conf.find("ATX4\r"), std::string::npos) << conf;
 }
 
 }  // namespace

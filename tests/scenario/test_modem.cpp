@@ -70,12 +70,13 @@ TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
     std::vector<int> pauses;
     long speed;
   } cases[] = {
-      {"defaults", "", 3, 10, 2, "", {"ATM1L3\r", "\r", "\x1b\r"}, {300, 450, 450, 300}, 300},
+      {"defaults", "", 3, 10, 2, "", {"ATM1L3\r", "\r", "AT+VCID=1\r", "\x1b\r"}, {300, 450, 450, 450, 300}, 300},
       {"silent, no pauses, COM3 at 2400", "/2400", 0, 0, 3, "ATX4&C1",
-       {"ATM0\r", "ATX4&C1\r", "\x1b\r"}, {}, 2400},
-      {"medium volume", "/9600", 2, 1, 1, "", {"ATM1L2\r", "\r", "\x1b\r"}, {30, 45, 45, 30}, 9600},
-      {"volume from a file past the range", "", 7, 10, 4, "", {"ATM1L7\r", "\r", "\x1b\r"},
-       {300, 450, 450, 300}, 300},
+       {"ATM0\r", "ATX4&C1\r", "AT+VCID=1\r", "\x1b\r"}, {}, 2400},
+      {"medium volume", "/9600", 2, 1, 1, "", {"ATM1L2\r", "\r", "AT+VCID=1\r", "\x1b\r"},
+       {30, 45, 45, 45, 30}, 9600},
+      {"volume from a file past the range", "", 7, 10, 4, "", {"ATM1L7\r", "\r", "AT+VCID=1\r", "\x1b\r"},
+       {300, 450, 450, 450, 300}, 300},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -97,7 +98,8 @@ TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
     s.PassTitle().Then([&] {
       EXPECT_EQ(Writes(s.serial), c.writes) << c.what;
       EXPECT_EQ(pauses, c.pauses) << c.what;
-      EXPECT_FALSE(s.serial.IsOpen()) << c.what;
+      EXPECT_TRUE(s.serial.IsOpen()) << c.what;  // kept open: watched for incoming calls
+      EXPECT_TRUE(s.app->dial.portWatched) << c.what;
       EXPECT_FALSE(s.term.Contains("Setting Up The Modem")) << c.what;
     });
     s.Run(c.commandLine);
@@ -111,6 +113,7 @@ TEST(ModemSetUp, AtStartUpSendsTheSetUpBehindTheNotice) {
 
 TEST(ModemSetUp, ForcedHangupSendsOnlyTheEscapeLine) {
   Scenario s;
+  s.NoCallerId();
   s.Directory({Entry("Ann", "555-1234")});
   PauseRecorder rec;
   rec.Attach(s);
@@ -270,6 +273,7 @@ TEST(ModemScreens, KeypadSetupMenuAndDialSurviveArbitraryInput) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Scenario s;
     s.Directory({Entry("Ann Smith", "555-1234")});
+    s.NoCallerId();
     WriteFileBytes("README.DOC", "help\n");
     s.PassTitle().Type("m");
     TypeArbitraryKeys(s, seed, 300, "\r\t\x1b");

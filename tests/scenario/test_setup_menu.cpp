@@ -222,6 +222,7 @@ TEST(SetupMenu, FieldFollowsTheDraggedMenu) {
 
 TEST(SetupMenu, UseSetsTheModemUpWithTheNewSettings) {
   Scenario s;
+  s.NoCallerId();
   s.Directory(NumberedEntries(3));
   size_t before = 0;
   s.PassTitle()
@@ -247,6 +248,7 @@ TEST(SetupMenu, UseSetsTheModemUpWithTheNewSettings) {
 TEST(SetupMenu, SaveSetsTheModemUpThenWritesTheFile) {
   for (const char* commandLine : {"", "/N"}) {
     Scenario s;
+  s.NoCallerId();
     s.Directory(NumberedEntries(3));
     size_t before = 0;
     bool savingShown = false;

@@ -78,6 +78,30 @@ FakeTerminal& FakeTerminal::TypeUtf8(const std::string& utf8) {
 
 FakeTerminal& FakeTerminal::Ext(int scanCode) { return Press(::Key::Extended(scanCode)); }
 
+FakeTerminal& FakeTerminal::Paste(const std::string& firstLine) {
+  std::vector<::Key> typed;
+  size_t pos = 0;
+  while (pos < firstLine.size()) {
+    const char32_t u = NextUtf8(firstLine, pos);
+    if (u == '\t') typed.push_back(::Key::Char(' '));
+    else if (u >= 0x20 && u < 0x7F) typed.push_back(::Key::Char(static_cast<char>(u)));
+    else if (u >= 0xA0) typed.push_back(::Key::Unicode(u));
+  }
+  pastes_.push_back(std::move(typed));
+  return Press(::Key::Paste());
+}
+
+bool FakeTerminal::PauseUntilEsc(int ms) {
+  ++flushCount;
+  showsAtFlush = showCount;
+  if (!script_.empty() && script_.front().kind == Step::KeyStep && script_.front().key == keys::Esc) {
+    script_.pop_front();
+    return true;
+  }
+  clock_.SleepMs(ms);
+  return false;
+}
+
 FakeTerminal& FakeTerminal::Wait(double ms) {
   script_.push_back({Step::WaitStep, {}, ms, {}});
   return *this;
@@ -107,6 +131,10 @@ FakeTerminal& FakeTerminal::Then(std::function<void()> fn) {
     if (s.kind == Step::KeyStep) {
       const ::Key k = s.key;
       script_.pop_front();
+      if (k.IsPaste() && !pastes_.empty()) {
+        pasted_ = std::move(pastes_.front());
+        pastes_.pop_front();
+      }
       return k;
     }
     if (s.kind == Step::InputStep) {

@@ -54,6 +54,9 @@ class FakeTerminal : public Terminal {
   // UTF-8 as a terminal delivers it: ASCII as characters, the rest as the characters they are.
   FakeTerminal& TypeUtf8(const std::string& utf8);
   FakeTerminal& Ext(int scanCode);             // an extended key
+  // A paste that the terminal marks as one (bracketed paste): Key::Paste, whose text is the keys
+  // that type `firstLine` (UTF-8) as the real terminal gives them.
+  FakeTerminal& Paste(const std::string& firstLine);
   FakeTerminal& Wait(double ms);               // no key for this long (virtual time)
   // The wait ends with input on the watched descriptor `fd` (no key), when it is watched.
   FakeTerminal& Input(int fd);
@@ -89,6 +92,12 @@ class FakeTerminal : public Terminal {
   }
   ::Key ReadKey(int timeoutMs, std::span<WatchedFd> watched) override;
   void Bell() override { ++bellCount; }
+  // An Esc that is the script's next step ends the pause at once and is used up; anything else
+  // waits for the whole pause, in virtual time, as a plain pause does.
+  bool PauseUntilEsc(int ms) override;
+  std::vector<::Key> TakePaste() override { return std::move(pasted_); }
+  void SetMouse(bool on) override { mouse = on; }
+  bool mouse = false;
   void Suspend() override { suspended = true; }
   void Resume() override { suspended = false; }
   void WritePlain(std::string_view utf8, bool clear) override;
@@ -103,6 +112,8 @@ class FakeTerminal : public Terminal {
   };
   FakeClock& clock_;
   std::deque<Step> script_;
+  std::deque<std::vector<::Key>> pastes_;  // the texts of the scripted pastes, in order
+  std::vector<::Key> pasted_;
   Cell image_[kTermRows][kTermCols]{};
   std::optional<Cell> overlay_[kTermRows][kTermCols]{};
 };
@@ -129,6 +140,8 @@ class FakeSerial : public SerialPort {
   long lastSpeed = 0;
   int lastPort = 0;
   int waitFd = -1;  // the descriptor offered while open, as a real port offers one to wait on
+  bool lineDown = false;  // the device is gone: nothing more comes
+  bool LineDown() const override { return open_ && lineDown; }
   std::string AllWritten() const;
 
   bool Open(int port, long speed) override;
@@ -137,7 +150,7 @@ class FakeSerial : public SerialPort {
   int ReadChar() override;
   void Close() override;
   bool IsOpen() const override { return open_; }
-  int WaitFd() const override { return open_ ? waitFd : -1; }
+  int WaitFd() const override { return open_ && !lineDown ? waitFd : -1; }
   std::string Failure() const override { return failure; }
 
  private:

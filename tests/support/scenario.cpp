@@ -91,6 +91,8 @@ void Scenario::Directory(const std::vector<std::string>& entries) {
   WriteFileBytes("phonelis", PhonelisBytes(entries));
 }
 
+void Scenario::NoCallerId(const std::string& more) { WriteFileBytes("dolvane.conf", "callerid = none\n" + more); }
+
 char Scenario::TitleLetter() const { return static_cast<char>(static_cast<int>(randomValue * 25) + 66); }
 
 FakeTerminal& Scenario::PassTitle() { return term.Type(std::string(1, TitleLetter())); }

@@ -67,6 +67,9 @@ class Scenario {
   void UseConfig(const AppConfig& config);
   // Writes phonelis with these entries before the run.
   void Directory(const std::vector<std::string>& entries);
+  // dolvane.conf with caller ID off (and `more` lines): the port closed between calls, as the
+  // tests of the modem's own sequences want it.
+  void NoCallerId(const std::string& more = "");
   // Scripts the title letter for randomValue ("B" for 0.0).
   FakeTerminal& PassTitle();
   // Runs the program with a command line until Esc ends it (returns its exit code) or the script

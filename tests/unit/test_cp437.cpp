@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/cp437_literal.h"
+#include "screen/text.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -178,4 +180,26 @@ TEST(ScreenText, EveryByteIsItsOwnCharacterBothWays) {
   EXPECT_EQ(ScreenText("\xDA\xC4\xBF"), "┌─┐");
   EXPECT_THROW(Cp437("€"), std::invalid_argument);  // no euro sign in the code page
   EXPECT_THROW(Cp437("\xE2\x95"), std::invalid_argument);  // a cut sequence
+}
+
+// Text written in the source as it shows: each character becomes the byte whose glyph it is (a
+// character the code page lacks does not compile), and a box row is drawn from four of them.
+TEST(Cp437, LiteralsAndBoxRowsAsTheyShow) {
+  static_assert("╔═╤╗"_cp437 == "\xC9\xCD\xD1\xBB");
+  static_assert("↑↓│Moving"_cp437 == "\x18\x19\xB3Moving");
+  static_assert("█▌▐▒π√"_cp437 == "\xDB\xDD\xDE\xB1\xE3\xFB");
+  static_assert(""_cp437.empty());
+  const std::string_view shown = "╟─┼╢ ⌂ ☺ é ñ ß £ ½";
+  EXPECT_EQ(Cp437ToUtf8("╟─┼╢ ⌂ ☺ é ñ ß £ ½"_cp437), shown);
+  const struct {
+    std::string_view shape;
+    std::initializer_list<int> spans;
+    const char* row;
+  } rows[] = {
+      {"╔═╤╗"_cp437, {3, 2, 1}, "╔═══╤══╤═╗"},
+      {"║ │║"_cp437, {0, 2}, "║│  ║"},
+      {"╚═╝"_cp437, {4}, "╚════╝"},
+      {"└─┘"_cp437, {}, "└┘"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(Cp437ToUtf8(BoxRow(r.shape, r.spans)), r.row) << r.row;
 }

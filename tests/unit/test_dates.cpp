@@ -148,7 +148,7 @@ TEST(MonthGrid, January1994Layout) {
   EXPECT_EQ(ScreenText(TextAt(image, 21, 48, 1)), "┴");
   EXPECT_EQ(ScreenText(TextAt(image, 11, 48, 1)), "┼");
 
-  const CalendarPage page = ReadCalendarPage(image);
+  const CalendarPage page = CalendarPageOf(LayOutMonth("01-15-1994", "01-15-1994"));
   EXPECT_EQ(page.title, "January, 1994");
   const std::vector<std::string> first(page.labels.begin(), page.labels.begin() + 7);
   const std::vector<std::string> last(page.labels.begin() + 35, page.labels.end());
@@ -217,14 +217,31 @@ TEST(MonthGrid, BadDateTextsStayInsideTheGrid) {
   EXPECT_EQ(Render("01-01-1994").size(), static_cast<size_t>(kMonthGridImageSize));
 }
 
-TEST(Calendar, TitleIsReadBackForEveryMonth) {
+TEST(Calendar, TitleForEveryMonth) {
   const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
                          "July",    "August",   "September", "October", "November", "December"};
   for (int year : {1910, 1994, 2026, 2099}) {
     for (int m = 1; m <= 12; ++m) {
       char date[16];
       std::snprintf(date, sizeof date, "%02d-01-%04d", m, year);
-      EXPECT_EQ(ReadCalendarPage(Render(date)).title, std::string(names[m - 1]) + ", " + std::to_string(year));
+      EXPECT_EQ(CalendarPageOf(LayOutMonth(date, "06-15-1950")).title,
+                std::string(names[m - 1]) + ", " + std::to_string(year));
+    }
+  }
+}
+
+// The calendar's labels and the month grid come from one layout: every label is the day the
+// grid draws in that cell, and only the month's own days are in its colours.
+TEST(Calendar, LabelsAreTheDaysTheGridDraws) {
+  for (const char* date : {"01-01-1994", "02-01-1998", "02-01-2000", "12-01-1999", "06-01-2026"}) {
+    const MonthLayout layout = LayOutMonth(date, "06-15-2026");
+    const CalendarPage page = CalendarPageOf(layout);
+    const std::vector<GridCell> cells = Cells(Render(date, "06-15-2026"));
+    for (size_t i = 0; i < 42; ++i) {
+      EXPECT_EQ(std::stoi(page.labels[i]), cells[i].day) << date << " cell " << i;
+      EXPECT_EQ(page.labels[i].size(), 2u);
+      EXPECT_EQ(layout.days[i].ofMonth, cells[i].attr != MakeAttr(5, 1)) << date << " cell " << i;
+      EXPECT_EQ(layout.days[i].isToday, cells[i].attr == MakeAttr(14, 1)) << date << " cell " << i;
     }
   }
 }

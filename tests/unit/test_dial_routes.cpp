@@ -5,6 +5,7 @@
 #include "modem/baresip_protocol.h"
 #include "modem/command_backend.h"
 #include "modem/command_words.h"
+#include "modem/dial_backend.h"
 #include "modem/dial_numbers.h"
 #include "modem/dial_settings.h"
 #include "modem/modem_port.h"
@@ -196,3 +197,31 @@ TEST(CommandReplies, StartAndFailureTexts) {
 }
 
 }  // namespace
+
+TEST(DialValues, GlobalFormsForEveryNumberOfAPossibleLength) {
+  setenv("DOLVANE_REGION", "US", 1);
+  const struct {
+    const char* number;
+    const char* e164;
+    const char* tel;
+  } cases[] = {
+      {"(212) 555-0100", "+12125550100", "tel:+12125550100"},
+      {"555-867-5309", "+15558675309", "tel:+15558675309"},  // no valid area code, still a number
+      {"212-555-0100 x12", "+12125550100", "tel:+12125550100;ext=12"},
+      {"+44 20 7946 0958", "+442079460958", "tel:+442079460958"},
+      {"911", "911", "tel:911;phone-context=+1"},
+      {"555-1212", "5551212", "tel:5551212;phone-context=+1"},  // a length possible only locally
+      {"*70#", "*70#", "tel:*70%23;phone-context=+1"},
+      {"9,555-0100", "9,5550100", "tel:95550100;phone-context=+1"},
+      {"+999", "+999", "tel:+999"},
+  };
+  for (const auto& c : cases) {
+    const DialValues v = ValuesForNumber(c.number, "Ann", true);
+    EXPECT_EQ(v.e164, c.e164) << c.number;
+    EXPECT_EQ(v.tel, c.tel) << c.number;
+  }
+  const DialValues local = ValuesForNumber("555-867-5309", "Ann", false);
+  EXPECT_EQ(local.digits, "5558675309");
+  EXPECT_TRUE(local.e164.empty() && local.tel.empty());  // nothing asked for them: no module
+  unsetenv("DOLVANE_REGION");
+}

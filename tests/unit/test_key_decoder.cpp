@@ -96,9 +96,19 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {{}, 0, ""},                          // Esc alone
       {chars("\x1b"), 0, ""},               // Esc twice: the first is a key
       {chars("\x1bx"), 0, ""},
-      {chars("x"), 0, ""},                  // Esc then x: the program has no Alt keys
-      {chars("qy"), 0, ""},                 // ... both letters stay for the next reads
-      {chars("\r"), 0, ""},                 // Esc then Enter
+      // Esc and a character in one read: Alt and that key, one extended key by the PC's code.
+      {chars("x"), 1, Ext(45)},             // Alt+X
+      {chars("qy"), 1, Ext(16)},            // Alt+Q; the y stays for the next read
+      {chars("A"), 1, Ext(30)},             // Alt+Shift+A is Alt+A
+      {chars("f"), 1, Ext(33)},
+      {chars("1"), 1, Ext(120)},            // Alt+1
+      {chars("="), 1, Ext(131)},
+      {chars("/"), 1, Ext(53)},
+      {chars("\r"), 1, Ext(28)},            // Alt+Enter
+      {chars("\x7f"), 1, Ext(14)},          // Alt+Backspace
+      {chars("\x01"), 1, ""},               // Ctrl+Alt+A: no such key, both dropped
+      {chars(" "), 1, ""},                  // Alt+Space: none either
+      {{Char(0xE9)}, 1, ""},                // Alt+e acute
       {chars("[B"), 2, Ext(80)},            // cursor keys in normal mode
       {chars("[A"), 2, Ext(72)},
       {chars("[D"), 2, Ext(75)},
@@ -115,7 +125,7 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {chars("OP"), 2, Ext(59)},            // F1 as SS3
       {chars("OS"), 2, Ext(62)},
       {chars("Oz"), 2, ""},
-      {chars("O"), 0, ""},                  // Esc then O: no sequence follows
+      {chars("O"), 1, Ext(24)},             // nothing after the O: Alt+O
       {chars("[[A"), 3, Ext(59)},           // the Linux console's F1
       {chars("[[E"), 3, Ext(63)},
       {chars("[1;5A"), 5, ""},              // Ctrl+Up: not Up
@@ -127,6 +137,7 @@ TEST(KeyDecoder, WhatFollowsAnEscape) {
       {chars("["), 1, ""},                  // a sequence cut short
       {{KeyCode(KEY_UP)}, 1, ""},           // Alt+Up, decoded by ncurses: dropped whole
       {{Char('['), KeyCode(KEY_UP)}, 1, ""},
+      {{TermInput{false, 0, TermInput::Event::Paste}}, 0, ""},  // Esc, then a paste
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -225,8 +236,8 @@ TEST(TerminalKeys, ThroughTheTerminalOnAPseudoTerminal) {
       {"\x1b[B", "0050"},           // ... and as a terminal that ignores the keypad switch sends it
       {"\x1b", "1b"},               // Esc alone, after the short escape wait
       {"\x1b[1;5Ax", "78"},         // Ctrl+Up dropped whole; the x after it arrives
-      {"\x1bq", "1b"},              // Esc and a letter in one write: Esc, ...
-      {"", "71"},                   // ... then the letter
+      {"\x1bq", "0010"},            // Esc and a letter in one write: Alt+Q
+      {"q", "71"},                  // a letter after the plain Esc's pause: itself
       {"\xc3\xa9", Hex("U+00E9")},  // e acute in UTF-8 arrives as the character it is
       {"\x1bOP", "003b"},           // F1
   };

@@ -41,7 +41,10 @@ int ReadNumber(const char* text, size_t textSize, const char* region, size_t reg
     if (util->Parse(std::string(text, textSize), std::string(region, regionSize), &n) !=
         PhoneNumberUtil::NO_PARSING_ERROR)
       return 0;
-    if (validOnly != 0 && !util->IsValidNumber(n)) return 0;
+    // A length possible only inside an area (seven digits in the US) is no whole number.
+    if (validOnly == DOLVANE_READ_POSSIBLE ? util->IsPossibleNumberWithReason(n) != PhoneNumberUtil::IS_POSSIBLE
+                                           : validOnly != 0 && !util->IsValidNumber(n))
+      return 0;
     std::string formatted;
     util->Format(n, PhoneNumberUtil::E164, &formatted);
     return CopyOut(formatted, e164, e164Size) && CopyOut(n.extension(), extension, extensionSize) ? 1 : 0;

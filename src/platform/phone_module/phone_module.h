@@ -10,7 +10,9 @@ extern "C" {
 
 #define DOLVANE_PHONE_MODULE_FILE "libdolvane-phonenumbers.so"
 #define DOLVANE_PHONE_MODULE_ENTRY "dolvane_phone_module"
-#define DOLVANE_PHONE_MODULE_VERSION 1u
+#define DOLVANE_PHONE_MODULE_VERSION 2u
+/* read_number's valid_only: a number of a possible length for its country, valid or not. */
+#define DOLVANE_READ_POSSIBLE 2
 
 /* Texts in are a pointer and a length (a vCard's value may hold any byte); texts out are
  * NUL-terminated in the caller's buffer. */
@@ -19,7 +21,8 @@ struct DolvanePhoneModule {
   /* The country calling code of an ISO 3166 region ("US": 1); 0 for a region it does not know. */
   int (*country_code_for_region)(const char* region, size_t region_size);
   /* The text as a number of the region (region "ZZ": only with its country code), in E.164 and
-   * its extension. 1 when it reads, and is valid for its country if valid_only; 0 when not, or
+   * its extension. 1 when it reads, and is valid for its country if valid_only is 1 (possible for
+   * it if DOLVANE_READ_POSSIBLE); 0 when not, or
    * when a result would not fit its buffer. */
   int (*read_number)(const char* text, size_t text_size, const char* region, size_t region_size,
                      int valid_only, char* e164, size_t e164_size, char* extension,

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Incoming-call figures of the built dlv13, against real peers.
+
+  caller_id_figures.py DLV [RUNS]
+
+1. Time from the caller-ID line reaching the modem's port to the pop-up on the terminal, median
+   of RUNS (default 20): two iaxmodems on loopback calling each other; the callee's device is
+   relayed to dlv13's port through a pseudo-terminal of this script, which notes the instant the
+   NMBR line passes, and the instant "INCOMING CALL" reaches dlv13's terminal is the end.
+2. Idle wake-ups per second and CPU, 10 s on the directory screen: with the port watched for
+   calls (the default) and with "callerid = none" (the port closed between calls), the process's
+   context switches and its CPU time from /proc.
+Prints "name value unit" lines. Needs root (iaxmodem's folder in a private mount namespace).
+"""
+import fcntl, os, select, shutil, signal, socket, statistics, struct, subprocess, sys, tempfile, termios, time, tty
+
+ROWS, COLS = 25, 80
+
+
+def free_udp():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def phonelis(path):
+    with open(path, "w", newline="") as f:
+        f.write("1\r\n%-21s%-30s%-38s\r\n" % ("Ann Smith", "(212) 555-0100", "met at the fair"))
+
+
+def confdat(path):
+    # COM2, calls logged, tone, 10 s hang-up wait, no prefix or set-up line, commandDelay 0.
+    v = [14, 0, 15, 1, 15, 0, 11, 0, 2, 1, 1, 10]
+    data = "".join("%-14s" % (" %d " % x) for x in v) + "none\r" + " " * 14 + "none\r" + " " * 14
+    data += "%-14s%-14s" % (" 0 ", " 0 ") + " 9600 \r\n"
+    with open(path, "w", newline="") as f:
+        f.write(data)
+
+
+class Program:
+    """dlv13 on a pseudo-terminal of its own, past its title (--no-title)."""
+
+    def __init__(self, dlv, datadir, com2):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", DOLVANE_COM2=com2)
+        env.pop("LC_ALL", None)
+
+        def own_tty():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.proc = subprocess.Popen([dlv, "--no-title", "--dir", datadir], stdin=slave, stdout=slave,
+                                     stderr=subprocess.DEVNULL, env=env, preexec_fn=own_tty, close_fds=True)
+        os.close(slave)
+        self.master = master
+        self.seen = b""
+
+    def drain(self, timeout=0.0):
+        got = b""
+        while select.select([self.master], [], [], timeout)[0]:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                break
+            if not data:
+                break
+            got += data
+            timeout = 0
+        self.seen = (self.seen + got)[-200000:]
+        return got
+
+    def wait_for(self, text, limit=15.0):
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            if text in self.seen:
+                return True
+            self.drain(0.05)
+        return False
+
+    def stat(self):
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            status = dict(l.split(":", 1) for l in f if ":" in l)
+        with open("/proc/%d/schedstat" % self.proc.pid) as f:
+            cpu_ns = int(f.read().split()[0])
+        switches = int(status["voluntary_ctxt_switches"]) + int(status["nonvoluntary_ctxt_switches"])
+        return switches, cpu_ns
+
+    def finish(self):
+        os.write(self.master, b"\x1b")
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        os.close(self.master)
+
+
+def idle(dlv, work, watched, seconds=10):
+    data = os.path.join(work, "idle-%d" % watched)
+    os.makedirs(data)
+    phonelis(os.path.join(data, "phonelis"))
+    confdat(os.path.join(data, "confdat.dat"))
+    if not watched:
+        open(os.path.join(data, "dolvane.conf"), "w").write("callerid = none\n")
+    modem, port = os.openpty()
+    tty.setraw(port)
+    name = os.ttyname(port)
+    p = Program(dlv, data, name)
+    p.wait_for(b"Ann Smith")
+    end = time.monotonic() + 2
+    while time.monotonic() < end:  # the set-up's OK is never given: the modem here only listens
+        p.drain(0.1)
+        if select.select([modem], [], [], 0)[0]:
+            os.read(modem, 4096)
+    s0, c0 = p.stat()
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < seconds:
+        p.drain(0.5)
+        if select.select([modem], [], [], 0)[0]:
+            os.read(modem, 4096)
+    s1, c1 = p.stat()
+    t1 = time.monotonic()
+    p.finish()
+    os.close(modem)
+    return (s1 - s0) / (t1 - t0), (c1 - c0) / 1e9 / (t1 - t0) * 100.0
+
+
+def latency(dlv, work, runs):
+    iax = os.path.join(work, "iax")
+    os.makedirs(os.path.join(iax, "etc"))
+    pa, pb = free_udp(), free_udp()
+    for name, listen, peer, cid in (("caller", pa, pb, "2125550100"), ("callee", pb, pa, "3125550199")):
+        with open(os.path.join(iax, "etc", name), "w") as f:
+            f.write("device\t%s/%s\nowner\troot:root\nmode\t660\nport\t%d\nrefresh\t0\nserver\t127.0.0.1:%d\n"
+                    "peername\t%s\nsecret\tnone\ncidname\tAnn\ncidnumber\t%s\ncodec\tslinear\n"
+                    % (iax, name, listen, peer, name, cid))
+    modems = [subprocess.Popen(["unshare", "-m", "sh", "-c", 'mount --bind "$1" /etc/iaxmodem && exec iaxmodem "$2"',
+                                "_", os.path.join(iax, "etc"), n], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL) for n in ("caller", "callee")]
+    try:
+        for _ in range(100):
+            if all(os.path.exists(os.path.join(iax, n)) for n in ("caller", "callee")):
+                break
+            time.sleep(0.05)
+        callee = os.open(os.path.join(iax, "callee"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        tty.setraw(callee)
+        # dlv13's port: a pty whose far end this script relays to and from the callee modem.
+        relay, port = os.openpty()
+        tty.setraw(port)
+        data = os.path.join(work, "latency")
+        os.makedirs(data)
+        phonelis(os.path.join(data, "phonelis"))
+        confdat(os.path.join(data, "confdat.dat"))
+        p = Program(dlv, data, os.ttyname(port))
+        os.close(port)
+        p.wait_for(b"Ann Smith")
+        caller = os.open(os.path.join(iax, "caller"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        tty.setraw(caller)
+        times = []
+        for run in range(runs):
+            p.seen = b""
+            os.write(caller, b"ATDT3125550199\r")
+            start = None
+            buf = b""
+            end = time.monotonic() + 15
+            while time.monotonic() < end:
+                r = select.select([callee, relay, p.master, caller], [], [], 0.05)[0]
+                if callee in r:
+                    chunk = os.read(callee, 4096)
+                    buf += chunk
+                    os.write(relay, chunk)
+                    if start is None and b"NMBR=" in buf:
+                        start = time.monotonic()
+                if relay in r:
+                    try:
+                        os.write(callee, os.read(relay, 4096))
+                    except OSError:
+                        pass
+                if caller in r:
+                    os.read(caller, 4096)
+                if p.master in r:
+                    p.drain(0)
+                    if start is not None and b"INCOMING CALL" in p.seen:
+                        times.append((time.monotonic() - start) * 1000.0)
+                        break
+            os.write(caller, b"ATH\r")  # the caller gives up: no more RING, the pop-up goes in 8 s
+            end = time.monotonic() + 9
+            while time.monotonic() < end:
+                r = select.select([callee, relay, p.master, caller], [], [], 0.05)[0]
+                if callee in r:
+                    os.write(relay, os.read(callee, 4096))
+                if relay in r:
+                    try:
+                        os.write(callee, os.read(relay, 4096))
+                    except OSError:
+                        pass
+                if caller in r:
+                    os.read(caller, 4096)
+                if p.master in r:
+                    p.drain(0)
+            time.sleep(0.2)
+        p.finish()
+        return times
+    finally:
+        for m in modems:
+            m.terminate()
+        for m in modems:
+            m.wait()
+
+
+def main(argv):
+    dlv = os.path.abspath(argv[1])
+    runs = int(argv[2]) if len(argv) > 2 else 20
+    work = tempfile.mkdtemp()
+    try:
+        times = latency(dlv, work, runs)
+        if times:
+            print("popup_after_caller_id_line_median %.2f ms (%d runs, min %.2f, max %.2f)"
+                  % (statistics.median(times), len(times), min(times), max(times)))
+        for watched in (True, False):
+            wakes, cpu = idle(dlv, work, watched)
+            label = "watched" if watched else "not_watched"
+            print("idle_wakeups_%s %.2f per s" % (label, wakes))
+            print("idle_cpu_%s %.4f %% of one core" % (label, cpu))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
