@@ -13,7 +13,8 @@
 #include "directory/directory_file.h"
 #include "directory/directory_screen.h"
 #include "directory/entry_form.h"
-#include "directory/find_sort.h"
+#include "directory/find_entry.h"
+#include "directory/sort_entries.h"
 #include "directory/print_directory.h"
 #include "directory/quick_memo.h"
 #include "modem/call_log.h"
@@ -164,7 +165,6 @@ void StartUp(App& app, bool showTitle) {
   WindowLayer& win = app.win;
   win.WinInit(50, 80);
   win.WinSetMono(app.options.monochrome);
-  win.WinSetSnow(app.options.snowFree);
   for (int i = 1; i <= kCallWindow; ++i) {
     int w = 0;
     win.WinCreate(25, 80, 1, 1, 24, 79, w);
@@ -283,7 +283,6 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.options.monochrome = app.platform.terminal.Monochrome();
   if (cl.monochromeSet) app.options.monochrome = cl.monochrome;
   app.options.noModem = cl.noModem;
-  app.options.snowFree = cl.snowFree;
   app.options.speedFromCommandLine = cl.speedGiven;
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   app.onCallTimerCleared = [&app] { CompleteLogLine(app); };

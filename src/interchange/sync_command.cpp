@@ -90,8 +90,9 @@ bool ReadConflictRule(const std::string& dir, ConflictWinner& winner, Report& re
   return true;
 }
 
-bool WriteFile(Files& files, const std::string& path, const std::string& bytes, Report& report, const char* after) {
-  if (files.WriteAtomic(path, bytes)) return true;
+bool WriteFile(Files& files, const std::string& path, const std::string& bytes, Report& report, const char* after,
+               const WriteOptions& options = {}) {
+  if (files.WriteAtomic(path, bytes, options)) return true;
   report.Line("cannot write ", Shown(path), ": ", ShownWhole(files.LastFailure().Brief()), after);
   return false;
 }
@@ -200,9 +201,11 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
     for (const SyncFile& f : plan.conflicts)
       if (!WriteFile(files, kept + "/" + f.name, f.bytes, report, "; nothing was changed")) return kExitFailed;
   }
-  // Then the folder: a run cut short here is finished by the next, which finds its cards.
+  // Then the folder: a run cut short here is finished by the next, which finds its cards. Each
+  // card is written and flushed before it is renamed into place, so none is ever half there; the
+  // folder's names are flushed once for all of them, before phonelis and the state say so.
   for (const SyncFile& f : plan.write)
-    if (!WriteFileInFolder(folder, f.name, f.bytes, error)) {
+    if (!WriteFileInFolder(folder, f.name, f.bytes, error, false)) {
       report.Line("cannot write ", Shown(folder + "/" + f.name), ": ", error, "; phonelis is left as it is");
       return kExitFailed;
     }
@@ -211,6 +214,10 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
       report.Line("cannot remove ", Shown(folder + "/" + name), ": ", error, "; phonelis is left as it is");
       return kExitFailed;
     }
+  if ((!plan.write.empty() || !plan.remove.empty()) && !FlushFolder(folder, error)) {
+    report.Line("cannot flush ", Shown(folder), " to disk: ", error, "; phonelis is left as it is");
+    return kExitFailed;
+  }
   if (plan.phonebookChanged) {
     SystemClock clock;
     const PhonelisSave saved = SavePhonelis(files, clock, PhonelisPath(dir), FormatDirectory(plan.table), read);

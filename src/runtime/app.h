@@ -50,7 +50,6 @@ struct Platform {
 struct RunOptions {
   bool monochrome = false;
   bool noModem = false;
-  bool snowFree = false;
   bool speedFromCommandLine = false;
   // Where phonelis, confdat.dat, diallog.log and dolvane.conf are: --dir, DOLVANE_HOME or the
   // current directory, chosen once before the start. Nothing else follows it.
