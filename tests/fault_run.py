@@ -5,8 +5,8 @@ Runs the whole program headless (dolvane_save_stress: an App on the real files, 
 confdat.dat over and over) and kills it with SIGKILL at random moments, in a plain directory, on a
 full disk (a small tmpfs, where this machine lets us mount one), under a file-size limit, in a
 read-only directory, among links planted by another user, through its own links, and with a
-write-only or huge phonelis; then the commands (dlv13 --import, --export vdir, --sync) killed as
-they write. After every kill each file must be one whole version, files it may not touch must be
+write-only or huge phonelis; then the commands (dlv13 --import, --export vdir; --sync in
+fault_sync.py) killed as they write. After every kill each file must be one whole version, files it may not touch must be
 untouched, and the temporary files of killed saves must not pile up.
 
     python3 tests/fault_run.py BUILD_DIR [--kills 1000] [--seed N]
@@ -24,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import fault_sync
 
 NOBODY = 65534
 ENTRIES = [("Name %04d" % i).ljust(21) + ("555-%04d" % i).ljust(30) + ("note %d" % i).ljust(38)
@@ -459,13 +461,13 @@ def main():
                       lambda: phase_links(runner, work, max(10, few // 4)),
                       lambda: phase_write_only(runner, work, max(10, few // 4)),
                       lambda: phase_huge(runner, work),
-                      # The commands, killed as they write.
+                      # The commands, killed as they write (--sync has a phase of its own below).
                       lambda: phase_command_import(runner, dlv, work, max(10, few // 2)),
                       lambda: phase_command_folder(runner, dlv, work, max(10, few // 2), sync=False),
-                      lambda: phase_command_folder(runner, dlv, work, max(10, few // 2), sync=True)):
+                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(200, few))):
             try:
                 print(phase(), flush=True)
-            except Damage as e:
+            except (Damage, fault_sync.SyncDamage) as e:
                 print("DAMAGE: %s" % e, flush=True)
                 damaged += 1
     finally:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <ostream>
@@ -13,12 +14,12 @@
 #include "interchange/command_files.h"
 #include "interchange/commands.h"
 #include "interchange/interchange_commands.h"
-#include "interchange/listing.h"
 #include "interchange/sync_merge.h"
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/data_dir_lock.h"
 #include "platform/files.h"
+#include "platform/cp437.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "records/phonelis_file.h"
@@ -114,8 +115,10 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   SyncState state;
   std::string error;
   DiskFiles dataFiles;
-  const std::optional<std::string> stateText = dataFiles.ReadAll(statePath);
-  if (stateText) {
+  // Started again (--reset-state): whatever the file holds is not read.
+  const std::optional<std::string> stateText = r.resetState ? std::nullopt : dataFiles.ReadAll(statePath);
+  if (r.resetState) {
+  } else if (stateText) {
     SyncStateRead parsed = ParseSyncState(*stateText);
     if (!parsed.ok) {
       report.Line(Where(statePath, parsed.line), ": ", ShownWhole(parsed.message), "; nothing was written. To start the "
@@ -129,7 +132,6 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
                 "; nothing was written");
     return kExitFailed;
   }
-  if (r.resetState) state = SyncState{};
 
   const std::string& folder = r.target;
   // An import reads the folder as it is; an export or a sync makes it (and those above it).
@@ -151,23 +153,20 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
     keepState = false;
   }
 
-  // What killed runs left: the data files' temporaries, and our own cards' in the folder.
+  // What killed runs left of the data files.
   RemoveStaleTemporaries(dir);
-  RemoveStaleTemporariesInFolder(folder, ".vcf");
+  // The cards: regular files of the folder itself, never read or written through a link.
   FolderListing listing;
   if (!ListFolder(folder, ".vcf", listing, error)) {
     report.Line("cannot read the folder ", Shown(folder), ": ", error, "; phonelis is left as it is");
     return kExitFailed;
   }
+  if (mode != SyncMode::kImport) RemoveStaleTemporariesInFolder(folder, ".vcf");
   SyncInput in;
-  // A card that is a link (to a file elsewhere, or to nothing) is named and left alone: the
-  // folder's cards are read and written as its own regular files only.
   for (const SkippedEntry& s : listing.skipped) in.unreadable.push_back(s.name + ": " + s.reason);
   for (const FolderEntry& entry : listing.files) {
     SyncFile f{entry.name, ""};
-    if (entry.link)
-      in.unreadable.push_back(entry.name + ": a symbolic link to a file elsewhere");
-    else if (ReadFileInFolder(folder, entry.name, f.bytes, error))
+    if (ReadFileInFolder(folder, entry.name, f.bytes, error))
       in.files.push_back(std::move(f));
     else
       in.unreadable.push_back(entry.name + ": " + error);
@@ -191,6 +190,7 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   }
 
   DiskFiles files;
+  files.RemoveStaleTemporaries(statePath);
   // The losing side of each conflict first, where the user can get it back.
   if (!plan.conflicts.empty()) {
     const std::string kept = DataFilePath(dir, kConflictsFolder);
@@ -271,15 +271,25 @@ int RunMuttQuery(const InterchangeRequest& r, const std::string& dir, std::ostre
       if (c == '\t') c = ' ';
     return shown;
   };
-  const std::string wanted = FoldCp437(Utf8ToCp437(r.target).bytes);
+  // Case-blind and accent-blind, as a name is typed into a mail client: "zoe" finds "Zoë".
+  const auto fold = [](const std::string& utf8) {
+    std::string out = Utf8ToCp437(utf8).bytes;
+    for (char& c : out) {
+      const auto b = static_cast<std::uint8_t>(c);
+      const char base = Cp437BaseLetter(b);
+      c = base != 0 ? static_cast<char>(base + ('a' - 'A')) : static_cast<char>(Cp437Lower(b));
+    }
+    return out;
+  };
+  const std::string wanted = fold(r.target);
   std::string lines;
   int count = 0;
   for (const SyncCard& c : state.cards) {
-    const bool byName = FoldCp437(Utf8ToCp437(c.name).bytes).find(wanted) != std::string::npos;
+    const bool byName = fold(c.name).find(wanted) != std::string::npos;
     std::string numbers;
     for (const SyncTel& t : c.tels) numbers += (numbers.empty() ? "" : ", ") + t.text;
     for (const SyncMail& m : c.mails) {
-      if (!byName && FoldCp437(Utf8ToCp437(m.address).bytes).find(wanted) == std::string::npos) continue;
+      if (!byName && fold(m.address).find(wanted) == std::string::npos) continue;
       lines += field(m.address) + "\t" + field(c.name) + "\t" + field(numbers) + "\n";
       ++count;
     }

@@ -217,6 +217,7 @@ bool WriteFileInFolder(const std::string& dir, const std::string& name, std::str
   request.dirFd = dirFd;
   request.base = name;
   request.data = data;
+  request.syncFolder = syncFolder;
   request.mode = existed ? (st.st_mode & 07777) : (0644 & ~mask);
   if (existed) {
     request.keepOwner = st.st_uid;
