@@ -130,7 +130,8 @@ TEST(HostileInput, LinksInAFolderOfCardsAreNamedAndLeftAlone) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("cards/a-dangling.vcf: a symbolic link that leads nowhere"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("cards/z-loop.vcf: a symbolic link that loops"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("cards/" + bobCard + ": a symbolic link to a file elsewhere"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("cards/" + bobCard + ": a symbolic link, not a file; the card is left as it is"), std::string::npos)
+        << o.err;
     EXPECT_EQ(ReadFileBytes("outside.vcf"), outside);
     EXPECT_TRUE(fs::is_symlink("cards/" + bobCard));
     EXPECT_NE(ReadFileBytes("cards/" + annCard).find("555-0111"), std::string::npos);
