@@ -7,7 +7,7 @@
    of RUNS (default 20): two iaxmodems on loopback calling each other; the callee's device is
    relayed to dlv13's port through a pseudo-terminal of this script, which notes the instant the
    NMBR line passes, and the instant "INCOMING CALL" reaches dlv13's terminal is the end.
-2. Idle wake-ups per second and CPU, 10 s on the directory screen: with the port watched for
+2. Idle wake-ups per second and CPU, 20 s on the directory screen: with the port watched for
    calls (the default) and with "callerid = none" (the port closed between calls), the process's
    context switches and its CPU time from /proc.
 Prints "name value unit" lines. Needs root (iaxmodem's folder in a private mount namespace).
@@ -97,7 +97,7 @@ class Program:
         os.close(self.master)
 
 
-def idle(dlv, work, watched, seconds=10):
+def idle(dlv, work, watched, seconds=20):
     data = os.path.join(work, "idle-%d" % watched)
     os.makedirs(data)
     phonelis(os.path.join(data, "phonelis"))
@@ -185,6 +185,8 @@ def latency(dlv, work, runs):
                     if start is not None and b"INCOMING CALL" in p.seen:
                         times.append((time.monotonic() - start) * 1000.0)
                         break
+            print("run %d: %s" % (run + 1, "%.2f ms" % times[-1] if len(times) == run + 1 else "no pop-up"),
+                  file=sys.stderr, flush=True)
             os.write(caller, b"ATH\r")  # the caller gives up: no more RING, the pop-up goes in 8 s
             end = time.monotonic() + 9
             while time.monotonic() < end:

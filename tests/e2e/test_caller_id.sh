@@ -108,6 +108,33 @@ for form in spaced gsm; do
 done
 echo "spaced and GSM caller ID: the entry shown over the keypad, gone when the ringing stopped, logged"
 
+# ---- the modem goes away while watched: no spinning, and the next dial tells it as ever ----
+gone_sim() {
+  python3 "$here/modem_sim.py" "$E2E_WORK/gone.path" --log "$E2E_WORK/gone.log" >/dev/null 2>&1 &
+  gone_pid=$!
+  for _ in $(seq 100); do [[ -s "$E2E_WORK/gone.path" ]] && break; sleep 0.05; done
+}
+gone_sim
+rm -f "$E2E_DATA/dolvane.conf"
+e2e_start "DOLVANE_COM2=$(cat "$E2E_WORK/gone.path")" -- --no-title
+e2e_wait_gone "Setting Up The Modem"
+kill "$gone_pid"
+wait "$gone_pid" 2>/dev/null || true
+sleep 1
+ticks() { awk '{print $14 + $15}' "/proc/$(e2e_pid)/stat"; }
+before="$(ticks)"
+sleep 1
+(($(ticks) - before < 10)) || e2e_fail "the program spins on a port that went away"
+e2e_keys Enter
+e2e_wait_text "Ready to Dial:"
+e2e_keys Enter
+e2e_wait_text "The Modem Is Not Responding" 5
+e2e_wait_text " SETUP MENU "
+e2e_keys Escape
+e2e_keys Escape
+[[ "$(e2e_wait_exit)" == 0 ]] || e2e_fail "dlv13 did not end with status 0 after the modem went"
+echo "a modem gone while watched: the watch stopped, no spinning, the next dial said so"
+
 # ---- dlv13 --dial through the modem ----
 rm -f "$E2E_DATA/dolvane.conf"
 e2e_start "DOLVANE_COM2=$E2E_MODEM" -- --no-title
