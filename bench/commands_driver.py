@@ -95,19 +95,20 @@ def make_data():
 
 # ---- running ------------------------------------------------------------------------------------
 
-def run(argv, extra_env=None):
+def run(argv, extra_env=None, stdout_file=None):
     """Wall time in ms and peak resident memory in MB of one run (through the measuring launcher);
     the status must be 0, 1 or 4."""
     e = dict(env)
     if extra_env:
         e.update(extra_env)
-    out = subprocess.run([os.path.join(tools, "measure")] + argv, env=e, stdin=subprocess.DEVNULL,
+    redirect = ["-o", stdout_file] if stdout_file else []
+    out = subprocess.run([os.path.join(tools, "measure")] + redirect + argv, env=e, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout.split()
     # The command's own output went to the same pipe before the launcher's line.
-    ms, kb, status = float(out[-3]), int(out[-2]), int(out[-1])
+    ms, cpu, kb, status = float(out[-4]), float(out[-3]), int(out[-2]), int(out[-1])
     if status not in (0, 1, 4):
         raise SystemExit("%s exited with %d" % (" ".join(argv), status))
-    return ms, kb / 1024
+    return ms, kb / 1024, cpu
 
 
 def fresh(folder):
@@ -120,9 +121,10 @@ class Figure:
         self.name, self.ours, self.peer, self.goal = name, ours, peer, goal
         self.times = {"ours": [], "peer": []}
         self.memory = {"ours": [], "peer": []}
+        self.cpu = {"ours": [], "peer": []}
 
 
-def measure(figure, prepare_ours, argv_ours, prepare_peer, argv_peer, ours_env=None):
+def measure(figure, prepare_ours, argv_ours, prepare_peer, argv_peer, ours_env=None, ours_stdout=None):
     for _ in range(runs):
         for side, prepare, argv, e in (("ours", prepare_ours, argv_ours, ours_env),
                                        ("peer", prepare_peer, argv_peer, None)):
@@ -130,9 +132,10 @@ def measure(figure, prepare_ours, argv_ours, prepare_peer, argv_peer, ours_env=N
                 continue
             if prepare:
                 prepare()
-            t, m = run(argv, e)
+            t, m, c = run(argv, e, ours_stdout if side == "ours" else None)
             figure.times[side].append(t)
             figure.memory[side].append(m)
+            figure.cpu[side].append(c)
 
 
 def med(values):
@@ -140,14 +143,19 @@ def med(values):
 
 
 def phone_cost():
-    """The module's load in ms and one reading of a number in us, alone, as the export uses it."""
-    loads, per = [], []
+    """libphonenumber alone, in a process of its own as the export has it: the module's load and one
+    reading of each number as E.164. The whole run's time and memory (start and exit included), and
+    the load in ms and a reading in us as the helper times them inside."""
+    whole, memory, loads, per = [], [], [], []
     for _ in range(runs):
-        out = subprocess.run([os.path.join(tools, "phonecost"), os.path.join(module_dir, "libdolvane-phonenumbers.so"),
-                              path("numbers.txt")], capture_output=True, text=True, check=True).stdout.split()
+        out = subprocess.run([os.path.join(tools, "measure"), os.path.join(tools, "phonecost"),
+                              os.path.join(module_dir, "libdolvane-phonenumbers.so"), path("numbers.txt")],
+                             capture_output=True, text=True, check=True).stdout.split()
         loads.append(float(out[0]))
         per.append(float(out[1]))
-    return med(loads), med(per)
+        whole.append(float(out[-4]))
+        memory.append(int(out[-2]) / 1024)
+    return med(whole), med(memory), med(loads), med(per)
 
 
 def stderr_figures():
@@ -228,12 +236,13 @@ def main():
                           "--outfile", path("abook.out")])
     figures.append(f)
 
-    load_ms, per_us = phone_cost()
+    phone_ms, phone_mb, load_ms, per_us = phone_cost()
+    # To standard output, as abook writes its file: no flush to disk (an export to FILE adds one).
     f = Figure("--export vcard (4.0), 1000 entries", "dlv13", "abook --convert", "")
-    measure(f, None, [dlv, "--dir", path("book"), "--export", "vcard", path("out.vcf")],
+    measure(f, None, [dlv, "--dir", path("book"), "--export", "vcard"],
             None, conv + ["--informat", "abook", "--infile", path("book.abook"), "--outformat", "vcard",
-                          "--outfile", path("abook.vcf")])
-    f.libphonenumber = load_ms + per_us * 1000 / 1000
+                          "--outfile", path("abook.vcf")], ours_stdout=path("out.vcf"))
+    f.libphonenumber = phone_ms
     f.goal = "beyond libphonenumber's %.1f ms: <= 1.5" % f.libphonenumber
     figures.append(f)
 
@@ -261,12 +270,17 @@ def main():
 
     f = Figure("--export vdir, 1000 cards into an empty folder", "dlv13", "write+fsync loop, one folder fsync",
                "time <= 1.1")
-    measure(f, lambda: shutil.rmtree(path("vdir"), ignore_errors=True),
-            [dlv, "--dir", path("book"), "--export", "vdir", path("vdir")],
+    def empty_vdir():  # and no sync state: each run a first export
+        shutil.rmtree(path("vdir"), ignore_errors=True)
+        if os.path.exists(path("book/syncstate")):
+            os.remove(path("book/syncstate"))
+    measure(f, empty_vdir, [dlv, "--dir", path("book"), "--export", "vdir", path("vdir")],
             lambda: fresh("loop"), [os.path.join(tools, "vdirloop"), path("loop"), "1000"])
-    shutil.rmtree(path("vdir"), ignore_errors=True)
+    empty_vdir()
+    fresh("loop")
     f.fsyncs = (fsync_count([dlv, "--dir", path("book"), "--export", "vdir", path("vdir")]),
-                fsync_count([os.path.join(tools, "vdirloop"), path("loop2"), "1000"]))
+                fsync_count([os.path.join(tools, "vdirloop"), path("loop"), "1000"]))
+    empty_vdir()
     figures.append(f)
 
     lines, size, writes, pty_ms = stderr_figures()
@@ -276,8 +290,9 @@ def main():
     for f in figures:
         t_ours, t_peer = med(f.times["ours"]), med(f.times["peer"])
         m_ours, m_peer = med(f.memory["ours"]), med(f.memory["peer"])
-        ours = "%.1f ms, %.1f MB" % (t_ours, m_ours) if f.memory["ours"] else "%.1f ms" % t_ours
-        peer = "%s %.1f ms" % (f.peer, t_peer) + (", %.1f MB" % m_peer if f.memory["peer"] else "")
+        c_ours, c_peer = med(f.cpu["ours"]), med(f.cpu["peer"])
+        ours = "%.1f ms (CPU %.1f), %.1f MB" % (t_ours, c_ours, m_ours) if f.memory["ours"] else "%.1f ms" % t_ours
+        peer = "%s %.1f ms" % (f.peer, t_peer) + (" (CPU %.1f), %.1f MB" % (c_peer, m_peer) if f.memory["peer"] else "")
         ratio = t_ours / t_peer
         met = ""
         extra = ""
@@ -309,8 +324,8 @@ def main():
           " on a terminal | | | one write a line, <= a screenful | %s |"
           % (lines, size, writes, pty_ms, "met" if writes <= lines and lines <= 25 else "not met"))
     print()
-    print("libphonenumber alone (the module's load, one reading of each of 1000 numbers): %.1f ms and %.1f us"
-          " a number" % (load_ms, per_us))
+    print("libphonenumber alone, in a process of its own (the module's load, one reading of each of 1000 numbers):"
+          " %.1f ms, %.1f MB in all; inside, the load %.1f ms and %.1f us a number" % (phone_ms, phone_mb, load_ms, per_us))
     print()
     print("Every run (ms, MB):")
     for f in figures:

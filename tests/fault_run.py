@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+import fault_sync
+
 NOBODY = 65534
 ENTRIES = [("Name %04d" % i).ljust(21) + ("555-%04d" % i).ljust(30) + ("note %d" % i).ljust(38)
            for i in range(999)]
@@ -333,10 +335,11 @@ def main():
                       lambda: phase_in_place(runner, work, few),
                       lambda: phase_links(runner, work, max(10, few // 4)),
                       lambda: phase_write_only(runner, work, max(10, few // 4)),
-                      lambda: phase_huge(runner, work)):
+                      lambda: phase_huge(runner, work),
+                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(200, few))):
             try:
                 print(phase(), flush=True)
-            except Damage as e:
+            except (Damage, fault_sync.SyncDamage) as e:
                 print("DAMAGE: %s" % e, flush=True)
                 damaged += 1
     finally:

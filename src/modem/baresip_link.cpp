@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modem/dialer.h"
+#include "platform/clock.h"
 #include "platform/tcp_connection.h"
 #include "runtime/app.h"
 

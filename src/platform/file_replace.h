@@ -31,6 +31,7 @@ struct ReplaceRequest {
   std::optional<uid_t> keepOwner;  // chown the new file to this owner and `keepGroup` where we may
   gid_t keepGroup = 0;
   bool newFileOnly = false;  // fail with EEXIST where `base` is there, never replace it
+  bool syncFolder = true;    // false: the caller flushes the folder once after many files
 };
 struct ReplaceOutcome {
   bool ok = false;

@@ -208,7 +208,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
   }
   if (!ok || r.newFileOnly) ::unlinkat(r.dirFd, tmp.c_str(), 0);
   if (!ok) return out;
-  if (!SyncFolder(r.dirFd)) {
+  if (r.syncFolder && !SyncFolder(r.dirFd)) {
     out.error = EIO;
     out.why = "cannot flush the directory to disk";
     return out;
@@ -431,6 +431,7 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data, cons
     request.keepGroup = st.st_gid;
   }
   request.newFileOnly = options.newFileOnly;
+  request.syncFolder = options.syncFolder;
   const ReplaceOutcome outcome = ReplaceInFolder(request);
   ::close(dirFd);
   if (outcome.noTemporary) return cannotCreate(outcome.error);

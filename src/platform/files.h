@@ -45,6 +45,9 @@ struct WriteOptions {
   std::optional<unsigned> permissions = std::nullopt;
   // Never replaces a file: fails with EEXIST when `name` is there.
   bool newFileOnly = false;
+  // False: the folder's entries are not flushed after the rename; the caller writing many files
+  // flushes the folder once at the end (FlushFolder). The file itself is flushed either way.
+  bool syncFolder = true;
 };
 
 // File access for the data files. A relative name is taken from the current directory.

@@ -200,7 +200,8 @@ bool ReadFileInFolder(const std::string& dir, const std::string& name, std::stri
   return ok;
 }
 
-bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error) {
+bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error,
+                       bool syncFolder) {
   const int dirFd = OpenFolderFor(dir, name, error);
   if (dirFd < 0) return false;
   struct stat st {};
@@ -216,6 +217,7 @@ bool WriteFileInFolder(const std::string& dir, const std::string& name, std::str
   request.dirFd = dirFd;
   request.base = name;
   request.data = data;
+  request.syncFolder = syncFolder;
   request.mode = existed ? (st.st_mode & 07777) : (0644 & ~mask);
   if (existed) {
     request.keepOwner = st.st_uid;
@@ -283,4 +285,16 @@ int RemoveStaleTemporariesInFolder(const std::string& dir, const std::string& su
   }
   ::closedir(d);
   return removed;
+}
+
+bool FlushFolder(const std::string& dir, std::string& error) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool ok = SyncFolder(fd);
+  if (!ok) error = std::strerror(EIO);
+  ::close(fd);
+  return ok;
 }
