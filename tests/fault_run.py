@@ -315,6 +315,8 @@ def main():
     ap.add_argument("build", help="a build directory holding dolvane_save_stress")
     ap.add_argument("--kills", type=int, default=1000, help="kills in the plain directory (the others take a fifth)")
     ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--sync-kills", type=int, default=None,
+                    help="kills during dlv13 --sync (default: the others' fifth, at least 200; 0: none)")
     args = ap.parse_args()
     stress = os.path.abspath(os.path.join(args.build, "dolvane_save_stress"))
     if not os.access(stress, os.X_OK):
@@ -325,6 +327,7 @@ def main():
     os.chmod(work, 0o755)  # another user's runs must reach their folders
     started = time.monotonic()
     few = max(10, args.kills // 5)
+    sync_kills = args.sync_kills if args.sync_kills is not None else max(200, few)
     print("seed %d" % seed, flush=True)
     damaged = 0
     try:
@@ -336,9 +339,11 @@ def main():
                       lambda: phase_links(runner, work, max(10, few // 4)),
                       lambda: phase_write_only(runner, work, max(10, few // 4)),
                       lambda: phase_huge(runner, work),
-                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(200, few))):
+                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, sync_kills)):
             try:
-                print(phase(), flush=True)
+                line = phase()
+                if line:
+                    print(line, flush=True)
             except (Damage, fault_sync.SyncDamage) as e:
                 print("DAMAGE: %s" % e, flush=True)
                 damaged += 1

@@ -791,12 +791,13 @@ void Merger::ProcessBaseCard(BaseWork& w) {
     std::vector<int> entries;
     for (const int k : w.entryOf)
       if (k >= 0) entries.push_back(k);
+    const size_t before = plan_.conflicts.size();
     if (folderLost) KeepConflict(fc.key, "card", WriteStoredCard(original));
     if (pbLost && !entries.empty()) KeepConflict(fc.key, "phonebook", CardOfEntries(fc.key, entries));
     plan_.report.push_back(Quoted(V.name) + ": changed in the phonebook and in " + in_.folder + " (" + fields + "); " +
                            (phonebookWins ? "the phonebook's" : "the card's") + " version is kept (sync-conflict = " +
-                           (phonebookWins ? "phonebook" : "folder") + "), the other is in sync-conflicts/" +
-                           plan_.conflicts.back().name);
+                           (phonebookWins ? "phonebook" : "folder") + ")" +
+                           (plan_.conflicts.size() > before ? ", the other is in sync-conflicts/" + plan_.conflicts.back().name : ""));
   }
   // The last numbers gone, some deleted here and some there: the card goes too, unless the folder
   // changed something else in it (then the changed version stays).

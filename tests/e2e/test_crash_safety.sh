@@ -8,4 +8,5 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "$(dirname "$1")" && pwd)"
 [ -x "$build/dolvane_save_stress" ] || { echo "no $build/dolvane_save_stress"; exit 1; }
-exec python3 "$here/../fault_run.py" "$build" --kills "${CRASH_KILLS:-220}"
+# The kills during --sync run beside it: test_sync_faults.sh.
+exec python3 "$here/../fault_run.py" "$build" --kills "${CRASH_KILLS:-220}" --sync-kills 0
