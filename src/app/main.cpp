@@ -19,6 +19,7 @@
 #include "platform/phone_numbers.h"
 #include "platform/printer_channel.h"
 #include "platform/process.h"
+#include "platform/shown_text.h"
 #include "platform/signals.h"
 #include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
@@ -87,7 +88,7 @@ int RunDial(const CommandLine& cl) {
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   std::string message;
   const int status = RunDialCommand(app, cl.dialNumber, cl.dialName, message);
-  if (!message.empty()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
+  if (!message.empty()) std::fprintf(stderr, "dlv13: %s\n", ShownWhole(message).c_str());
   return status;
 }
 
@@ -101,7 +102,7 @@ int RunInteractive(const CommandLine& cl, const std::string& zoneProblem) {
   DataDirLock dataDirLock;
   std::string lockProblem;
   if (const int status = TakeDataDirLock(dataDir, dataDirLock, lockProblem)) {
-    std::fprintf(stderr, "dlv13: %s\n", lockProblem.c_str());
+    std::fprintf(stderr, "dlv13: %s\n", ShownWhole(lockProblem).c_str());
     return status;
   }
   std::string error;
@@ -113,7 +114,7 @@ int RunInteractive(const CommandLine& cl, const std::string& zoneProblem) {
   const bool colourAsked = cl.monochromeSet && !cl.monochrome;
   std::unique_ptr<Terminal> terminal = OpenTerminfoTerminal(error, colourAsked);
   if (!terminal) {
-    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
+    std::fprintf(stderr, "dlv13: %s\n", ShownWhole(error).c_str());
     return 1;
   }
 
@@ -135,7 +136,8 @@ int RunInteractive(const CommandLine& cl, const std::string& zoneProblem) {
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
-  if (const std::string problem = PhoneNumbersProblem(); !problem.empty()) std::fprintf(stderr, "dlv13: %s\n", problem.c_str());
+  if (const std::string problem = PhoneNumbersProblem(); !problem.empty())
+    std::fprintf(stderr, "dlv13: %s\n", ShownWhole(problem).c_str());
   return rc;
 }
 
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
       std::fputs((HelpText() + "\n" + InterchangeUsage()).c_str(), stdout);
       return 0;
     case CommandLine::Action::Error:
-      std::fprintf(stderr, "dlv13: %s\n", cl.error.c_str());
+      std::fprintf(stderr, "dlv13: %s\n", ShownWhole(cl.error).c_str());
       return kExitBadOption;
     case CommandLine::Action::Usage:
       if (StandardOutputIsTerminal()) std::fputs("\033[H\033[2J", stdout);

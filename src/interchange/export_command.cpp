@@ -13,6 +13,12 @@ int RunExport(const InterchangeRequest& r, const std::string& dir, const RegionC
               Report& report) {
   DataDirLock lock;
   if (const int status = TakeDataDirLock(dir, lock, report)) return status;
+  RemoveStaleTemporaries(dir);
+  // Never over the phonebook or another data file, whatever it is called here.
+  if (const char* name = r.target.empty() || r.target == "-" ? nullptr : DataFileAt(dir, r.target)) {
+    report.Line("cannot write ", Shown(r.target), ": it is the data directory's ", name, "; nothing was written");
+    return kExitUsage;
+  }
   DirectoryTable table;
   if (!LoadPhonebook(dir, table, false, report)) return kExitFailed;
   const std::vector<EntryText> entries = ExportableEntries(table);

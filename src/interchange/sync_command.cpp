@@ -55,9 +55,16 @@ std::string UtcTimestamp() {
 // the file says something else.
 bool ReadConflictRule(const std::string& dir, ConflictWinner& winner, Report& report) {
   winner = ConflictWinner::kPhonebook;
-  std::string text, error;
   const std::string path = DataFilePath(dir, "dolvane.conf");
-  if (!ReadWholeFile(path, text, error)) return true;  // no file: the default
+  // As the program reads it: another user's file or link in a shared folder is not used.
+  DiskFiles files;
+  const std::optional<std::string> read = files.ReadAll(path);
+  if (!read) {
+    if (!files.LastFailure().refused) return true;  // no file: the default
+    report.Line("cannot read ", Shown(path), ": ", ShownWhole(files.LastFailure().Brief()), "; nothing was changed");
+    return false;
+  }
+  const std::string& text = *read;
   int number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -106,11 +113,13 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   const std::string statePath = DataFilePath(dir, kSyncStateFile);
   const std::string restart = "dlv13 --sync " + Shown(r.target) + " --reset-state";
   SyncState state;
-  std::string stateText, error;
+  std::string error;
+  DiskFiles dataFiles;
+  // Started again (--reset-state): whatever the file holds is not read.
+  const std::optional<std::string> stateText = r.resetState ? std::nullopt : dataFiles.ReadAll(statePath);
   if (r.resetState) {
-    // Started again: whatever the file holds is not read.
-  } else if (ReadWholeFile(statePath, stateText, error)) {
-    SyncStateRead parsed = ParseSyncState(stateText);
+  } else if (stateText) {
+    SyncStateRead parsed = ParseSyncState(*stateText);
     if (!parsed.ok) {
       report.Line(Where(statePath, parsed.line), ": ", ShownWhole(parsed.message), "; nothing was written. To start the "
                   "state again from the folder: ", restart, " (it links entries and cards of the same name and number, "
@@ -118,8 +127,9 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
       return kExitFailed;
     }
     state = std::move(parsed.state);
-  } else if (errno != ENOENT) {
-    report.Line("cannot read ", Shown(statePath), ": ", error, "; nothing was written");
+  } else if (dataFiles.LastFailure().error != ENOENT || dataFiles.LastFailure().refused) {
+    report.Line("cannot read ", Shown(statePath), ": ", ShownWhole(dataFiles.LastFailure().Brief()),
+                "; nothing was written");
     return kExitFailed;
   }
 
@@ -143,6 +153,8 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
     keepState = false;
   }
 
+  // What killed runs left of the data files.
+  RemoveStaleTemporaries(dir);
   // The cards: regular files of the folder itself, never read or written through a link.
   FolderListing listing;
   if (!ListFolder(folder, ".vcf", listing, error)) {

@@ -223,6 +223,7 @@ bool WriteFileInFolder(const std::string& dir, const std::string& name, std::str
     request.keepOwner = st.st_uid;
     request.keepGroup = st.st_gid;
   }
+  request.syncFolder = syncFolder;
   const ReplaceOutcome outcome = ReplaceInFolder(request);
   ::close(dirFd);
   if (outcome.ok) return true;
