@@ -437,8 +437,7 @@ def main():
     ap.add_argument("build", help="a build directory holding dolvane_save_stress")
     ap.add_argument("--kills", type=int, default=1000, help="kills in the plain directory (the others take a fifth)")
     ap.add_argument("--seed", type=int, default=None)
-    ap.add_argument("--sync-kills", type=int, default=None,
-                    help="kills during dlv13 --sync (default: the others' fifth, at least 200; 0: none)")
+    ap.add_argument("--sync-kills", type=int, default=200, help="kills during --sync at least")
     args = ap.parse_args()
     stress = os.path.abspath(os.path.join(args.build, "dolvane_save_stress"))
     if not os.access(stress, os.X_OK):
@@ -452,7 +451,6 @@ def main():
     os.chmod(work, 0o755)  # another user's runs must reach their folders
     started = time.monotonic()
     few = max(10, args.kills // 5)
-    sync_kills = args.sync_kills if args.sync_kills is not None else max(200, few)
     print("seed %d" % seed, flush=True)
     damaged = 0
     try:
@@ -467,7 +465,7 @@ def main():
                       # The commands, killed as they write (--sync has a phase of its own below).
                       lambda: phase_command_import(runner, dlv, work, max(10, few // 2)),
                       lambda: phase_command_folder(runner, dlv, work, max(10, few // 2), sync=False),
-                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, sync_kills)):
+                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(args.sync_kills, few))):
             try:
                 line = phase()
                 if line:
