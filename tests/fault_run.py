@@ -467,7 +467,9 @@ def main():
                       lambda: phase_command_folder(runner, dlv, work, max(10, few // 2), sync=False),
                       lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(args.sync_kills, few))):
             try:
-                print(phase(), flush=True)
+                line = phase()
+                if line:
+                    print(line, flush=True)
             except (Damage, fault_sync.SyncDamage) as e:
                 print("DAMAGE: %s" % e, flush=True)
                 damaged += 1
