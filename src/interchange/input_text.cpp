@@ -55,6 +55,10 @@ void InputLines::DecodeUtf16(std::string_view bytes) {
       return;
     } else {
       AppendUtf8(buffer_, unit);
+      if (unit == 0) {  // nothing past a NUL is read, as in 8-bit text
+        carry_.clear();
+        return;
+      }
     }
   }
   carry_.erase(0, i);
