@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, scenario and end-to-end, clang-tidy over the
 # sources, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# a short run of every fuzz target.
+# a short run of every fuzz target; beside these, the Debian package is built and checked by lintian.
 #   ./test.sh           the whole run (what CI runs)
 #   ./test.sh --quick   one build and its tests: no clang-tidy, no sanitizer tree, no fuzzing
 #   ./test.sh --unit    the unit and scenario binary alone (seconds): no end-to-end scripts
@@ -18,8 +18,20 @@ esac
 "$here/scripts/ensure-packages.sh" cmake make g++ libncurses-dev libgtest-dev libgmock-dev \
   libbenchmark-dev tmux ncal faketime iaxmodem less python3 util-linux clang clang-tidy \
   libphonenumber-dev tzdata lld abook khard python3-vobject radicale vdirsyncer mutt \
-  nlohmann-json3-dev baresip desktop-file-utils locales
+  nlohmann-json3-dev baresip desktop-file-utils locales dpkg-dev debhelper lintian
 jobs="$(nproc)"
+
+# The whole run builds the Debian package and checks it with lintian beside all its other steps,
+# niced (it takes what they leave of the cores: the end-to-end tests mostly wait), in a folder
+# outside the tree; waited for at the end. In a session of its own, so that a failing step ends
+# all of it.
+package_pid=""
+if [ "$quick" -eq 0 ] && [ "$unit" -eq 0 ]; then
+  package_out="$(mktemp -d)"
+  setsid -w nice -n 19 "$here/scripts/build-package.sh" "$package_out" >"$package_out/result" 2>&1 &
+  package_pid=$!
+  trap 'kill -- -"$package_pid" 2>/dev/null || true' EXIT
+fi
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
@@ -65,8 +77,9 @@ cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOLVANE_SANITI
 cmake --build "$here/build-asan" -j"$jobs"
 # GCC 12's LeakSanitizer can crash ("Tracer caught signal 11") reading the thread storage of
 # libraries loaded with dlopen (the telephone-number module's: protobuf, ICU, abseil): thread
-# storage is left out of its roots, which can only report more leaks, never hide one.
-LSAN_OPTIONS=use_tls=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# storage is left out of its roots, which can only report more leaks, never hide one; what glibc
+# keeps only there is named in tests/lsan.supp.
+LSAN_OPTIONS=use_tls=0:print_suppressions=0:suppressions="$here/tests/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
 
 # A short fuzz of every libFuzzer target (longer by hand: FUZZ_SECONDS=600 ./test.sh), with the
@@ -101,4 +114,12 @@ fuzz_fail=0
 for pid in "${fuzz_pids[@]}"; do wait "$pid" || fuzz_fail=1; done
 cat "$here"/build-fuzz/fuzz_*.result
 [ "$fuzz_fail" -eq 0 ] || exit 1
+package_status=0
+waited=$SECONDS
+wait "$package_pid" || package_status=$?
+trap - EXIT
+cat "$package_out/result"
+echo "(waited $((SECONDS - waited)) s for the package at the end)"
+[ "$package_status" -eq 0 ] || exit 1
+rm -rf "$package_out"
 echo "all tests passed"

@@ -10,7 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "directory/directory_file.h"
-#include "directory/find_sort.h"
+#include "directory/find_entry.h"
+#include "directory/sort_entries.h"
 
 namespace {
 

@@ -5,8 +5,9 @@ Runs the whole program headless (dolvane_save_stress: an App on the real files, 
 confdat.dat over and over) and kills it with SIGKILL at random moments, in a plain directory, on a
 full disk (a small tmpfs, where this machine lets us mount one), under a file-size limit, in a
 read-only directory, among links planted by another user, through its own links, and with a
-write-only or huge phonelis. After every kill each file must be one whole version, files it may
-not touch must be untouched, and the temporary files of killed saves must not pile up.
+write-only or huge phonelis; then the commands (dlv13 --import, --export vdir; --sync in
+fault_sync.py) killed as they write. After every kill each file must be one whole version, files it may not touch must be
+untouched, and the temporary files of killed saves must not pile up.
 
     python3 tests/fault_run.py BUILD_DIR [--kills 1000] [--seed N]
 
@@ -23,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import fault_sync
 
 NOBODY = 65534
 ENTRIES = [("Name %04d" % i).ljust(21) + ("555-%04d" % i).ljust(30) + ("note %d" % i).ljust(38)
@@ -308,6 +311,127 @@ def phase_huge(runner, work):
     return "a phonelis of 999 entries and 70 MB of junk: its 999 entries loaded and saved"
 
 
+# ---- the commands: --import, --export vdir and --sync killed as they write ----
+# Each runs the real dlv13 on a data directory of its own and is killed at a random moment; the
+# data files must stay whole versions, every card of the folder a whole card, and what a killed
+# run left must be gone after the next run, which must finish the work.
+
+CARD_NEW = ("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zed Newcomer\r\nTEL:555-0999\r\nEND:VCARD\r\n").encode()
+# VERSION_A with the card's entry after the 999 (an import appends).
+VERSION_A_IMPORTED = ("1000\r\n" + "".join(e + "\r\n" for e in ENTRIES) +
+                      "Zed Newcomer".ljust(21) + "555-0999".ljust(30) + "".ljust(38) + "\r\n").encode()
+# A folder of cards takes a fsync a card: the folder phases keep to 100 entries, so that the kills
+# fall all through a run. Between the two every card is written again, and one removed or added.
+FOLDER_A = ("100\r\n" + "".join(e + "\r\n" for e in ENTRIES[:100])).encode()
+FOLDER_B = ("99\r\n" + "".join(e[:51] + ("moved %d" % i).ljust(38) + "\r\n" for i, e in enumerate(ENTRIES[:99]))).encode()
+FOLDER_LINES = set(FOLDER_A.split(b"\r\n")[1:-1]) | set(FOLDER_B.split(b"\r\n")[1:-1])
+COMMAND_TEMPORARY = re.compile(r"\.(phonelis~?|confdat\.dat|syncstate|.*\.vcf)\.[A-Za-z0-9]{6}")
+
+
+def command_temporaries(folder):
+    return sorted(n for n in os.listdir(folder) if COMMAND_TEMPORARY.fullmatch(n))
+
+
+def whole_card_file(data):
+    return data.startswith(b"BEGIN:VCARD\r\n") and data.endswith(b"END:VCARD\r\n") and data.count(b"BEGIN:VCARD") == \
+        data.count(b"END:VCARD")
+
+
+def run_command_and_kill(dlv, args, cwd, seconds=None):
+    """Runs the command and kills it after `seconds`; None: lets it finish."""
+    p = subprocess.Popen([dlv] + args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    if seconds is not None:
+        time.sleep(seconds)
+        p.send_signal(signal.SIGKILL)
+    _, err = p.communicate(timeout=60)
+    return p.returncode, err.decode(errors="replace")
+
+
+def atomic_copy(data, path):
+    with open(path + ".fault-run", "wb") as out:
+        out.write(data)
+    os.replace(path + ".fault-run", path)
+
+
+def phase_command_import(runner, dlv, work, kills):
+    d = os.path.join(work, "cmd-import")
+    fresh(d)
+    card = os.path.join(work, "newcomer.vcf")
+    with open(card, "wb") as out:
+        out.write(CARD_NEW)
+    seen = dict(after=0, ended=0, temps_max=0)
+    for i in range(kills):
+        atomic_copy(VERSION_A, os.path.join(d, "phonelis"))
+        status, err = run_command_and_kill(dlv, ["--dir", d, "--import", card], d, runner.rng.uniform(0.0003, 0.006))
+        seen["ended"] += status != -signal.SIGKILL
+        if status not in (0, -signal.SIGKILL):
+            raise Damage("import %d: status %s: %s" % (i, status, err[-500:]))
+        data = open(os.path.join(d, "phonelis"), "rb").read()
+        if data == VERSION_A_IMPORTED:
+            seen["after"] += 1
+        elif data != VERSION_A:
+            raise Damage("import kill %d: phonelis is neither whole version (%d bytes)" % (i, len(data)))
+        backup = os.path.join(d, "phonelis~")
+        if os.path.exists(backup) and open(backup, "rb").read() not in (VERSION_A, VERSION_A_IMPORTED):
+            raise Damage("import kill %d: phonelis~ is neither whole version" % i)
+        seen["temps_max"] = max(seen["temps_max"], len(command_temporaries(d)))
+    before = set(command_temporaries(d))
+    status, err = run_command_and_kill(dlv, ["--dir", d, "--import", card], d)
+    if status != 0 or before & set(command_temporaries(d)):
+        raise Damage("the import after the kills: status %s, temporaries left: %s %s"
+                     % (status, sorted(before & set(command_temporaries(d))), err[-500:]))
+    return ("%d kills of --import: phonelis one whole version every time (the imported one %d times, ended "
+            "before the kill %d), at most %d temporary files after a kill, none left by the next import"
+            % (kills, seen["after"], seen["ended"], seen["temps_max"]))
+
+
+def phase_command_folder(runner, dlv, work, kills, sync):
+    """--export vdir (or --sync) into a folder of cards, killed as it writes them."""
+    what = "--sync" if sync else "--export vdir"
+    d = os.path.join(work, "cmd-sync" if sync else "cmd-vdir")
+    fresh(d, FOLDER_A)
+    folder = os.path.join(d, "cards")
+    args = ["--dir", d, "--sync", folder] if sync else ["--dir", d, "--export", "vdir", folder]
+    seen = dict(cards_max=0, ended=0, temps_max=0, folder_version=0)
+    for i in range(kills):
+        # The other version each time: every card is written again.
+        atomic_copy(FOLDER_B if i % 2 == 0 else FOLDER_A, os.path.join(d, "phonelis"))
+        status, err = run_command_and_kill(dlv, args, d, runner.rng.uniform(0.001, 0.15))
+        seen["ended"] += status != -signal.SIGKILL
+        if status not in (0, -signal.SIGKILL):
+            raise Damage("%s %d: status %s: %s" % (what, i, status, err[-500:]))
+        data = open(os.path.join(d, "phonelis"), "rb").read()
+        if not whole_directory_file(data) or not set(data.split(b"\r\n")[1:-1]) <= FOLDER_LINES:
+            raise Damage("%s kill %d: phonelis is not whole, or holds an entry of neither version (%d bytes)"
+                         % (what, i, len(data)))
+        # The cards a killed run wrote look to the next one like the folder's own changes, which the
+        # merge takes in: whole entries of the other version, counted.
+        seen["folder_version"] += data != (FOLDER_B if i % 2 == 0 else FOLDER_A)
+        if os.path.isdir(folder):
+            names = [n for n in os.listdir(folder) if n.endswith(".vcf") and not n.startswith(".")]
+            seen["cards_max"] = max(seen["cards_max"], len(names))
+            for n in names:
+                if not whole_card_file(open(os.path.join(folder, n), "rb").read()):
+                    raise Damage("%s kill %d: the card %s is not whole" % (what, i, n))
+            seen["temps_max"] = max(seen["temps_max"], len(command_temporaries(folder)) + len(command_temporaries(d)))
+    before_folder = set(command_temporaries(folder)) if os.path.isdir(folder) else set()
+    before_dir = set(command_temporaries(d))
+    status, err = run_command_and_kill(dlv, args, d)
+    left = (before_folder & set(command_temporaries(folder))) | (before_dir & set(command_temporaries(d)))
+    if status != 0 or left:
+        raise Damage("the %s after the kills: status %s, temporaries left: %s %s" % (what, status, sorted(left),
+                                                                                  err[-500:]))
+    cards = [n for n in os.listdir(folder) if n.endswith(".vcf") and not n.startswith(".")]
+    want = int(open(os.path.join(d, "phonelis"), "rb").read().split(b"\r\n")[0])
+    if len(cards) != want:
+        raise Damage("the %s after the kills left %d cards for %d entries" % (what, len(cards), want))
+    return ("%d kills of %s (99-100 entries, every card written again each run): phonelis whole every time (entries of the "
+            "folder's version taken in %d times), every card whole (up to %d there, ended before the kill %d), at most %d "
+            "temporary files after a kill, none left by the next run, which wrote one card an entry"
+            % (kills, what, seen["folder_version"], seen["cards_max"], seen["ended"], seen["temps_max"]))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("build", help="a build directory holding dolvane_save_stress")
@@ -317,6 +441,9 @@ def main():
     stress = os.path.abspath(os.path.join(args.build, "dolvane_save_stress"))
     if not os.access(stress, os.X_OK):
         sys.exit("no %s (build the tests first)" % stress)
+    dlv = os.path.abspath(os.path.join(args.build, "dlv13"))
+    if not os.access(dlv, os.X_OK):
+        sys.exit("no %s (build the program first)" % dlv)
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     runner = Runner(stress, random.Random(seed))
     work = tempfile.mkdtemp(prefix="dlv-faults.")
@@ -333,10 +460,14 @@ def main():
                       lambda: phase_in_place(runner, work, few),
                       lambda: phase_links(runner, work, max(10, few // 4)),
                       lambda: phase_write_only(runner, work, max(10, few // 4)),
-                      lambda: phase_huge(runner, work)):
+                      lambda: phase_huge(runner, work),
+                      # The commands, killed as they write (--sync has a phase of its own below).
+                      lambda: phase_command_import(runner, dlv, work, max(10, few // 2)),
+                      lambda: phase_command_folder(runner, dlv, work, max(10, few // 2), sync=False),
+                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(200, few))):
             try:
                 print(phase(), flush=True)
-            except Damage as e:
+            except (Damage, fault_sync.SyncDamage) as e:
                 print("DAMAGE: %s" % e, flush=True)
                 damaged += 1
     finally:

@@ -7,7 +7,7 @@
 #include "numbering/area_code_table.h"
 #include "platform/cp437_literal.h"
 #include "platform/ascii_text.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -47,7 +47,7 @@ constexpr int kPageCount = static_cast<int>(kPages.size());
 // The finder's window and what it shows; the page is an index into kPages.
 class AreaScreen {
  public:
-  explicit AreaScreen(App& app) : app_(app) {}
+  explicit AreaScreen(PopupScreen& app) : app_(app) {}
 
   void Open();
   void Run();
@@ -62,7 +62,7 @@ class AreaScreen {
   bool HandleExtended(int code);
   bool HandleCharacter(char c);
 
-  App& app_;
+  PopupScreen& app_;
   int page_ = 0;
   std::string text_;
 };
@@ -222,7 +222,7 @@ SearchEdit EditAreaSearch(std::string& text, char key) {
   return SearchEdit::kAppended;
 }
 
-void AreaCodes(App& app) {
+void AreaCodes(PopupScreen& app) {
   AreaScreen screen(app);
   screen.Open();
   screen.Run();

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-class App;
+class PopupScreen;
 
-void AreaCodes(App& app);
+void AreaCodes(PopupScreen& app);
 
 // List rows under the headings; a search shows no more matches than this.
 inline constexpr std::size_t kAreaListRows = 13;

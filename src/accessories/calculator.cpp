@@ -6,7 +6,7 @@
 
 #include "accessories/calculator_engine.h"
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -46,7 +46,7 @@ constexpr std::string_view kKeyLabels[] = {
 constexpr int kFunctionKeys = 4;
 constexpr int kFunctionKeyWidths[kFunctionKeys] = {4, 4, 6, 7};
 
-void DrawFace(App& app) {
+void DrawFace(PopupScreen& app) {
   app.win.WinSetColor(kPopupWindow, kWhite, kBlack);
   app.popups.PrintAt(1, 7, BoxRow("╔═╗"_cp437, {kDisplayWidth}));
   for (int row = 2; row <= 7; ++row) app.popups.PrintAt(row, 7, BoxRow("║ ║"_cp437, {kDisplayWidth}));
@@ -84,13 +84,13 @@ void DrawFace(App& app) {
 }
 
 // One display row: blanked, then the text against the right edge.
-void PrintDisplayRow(App& app, int row, std::string_view text) {
+void PrintDisplayRow(PopupScreen& app, int row, std::string_view text) {
   app.popups.PrintAt(row, kDisplayColumn, std::string(kDisplayWidth, ' '));
   if (text.size() > static_cast<std::size_t>(kDisplayWidth)) text = text.substr(0, kDisplayWidth);
   app.popups.PrintAt(row, kDisplayColumn + kDisplayWidth - static_cast<int>(text.size()), text);
 }
 
-void Paint(App& app, const calc::Session& s) {
+void Paint(PopupScreen& app, const calc::Session& s) {
   app.win.WinSetColor(kPopupWindow, kLightGreen, kBlack);
   if (s.tapeShown)
     for (int i = 0; i < calc::kTapeLines; ++i) PrintDisplayRow(app, kTapeRow + i, s.tape[i]);
@@ -126,14 +126,14 @@ bool EnterPastedNumber(calc::Session& session, std::span<const Key> pasted) {
 
 }  // namespace
 
-void Calculator(App& app) {
+void Calculator(PopupScreen& app, calc::Tape& tape) {
   app.popups.Open({.column = 41, .row = 2, .width = 39, .height = 23, .textColor = kWhite});
   app.Redraw();
   app.win.WinSetFrame(kPopupWindow, 2, kYellow, kBlack);
   DrawFace(app);
   app.Redraw();
 
-  calc::Session session(app.calculatorTape, app.platform.random);
+  calc::Session session(tape, app.random);
   Paint(app, session);
   for (;;) {
     // F1 is an ordinary key here: the calculator reads the keyboard itself.

@@ -5,7 +5,8 @@
 
 #include "accessories/dates.h"
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "platform/clock.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr std::initializer_list<int> kGridColumns = {4, 4, 4, 4, 4, 4, 4};
 
 class CalendarScreen {
  public:
-  explicit CalendarScreen(App& app) : app_(app) {}
+  explicit CalendarScreen(PopupScreen& app) : app_(app) {}
 
   void Run();
 
@@ -35,7 +36,7 @@ class CalendarScreen {
   void Draw();
   void Step(int monthStep, int yearStep);
 
-  App& app_;
+  PopupScreen& app_;
   int month_ = 1, year_ = 1994;
   CalendarYears years_;
   std::string dateText_;
@@ -46,7 +47,7 @@ void CalendarScreen::Run() {
                     .textColor = kBrightWhite});
   app_.Redraw();
 
-  dateText_ = app_.platform.clock.DateText();
+  dateText_ = app_.clock.DateText();
   app_.popups.Place(kPopupWindow, 2, 41, kYellow);
 
   // The first display is always the system month in its own year, whatever the century; the
@@ -92,7 +93,7 @@ void CalendarScreen::Draw() {
   const bool timerWasOn = app_.TimerEnabled();
   app_.SetTimerEnabled(false);
 
-  const MonthLayout layout = LayOutMonth(dateText_, app_.platform.clock.DateText());
+  const MonthLayout layout = LayOutMonth(dateText_, app_.clock.DateText());
   const CalendarPage page = CalendarPageOf(layout);
 
   WindowLayer& win = app_.win;
@@ -160,4 +161,4 @@ CalendarMonth StepCalendar(CalendarMonth shown, int monthStep, int yearStep, Cal
   return {month, year};
 }
 
-void Calendar(App& app) { CalendarScreen(app).Run(); }
+void Calendar(PopupScreen& app) { CalendarScreen(app).Run(); }

@@ -5,9 +5,9 @@
 
 #include "accessories/month_grid.h"
 
-class App;
+class PopupScreen;
 
-void Calendar(App& app);
+void Calendar(PopupScreen& app);
 
 // What the calendar shows of a month: "January, 1994" and the 42 day labels (two characters each,
 // right-aligned) in reading order.

@@ -5,7 +5,7 @@
 
 #include "accessories/hangman_phrases.h"
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -46,7 +46,7 @@ bool IsShownAtOnce(char c) { return c == ' ' || c == '\''; }
 
 class HangmanScreen {
  public:
-  explicit HangmanScreen(App& app) : app_(app) {}
+  explicit HangmanScreen(PopupScreen& app) : app_(app) {}
   void Run();
 
  private:
@@ -61,7 +61,7 @@ class HangmanScreen {
   void ShowPhrase();
   int PhraseColumn(size_t i) const { return offset_ + static_cast<int>(i) + 3; }
 
-  App& app_;
+  PopupScreen& app_;
   HangmanPuzzle puzzle_;
   int offset_ = 0;
 };
@@ -106,7 +106,7 @@ void HangmanScreen::NewPuzzle() {
   Print(23, 22, kLightCyan, kBlack, "Enter");
   Print(23, 27, kBrightWhite, kBlack, " - Solve And Go To Next Puzzle");
 
-  const int n = PickPuzzle(app_.platform.random ? app_.platform.random() : 0.0);
+  const int n = PickPuzzle(app_.random ? app_.random() : 0.0);
   const hangman::Phrase& record = hangman::kPhrases[n - 1];
   const std::string name = hangman::kTopics[record.topic - 1];
   const int topicOffset = (55 - static_cast<int>(name.size() + 7)) / 2;
@@ -211,4 +211,4 @@ int PickPuzzle(double fraction) {
   return static_cast<int>(fraction * 100.0) + 1;
 }
 
-void Hangman(App& app) { HangmanScreen(app).Run(); }
+void Hangman(PopupScreen& app) { HangmanScreen(app).Run(); }

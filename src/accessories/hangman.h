@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-class App;
+class PopupScreen;
 
-void Hangman(App& app);
+void Hangman(PopupScreen& app);
 
 // One puzzle's state and counting rules, apart from the screen.
 struct HangmanPuzzle {

@@ -6,9 +6,10 @@
 
 #include "accessories/city_table.h"
 #include "numbering/zone_clock.h"
-#include "platform/cp437_literal.h"
 #include "platform/ascii_text.h"
-#include "runtime/app.h"
+#include "platform/cp437_literal.h"
+#include "platform/clock.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -37,7 +38,7 @@ constexpr PlacedText kInputCursor[] = {{6, 6, "_", kBlink | kBrightWhite}};
 
 class ZoneScreen {
  public:
-  explicit ZoneScreen(App& app) : app_(app) {}
+  explicit ZoneScreen(PopupScreen& app) : app_(app) {}
 
   void Open();
   void Run();
@@ -48,7 +49,7 @@ class ZoneScreen {
   void ShowReadings();
   void RefreshReadings();
 
-  App& app_;
+  PopupScreen& app_;
   std::string prefix_;
   std::vector<std::size_t> listed_;
   std::int64_t listedMinute_ = 0;  // the minute whose offsets and times the list shows
@@ -98,7 +99,7 @@ void ZoneScreen::Search() {
 
 void ZoneScreen::ShowReadings() {
   WindowLayer& w = app_.win;
-  const std::int64_t now = app_.platform.clock.UnixSeconds();
+  const std::int64_t now = app_.clock.UnixSeconds();
   listedMinute_ = MinuteOf(now);
   w.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   int row = kFirstListRow;
@@ -112,7 +113,7 @@ void ZoneScreen::ShowReadings() {
 
 // A list left on the screen keeps telling the time, and follows a change of offsets.
 void ZoneScreen::RefreshReadings() {
-  if (listed_.empty() || MinuteOf(app_.platform.clock.UnixSeconds()) == listedMinute_) return;
+  if (listed_.empty() || MinuteOf(app_.clock.UnixSeconds()) == listedMinute_) return;
   ShowReadings();
   app_.Redraw();
 }
@@ -182,7 +183,7 @@ PrefixEdit EditCityPrefix(std::string& prefix, char key) {
   return PrefixEdit::kAppended;
 }
 
-void TimeZones(App& app) {
+void TimeZones(PopupScreen& app) {
   ZoneScreen screen(app);
   screen.Open();
   screen.Run();

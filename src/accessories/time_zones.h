@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-class App;
+class PopupScreen;
 struct City;
 
-void TimeZones(App& app);
+void TimeZones(PopupScreen& app);
 
 // List rows under the headings; a search shows no more cities than this.
 inline constexpr std::size_t kCityListRows = 13;

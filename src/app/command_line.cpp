@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/shown_text.h"
 #include "screen/text.h"
 
 CommandLine ParseCommandLine(const std::string& text) {
@@ -38,16 +39,6 @@ CommandLine ParseCommandLine(const std::string& text) {
 }
 
 namespace {
-
-// A word from the command line, safe to echo in a one-line message.
-std::string Printable(const std::string& word) {
-  std::string out;
-  for (const char c : word.substr(0, 64)) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  return out;
-}
 
 CommandLine Failed(std::string message) {
   CommandLine cl;
@@ -101,7 +92,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
       continue;
     }
     if (a.rfind("--", 0) == 0)
-      return Failed("unknown option '" + Printable(a) + "' (dlv13 --help lists the options)");
+      return Failed("unknown option '" + Shown(a) + "' (dlv13 --help lists the options)");
     if (!toggles.empty()) toggles += ' ';
     toggles += a;
   }

@@ -12,6 +12,7 @@
 #include "modem/modem_port.h"
 #include "platform/cp437.h"
 #include "platform/phone_numbers.h"
+#include "platform/serial.h"
 #include "platform/text_codec.h"
 #include "records/number_match.h"
 #include "records/phonelis_file.h"

@@ -19,6 +19,7 @@
 #include "platform/phone_numbers.h"
 #include "platform/printer_channel.h"
 #include "platform/process.h"
+#include "platform/shown_text.h"
 #include "platform/signals.h"
 #include "platform/tcp_connection.h"
 #include "platform/termios_serial.h"
@@ -59,59 +60,41 @@ std::vector<std::string> HelpFolders() {
   return folders;
 }
 
-}  // namespace
+// --export, --import, --query and the other commands on the phonebook: no screen.
+int RunInterchangeCommand(const std::vector<std::string>& args) {
+  DescriptorStreamBuf outBuf(kStandardOutputFd), errBuf(kStandardErrorFd), inBuf(kStandardInputFd);
+  std::ostream out(&outBuf), err(&errBuf);
+  std::istream in(&inBuf);
+  err.setf(std::ios::unitbuf);  // each message out at once, as std::cerr's
+  return RunInterchange(args, out, err, in, [](const char* name) { return Env(name); });
+}
 
-int main(int argc, char** argv) {
-  // Before any local time is read.
-  const std::string zoneProblem = KeepUserZoneFromHanging();
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (IsInterchangeCommand(args)) {
-    DescriptorStreamBuf outBuf(kStandardOutputFd), errBuf(kStandardErrorFd), inBuf(kStandardInputFd);
-    std::ostream out(&outBuf), err(&errBuf);
-    std::istream in(&inBuf);
-    err.setf(std::ios::unitbuf);  // each message out at once, as std::cerr's
-    return RunInterchange(args, out, err, in, [](const char* name) { return Env(name); });
-  }
-  const CommandLine cl = ParseArguments(args);
-  switch (cl.action) {
-    case CommandLine::Action::Version:
-      std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
-      return 0;
-    case CommandLine::Action::Help:
-      std::fputs((HelpText() + "\n" + InterchangeUsage()).c_str(), stdout);
-      return 0;
-    case CommandLine::Action::Error:
-      std::fprintf(stderr, "dlv13: %s\n", cl.error.c_str());
-      return kExitBadOption;
-    case CommandLine::Action::Usage:
-      if (StandardOutputIsTerminal()) std::fputs("\033[H\033[2J", stdout);
-      std::fputs(UsageText().c_str(), stdout);
-      return 1;
-    case CommandLine::Action::Run:
-    case CommandLine::Action::Dial:
-      break;
-  }
-  if (cl.action == CommandLine::Action::Dial) {
-    // No data-directory lock: a dial runs beside the interactive program; the modem's port lock
-    // is what keeps the two apart.
-    std::setlocale(LC_CTYPE, "");
-    HeadlessTerminal terminal;
-    SystemClock clock;
-    TermiosSerialPort serial;
-    PrinterChannel printer("");
-    PosixProcessRunner process;
-    DiskFiles files;
-    PosixNetwork network;
-    App app(Platform{terminal, clock, serial, printer, process, files, [] { return 0.0; },
-                     [](const std::string& name) { return Env(name); }, &network});
-    app.options.dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
-    app.options.speedFromCommandLine = cl.speedGiven;
-    app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
-    std::string message;
-    const int status = RunDialCommand(app, cl.dialNumber, cl.dialName, message);
-    if (!message.empty()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
-    return status;
-  }
+// --dial: the dial through the configured route, without the screen.
+int RunDial(const CommandLine& cl) {
+  // No data-directory lock: a dial runs beside the interactive program; the modem's port lock
+  // is what keeps the two apart.
+  std::setlocale(LC_CTYPE, "");
+  HeadlessTerminal terminal;
+  SystemClock clock;
+  TermiosSerialPort serial;
+  PrinterChannel printer("");
+  PosixProcessRunner process;
+  DiskFiles files;
+  PosixNetwork network;
+  App app(Platform{terminal, clock, serial, printer, process, files, [] { return 0.0; },
+                   [](const std::string& name) { return Env(name); }, &network});
+  app.options.dataDir = ChooseDataDir(cl.dataDir, Env("DOLVANE_HOME"));
+  app.options.speedFromCommandLine = cl.speedGiven;
+  app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
+  std::string message;
+  const int status = RunDialCommand(app, cl.dialNumber, cl.dialName, message);
+  if (!message.empty()) std::fprintf(stderr, "dlv13: %s\n", ShownWhole(message).c_str());
+  return status;
+}
+
+// The full-screen program on the real terminal and devices; what it has to say at its end goes
+// to standard error once the terminal is restored.
+int RunInteractive(const CommandLine& cl, const std::string& zoneProblem) {
   // The data files' folder, chosen as the interchange commands choose it; one program at a time
   // on it, told before the screen is touched. A folder that is not there is an error rather than
   // a second phonebook made somewhere.
@@ -119,7 +102,7 @@ int main(int argc, char** argv) {
   DataDirLock dataDirLock;
   std::string lockProblem;
   if (const int status = TakeDataDirLock(dataDir, dataDirLock, lockProblem)) {
-    std::fprintf(stderr, "dlv13: %s\n", lockProblem.c_str());
+    std::fprintf(stderr, "dlv13: %s\n", ShownWhole(lockProblem).c_str());
     return status;
   }
   std::string error;
@@ -131,7 +114,7 @@ int main(int argc, char** argv) {
   const bool colourAsked = cl.monochromeSet && !cl.monochrome;
   std::unique_ptr<Terminal> terminal = OpenTerminfoTerminal(error, colourAsked);
   if (!terminal) {
-    std::fprintf(stderr, "dlv13: %s\n", error.c_str());
+    std::fprintf(stderr, "dlv13: %s\n", ShownWhole(error).c_str());
     return 1;
   }
 
@@ -153,6 +136,37 @@ int main(int argc, char** argv) {
   const int rc = RunProgram(app, cl);
   terminal.reset();
   for (const std::string& message : app.exitMessages.Lines()) std::fprintf(stderr, "dlv13: %s\n", message.c_str());
-  if (const std::string problem = PhoneNumbersProblem(); !problem.empty()) std::fprintf(stderr, "dlv13: %s\n", problem.c_str());
+  if (const std::string problem = PhoneNumbersProblem(); !problem.empty())
+    std::fprintf(stderr, "dlv13: %s\n", ShownWhole(problem).c_str());
   return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any local time is read.
+  const std::string zoneProblem = KeepUserZoneFromHanging();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsInterchangeCommand(args)) return RunInterchangeCommand(args);
+  const CommandLine cl = ParseArguments(args);
+  switch (cl.action) {
+    case CommandLine::Action::Version:
+      std::printf("dlv13 (Dolvane) %s\n", DOLVANE_VERSION);
+      return 0;
+    case CommandLine::Action::Help:
+      std::fputs((HelpText() + "\n" + InterchangeUsage()).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "dlv13: %s\n", ShownWhole(cl.error).c_str());
+      return kExitBadOption;
+    case CommandLine::Action::Usage:
+      if (StandardOutputIsTerminal()) std::fputs("\033[H\033[2J", stdout);
+      std::fputs(UsageText().c_str(), stdout);
+      return 1;
+    case CommandLine::Action::Dial:
+      return RunDial(cl);
+    case CommandLine::Action::Run:
+      break;
+  }
+  return RunInteractive(cl, zoneProblem);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/process.h"
 #include "runtime/app.h"
 
 void OpenShell(App& app) {

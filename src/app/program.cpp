@@ -13,7 +13,8 @@
 #include "directory/directory_file.h"
 #include "directory/directory_screen.h"
 #include "directory/entry_form.h"
-#include "directory/find_sort.h"
+#include "directory/find_entry.h"
+#include "directory/sort_entries.h"
 #include "directory/print_directory.h"
 #include "directory/quick_memo.h"
 #include "modem/call_log.h"
@@ -98,6 +99,14 @@ void MouseOnDirectory(App& app, Key mouse) {
   if (s != d.selection) MoveSelection(app, s);
 }
 
+// A feature that needs only the pop-up screen, in the table.
+template <void (*kFeature)(PopupScreen&)>
+void OnScreen(App& app) {
+  kFeature(app);
+}
+void CalculatorWithTape(App& app) { Calculator(app, app.calculatorTape); }
+void QuickMemoOnPrinter(App& app) { QuickMemo(app, app.platform.printer); }
+
 // In the key help's order, four cells a row.
 constexpr Command kCommands[] = {
     {keys::Up, Needs::Entries, SelectBy<-1>, {"↑"_cp437, "Up 1 Line"}},
@@ -114,14 +123,14 @@ constexpr Command kCommands[] = {
     {Key::Char('S'), Needs::Nothing, SortEntries, {"S", "Sort Entries"}},
     {Key::Char('P'), Needs::Nothing, PrintDirectory, {"P", "PrintDIR"}},
     {keys::F10, Needs::Nothing, nullptr, {"F10", "Clear Elapsed"}},
-    {Key::Char('Z'), Needs::Nothing, Calendar, {"Z", "Zippy Calendar"}},
-    {Key::Char('Q'), Needs::Nothing, QuickMemo, {"Q", "Quick Memo"}},
-    {Key::Char('A'), Needs::Nothing, AreaCodes, {"A", "Area Codes"}},
-    {Key::Char('C'), Needs::Nothing, Calculator, {"C", "Calculator"}},
+    {Key::Char('Z'), Needs::Nothing, OnScreen<Calendar>, {"Z", "Zippy Calendar"}},
+    {Key::Char('Q'), Needs::Nothing, QuickMemoOnPrinter, {"Q", "Quick Memo"}},
+    {Key::Char('A'), Needs::Nothing, OnScreen<AreaCodes>, {"A", "Area Codes"}},
+    {Key::Char('C'), Needs::Nothing, CalculatorWithTape, {"C", "Calculator"}},
     {Key::Char('D'), Needs::Nothing, OpenShell, {"D", "DOS Shell"}},
-    {Key::Char('G'), Needs::Nothing, Hangman, {"G", "Hangman Game"}},
+    {Key::Char('G'), Needs::Nothing, OnScreen<Hangman>, {"G", "Hangman Game"}},
     {Key::Char('M'), Needs::Modem, ManualDial, {"M", "Manual Dial"}},
-    {Key::Char('T'), Needs::Nothing, TimeZones, {"T", "Time Zones"}},
+    {Key::Char('T'), Needs::Nothing, OnScreen<TimeZones>, {"T", "Time Zones"}},
     {Key::Char('V'), Needs::Nothing, ViewCallLog, {"V", "View Log"}},
     {Key::Char('X'), Needs::Nothing, Configure, {"X", "Configure"}},
     {Key::Char('N'), Needs::Entries, EditNotes, {}},      // shares E's cell
@@ -164,7 +173,6 @@ void StartUp(App& app, bool showTitle) {
   WindowLayer& win = app.win;
   win.WinInit(50, 80);
   win.WinSetMono(app.options.monochrome);
-  win.WinSetSnow(app.options.snowFree);
   for (int i = 1; i <= kCallWindow; ++i) {
     int w = 0;
     win.WinCreate(25, 80, 1, 1, 24, 79, w);
@@ -283,7 +291,6 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.options.monochrome = app.platform.terminal.Monochrome();
   if (cl.monochromeSet) app.options.monochrome = cl.monochrome;
   app.options.noModem = cl.noModem;
-  app.options.snowFree = cl.snowFree;
   app.options.speedFromCommandLine = cl.speedGiven;
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
   app.onCallTimerCleared = [&app] { CompleteLogLine(app); };

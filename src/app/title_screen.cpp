@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string BlockRow(const std::string& word, int row) {
   return out;
 }
 
-void PrintBlockWord(App& app, const std::string& word, int firstLine) {
+void PrintBlockWord(PopupScreen& app, const std::string& word, int firstLine) {
   for (int r = 0; r < 5; ++r) {
     const std::string row = BlockRow(word, r);
     const int col = 2 + (58 - static_cast<int>(row.size())) / 2;
@@ -46,7 +46,7 @@ void PrintBlockWord(App& app, const std::string& word, int firstLine) {
   }
 }
 
-void DrawKeyCaps(App& app) {
+void DrawKeyCaps(PopupScreen& app) {
   const std::string cap = BoxRow("┌─┐"_cp437, {5});
   const std::string side = BoxRow("│ │"_cp437, {5});
   const std::string base = BoxRow("└─┘"_cp437, {5});
@@ -70,13 +70,13 @@ void DrawKeyCaps(App& app) {
 }
 
 // Parks a window below the visible screen (row 27), from where it slides in.
-void PlaceBelowScreen(App& app, int window, int column, int textColor) {
+void PlaceBelowScreen(PopupScreen& app, int window, int column, int textColor) {
   app.popups.Place(window, 27, column, textColor);
 }
 
 }  // namespace
 
-void TitleScreen(App& app) {
+void TitleScreen(PopupScreen& app) {
   WindowLayer& win = app.win;
 
   win.WinSetColor(kDirectoryWindow, kLightCyan, kBlack);
@@ -113,7 +113,7 @@ void TitleScreen(App& app) {
   win.WinPrintAt(kPromptWindow, 1, 1, " PRESS   TO CONTINUE");
   // A generator that strays outside [0, 1) (1.0, or NaN, whose conversion is undefined) asks
   // for "B" rather than "[" or worse.
-  double fraction = app.platform.random();
+  double fraction = app.random();
   if (!(fraction >= 0.0 && fraction < 1.0)) fraction = 0.0;
   const char letter = static_cast<char>(static_cast<int>(fraction * 25) + 66);
   win.WinLocate(kPromptWindow, 1, 8);

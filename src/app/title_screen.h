@@ -1,6 +1,6 @@
 #pragma once
 
-class App;
+class PopupScreen;
 
 // The sliding title screen; returns once the chosen letter has been pressed.
-void TitleScreen(App& app);
+void TitleScreen(PopupScreen& app);

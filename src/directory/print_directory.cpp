@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/printer.h"
 #include "runtime/app.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "directory/quick_memo.h"
 
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "platform/printer.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 void MemoPad::Fit() {
@@ -79,7 +80,7 @@ char Shown(char c) { return (c >= 7 && c <= 13) ? ' ' : c; }
 
 class MemoScreen {
  public:
-  explicit MemoScreen(App& app) : app_(app), win_(app.win) {}
+  MemoScreen(PopupScreen& app, Printer& printer) : app_(app), win_(app.win), printer_(printer) {}
 
   void Open() {
     app_.popups.Open({.column = 20, .row = 7, .width = 39, .height = 6, .frameColor = kYellow,
@@ -226,9 +227,8 @@ class MemoScreen {
   }
 
   void Print() {
-    Printer& printer = app_.platform.printer;
-    bool ok = printer.Write(pad_.PrintBytes());
-    ok = printer.Finish() && ok;
+    bool ok = printer_.Write(pad_.PrintBytes());
+    ok = printer_.Finish() && ok;
     if (ok) return;
     win_.WinLocate(kPopupWindow, 6, 1);
     win_.WinSetColor(kPopupWindow, kLightRed, kBlack);
@@ -239,16 +239,17 @@ class MemoScreen {
     app_.Redraw();
   }
 
-  App& app_;
+  PopupScreen& app_;
   WindowLayer& win_;
+  Printer& printer_;
   MemoPad pad_;
   bool moveMode_ = false;
 };
 
 }  // namespace
 
-void QuickMemo(App& app) {
-  MemoScreen screen(app);
+void QuickMemo(PopupScreen& app, Printer& printer) {
+  MemoScreen screen(app, printer);
   screen.Open();
   screen.Run();
 }

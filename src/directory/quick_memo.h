@@ -2,10 +2,11 @@
 #include <string>
 #include <string_view>
 
-class App;
+class PopupScreen;
+class Printer;
 
 // Q: a four-line note pad in a pop-up that can be moved and printed; nothing is kept after Esc.
-void QuickMemo(App& app);
+void QuickMemo(PopupScreen& app, Printer& printer);
 
 // The memo's text and cursor. The text is always kCells characters; cell kCells (the last cell
 // of row 4) is never part of it.

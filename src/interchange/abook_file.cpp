@@ -3,18 +3,6 @@
 #include "interchange/input_text.h"
 #include "platform/ascii_text.h"
 
-namespace {
-
-// abook keeps every value on one line.
-std::string OneLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '\n' || c == '\r') c = ' ';
-  return out;
-}
-
-}  // namespace
-
 bool AbookContacts::Fail(int line, std::string message) {
   failed_ = true;
   error_ = {line, std::move(message)};
@@ -84,14 +72,3 @@ ContactsRead ReadAbookContacts(std::string_view bytes) {
   return ReadAllContacts(reader);
 }
 
-std::string WriteAbookFile(const std::vector<AbookEntry>& entries) {
-  std::string out = "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n";
-  for (size_t i = 0; i < entries.size(); ++i) {
-    out += "\n[" + std::to_string(i) + "]\n";
-    out += "name=" + OneLine(entries[i].name) + "\n";
-    if (!entries[i].phone.empty()) out += "phone=" + OneLine(entries[i].phone) + "\n";
-    if (!entries[i].notes.empty()) out += "notes=" + OneLine(entries[i].notes) + "\n";
-  }
-  out += "\n";
-  return out;
-}

@@ -1,5 +1,6 @@
 #pragma once
 // The address-book file of abook: a [format] section, then numbered sections of key=value lines.
+// (Written by abook_merge.h.)
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,3 @@ class AbookContacts : public ContactReader {
   ReadError error_;
 };
 ContactsRead ReadAbookContacts(std::string_view bytes);
-
-// A file abook opens: the header, [format], then one [N] section an entry.
-struct AbookEntry {
-  std::string name, phone, notes;
-};
-std::string WriteAbookFile(const std::vector<AbookEntry>& entries);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "interchange/abook_file.h"
+#include "interchange/abook_merge.h"
 #include "interchange/csv.h"
 #include "interchange/vcard.h"
 #include "interchange/vdir.h"
@@ -40,10 +41,14 @@ std::string WriteCsvFile(const std::vector<EntryText>& entries, const std::strin
 }
 
 std::string WriteAbookEntries(const std::vector<EntryText>& entries, const std::string&) {
-  std::vector<AbookEntry> list;
-  list.reserve(entries.size());
-  for (const EntryText& e : entries) list.push_back({e.name, e.number, e.notes});
-  return WriteAbookFile(list);
+  return MergeOntoAbook("", entries).bytes;
+}
+
+std::string MergeAbookEntries(std::string_view existing, const std::vector<EntryText>& entries,
+                              std::vector<std::string>& report) {
+  AbookMerge merged = MergeOntoAbook(existing, entries);
+  report = std::move(merged.report);
+  return std::move(merged.bytes);
 }
 
 bool LooksLikeVcard(std::string_view bytes) {
@@ -67,7 +72,8 @@ const std::array<InterchangeFormat, 7> kFormats = {{
     {.name = "vcard4", .vcardVersion = 4, .listed = false, .write = WriteVcardFile<4>},
     {.name = "vcard3", .vcardVersion = 3, .write = WriteVcardFile<3>},
     {.name = "csv", .read = ReadCsvFile, .open = OpenCsv, .write = WriteCsvFile, .endings = kCsvEndings},
-    {.name = "abook", .read = ReadAbookFile, .open = OpenAbook, .write = WriteAbookEntries, .endings = kAbookEndings,
+    {.name = "abook", .read = ReadAbookFile, .open = OpenAbook, .write = WriteAbookEntries, .mergeOnto = MergeAbookEntries,
+     .endings = kAbookEndings,
      .recognise = LooksLikeAbook},
     {.name = "vdir", .folder = true, .vcardVersion = 4, .read = ReadVcardFile, .open = OpenVcard},
     {.name = "vdir3", .folder = true, .vcardVersion = 3, .listed = false},

@@ -31,6 +31,10 @@ struct InterchangeFormat {
   // The file of the phonebook's exportable entries; null for a folder, which the vdir export
   // writes card by card, and where the format cannot be exported.
   std::string (*write)(const std::vector<EntryText>& entries, const std::string& region) = nullptr;
+  // The file written onto one that is already there: merged into it, the old one kept as FILE~
+  // (`report` gets a line for what could not go in); null where an export replaces the file.
+  std::string (*mergeOnto)(std::string_view existing, const std::vector<EntryText>& entries,
+                           std::vector<std::string>& report) = nullptr;
   // File names that end so are in this format (compared in lower case).
   std::span<const std::string_view> endings = {};
   // Whether a file's bytes are this format; null when nothing in them tells.

@@ -118,6 +118,7 @@ int RunImport(const InterchangeRequest& r, const std::string& dir, const RegionC
               Report& report) {
   DataDirLock lock;
   if (const int status = TakeDataDirLock(dir, lock, report)) return status;
+  RemoveStaleTemporaries(dir);
   DirectoryTable table;
   std::optional<FileStamp> read;
   if (!LoadPhonebook(dir, table, true, report, &read)) return kExitFailed;

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/phone_numbers.h"
+#include "platform/shown_text.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::string Field(const PhoneEntry& e, int start, int width) {
   return TrimRight(std::string_view(e).substr(static_cast<size_t>(start), static_cast<size_t>(width)));
 }
 
-std::string Quoted(const std::string& name) { return name.empty() ? "(no name)" : "\"" + name + "\""; }
+std::string Quoted(const std::string& name) { return name.empty() ? "(no name)" : "\"" + Shown(name) + "\""; }
 
 // One field to code page 437, cut to its width, with a warning for what changed.
 std::string ConvertText(const std::string& utf8, const char* what, const std::string& who,
@@ -25,10 +26,10 @@ std::string ConvertText(const std::string& utf8, const char* what, const std::st
   const Cp437Text text = Utf8ToCp437(utf8);
   std::string bytes = TrimRight(text.bytes);
   if (text.refused)
-    warnings.push_back(who + ": " + what + " has characters code page 437 cannot show (" + text.refusedCharacters +
-                       "), stored as '?'");
+    warnings.push_back(who + ": " + what + " has characters code page 437 cannot show (" +
+                       Shown(text.refusedCharacters, 20) + "), stored as '?'");
   else if (text.transliterated)
-    warnings.push_back(who + ": " + what + " written as \"" + Cp437ToUtf8(bytes) + "\"");
+    warnings.push_back(who + ": " + what + " written as \"" + Shown(Cp437ToUtf8(bytes)) + "\"");
   return bytes;
 }
 

@@ -19,11 +19,12 @@ int RunRead(const InterchangeRequest& r, const std::string& dir, const RegionCho
   const bool query = r.command == InterchangeCommand::kQuery;
   const std::vector<int> matches = query ? QueryMatches(table, r.target) : LookupMatches(table, r.target, region);
   if (query) {
+    // The text is the caller's: shown as every outside text is.
     if (matches.empty())
-      out << "dlv13: no entry matches \"" << r.target << "\"\n";
+      out << "dlv13: no entry matches \"" << Shown(r.target) << "\"\n";
     else
       out << "dlv13: " << matches.size() << (matches.size() == 1 ? " entry matches" : " entries match") << " \""
-          << r.target << "\"\n";
+          << Shown(r.target) << "\"\n";
   }
   for (const int i : matches) out << QueryLine(table.At(i));
   return matches.empty() ? kExitNoMatch : 0;

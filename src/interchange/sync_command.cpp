@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <ostream>
@@ -13,12 +14,12 @@
 #include "interchange/command_files.h"
 #include "interchange/commands.h"
 #include "interchange/interchange_commands.h"
-#include "interchange/listing.h"
 #include "interchange/sync_merge.h"
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/data_dir_lock.h"
 #include "platform/files.h"
+#include "platform/cp437.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "records/phonelis_file.h"
@@ -54,9 +55,16 @@ std::string UtcTimestamp() {
 // the file says something else.
 bool ReadConflictRule(const std::string& dir, ConflictWinner& winner, Report& report) {
   winner = ConflictWinner::kPhonebook;
-  std::string text, error;
   const std::string path = DataFilePath(dir, "dolvane.conf");
-  if (!ReadWholeFile(path, text, error)) return true;  // no file: the default
+  // As the program reads it: another user's file or link in a shared folder is not used.
+  DiskFiles files;
+  const std::optional<std::string> read = files.ReadAll(path);
+  if (!read) {
+    if (!files.LastFailure().refused) return true;  // no file: the default
+    report.Line("cannot read ", Shown(path), ": ", ShownWhole(files.LastFailure().Brief()), "; nothing was changed");
+    return false;
+  }
+  const std::string& text = *read;
   int number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -105,9 +113,13 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   const std::string statePath = DataFilePath(dir, kSyncStateFile);
   const std::string restart = "dlv13 --sync " + Shown(r.target) + " --reset-state";
   SyncState state;
-  std::string stateText, error;
-  if (ReadWholeFile(statePath, stateText, error)) {
-    SyncStateRead parsed = ParseSyncState(stateText);
+  std::string error;
+  DiskFiles dataFiles;
+  // Started again (--reset-state): whatever the file holds is not read.
+  const std::optional<std::string> stateText = r.resetState ? std::nullopt : dataFiles.ReadAll(statePath);
+  if (r.resetState) {
+  } else if (stateText) {
+    SyncStateRead parsed = ParseSyncState(*stateText);
     if (!parsed.ok) {
       report.Line(Where(statePath, parsed.line), ": ", ShownWhole(parsed.message), "; nothing was written. To start the "
                   "state again from the folder: ", restart, " (it links entries and cards of the same name and number, "
@@ -115,11 +127,11 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
       return kExitFailed;
     }
     state = std::move(parsed.state);
-  } else if (errno != ENOENT) {
-    report.Line("cannot read ", Shown(statePath), ": ", error, "; nothing was written");
+  } else if (dataFiles.LastFailure().error != ENOENT || dataFiles.LastFailure().refused) {
+    report.Line("cannot read ", Shown(statePath), ": ", ShownWhole(dataFiles.LastFailure().Brief()),
+                "; nothing was written");
     return kExitFailed;
   }
-  if (r.resetState) state = SyncState{};
 
   const std::string& folder = r.target;
   // An import reads the folder as it is; an export or a sync makes it (and those above it).
@@ -141,18 +153,23 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
     keepState = false;
   }
 
-  std::vector<std::string> names;
-  if (!ListFiles(folder, ".vcf", names, error)) {
+  // What killed runs left of the data files.
+  RemoveStaleTemporaries(dir);
+  // The cards: regular files of the folder itself, never read or written through a link.
+  FolderListing listing;
+  if (!ListFolder(folder, ".vcf", listing, error)) {
     report.Line("cannot read the folder ", Shown(folder), ": ", error, "; phonelis is left as it is");
     return kExitFailed;
   }
+  if (mode != SyncMode::kImport) RemoveStaleTemporariesInFolder(folder, ".vcf");
   SyncInput in;
-  for (const std::string& name : names) {
-    SyncFile f{name, ""};
-    if (ReadWholeFile(folder + "/" + name, f.bytes, error))
+  for (const SkippedEntry& s : listing.skipped) in.unreadable.push_back(s.name + ": " + s.reason);
+  for (const FolderEntry& entry : listing.files) {
+    SyncFile f{entry.name, ""};
+    if (ReadFileInFolder(folder, entry.name, f.bytes, error))
       in.files.push_back(std::move(f));
     else
-      in.unreadable.push_back(name + ": " + error);
+      in.unreadable.push_back(entry.name + ": " + error);
   }
   in.state = &state;
   in.table = &table;
@@ -173,6 +190,7 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   }
 
   DiskFiles files;
+  files.RemoveStaleTemporaries(statePath);
   // The losing side of each conflict first, where the user can get it back.
   if (!plan.conflicts.empty()) {
     const std::string kept = DataFilePath(dir, kConflictsFolder);
@@ -186,13 +204,13 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   // Then the folder: a run cut short here is finished by the next, which finds its cards. Each
   // card is written and flushed before it is renamed into place, so none is ever half there; the
   // folder's names are flushed once for all of them, before phonelis and the state say so.
-  WriteOptions card;
-  card.syncFolder = false;
   for (const SyncFile& f : plan.write)
-    if (!WriteFile(files, folder + "/" + f.name, f.bytes, report, "; phonelis is left as it is", card))
+    if (!WriteFileInFolder(folder, f.name, f.bytes, error, false)) {
+      report.Line("cannot write ", Shown(folder + "/" + f.name), ": ", error, "; phonelis is left as it is");
       return kExitFailed;
+    }
   for (const std::string& name : plan.remove)
-    if (!RemoveFile(folder + "/" + name, error)) {
+    if (!RemoveFileInFolder(folder, name, error)) {
       report.Line("cannot remove ", Shown(folder + "/" + name), ": ", error, "; phonelis is left as it is");
       return kExitFailed;
     }
@@ -253,15 +271,25 @@ int RunMuttQuery(const InterchangeRequest& r, const std::string& dir, std::ostre
       if (c == '\t') c = ' ';
     return shown;
   };
-  const std::string wanted = FoldCp437(Utf8ToCp437(r.target).bytes);
+  // Case-blind and accent-blind, as a name is typed into a mail client: "zoe" finds "Zoë".
+  const auto fold = [](const std::string& utf8) {
+    std::string out = Utf8ToCp437(utf8).bytes;
+    for (char& c : out) {
+      const auto b = static_cast<std::uint8_t>(c);
+      const char base = Cp437BaseLetter(b);
+      c = base != 0 ? static_cast<char>(base + ('a' - 'A')) : static_cast<char>(Cp437Lower(b));
+    }
+    return out;
+  };
+  const std::string wanted = fold(r.target);
   std::string lines;
   int count = 0;
   for (const SyncCard& c : state.cards) {
-    const bool byName = FoldCp437(Utf8ToCp437(c.name).bytes).find(wanted) != std::string::npos;
+    const bool byName = fold(c.name).find(wanted) != std::string::npos;
     std::string numbers;
     for (const SyncTel& t : c.tels) numbers += (numbers.empty() ? "" : ", ") + t.text;
     for (const SyncMail& m : c.mails) {
-      if (!byName && FoldCp437(Utf8ToCp437(m.address).bytes).find(wanted) == std::string::npos) continue;
+      if (!byName && fold(m.address).find(wanted) == std::string::npos) continue;
       lines += field(m.address) + "\t" + field(c.name) + "\t" + field(numbers) + "\n";
       ++count;
     }

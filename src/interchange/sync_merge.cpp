@@ -190,7 +190,8 @@ void Merger::ReadFolder() {
       folderCards_.push_back(std::move(fc));
     }
   }
-  for (const std::string& bad : in_.unreadable) {
+  for (std::string bad : in_.unreadable) {
+    if (bad.ends_with("; it is left as it is")) bad.resize(bad.size() - 21);
     plan_.report.push_back(in_.folder + "/" + bad + "; the card is left as it is, and skipped");
     ++plan_.counts.skipped;
   }
@@ -798,6 +799,23 @@ void Merger::ProcessBaseCard(BaseWork& w) {
                            (phonebookWins ? "the phonebook's" : "the card's") + " version is kept (sync-conflict = " +
                            (phonebookWins ? "phonebook" : "folder") + "), the other is in sync-conflicts/" +
                            plan_.conflicts.back().name);
+  }
+  // The last numbers gone, some deleted here and some there: the card goes too, unless the folder
+  // changed something else in it (then the changed version stays).
+  if (!B.tels.empty() && noNumber.empty() && additions.empty() && !waiting && ViewOfCard(card, in_.region).tels.empty()) {
+    bool onlyDeletions = V.name == B.name && V.note == B.note && V.mails.size() == B.mails.size();
+    for (size_t i = 0; i < B.tels.size() && onlyDeletions; ++i) {
+      const int j = w.align[i];
+      onlyDeletions = j < 0 || (V.tels[static_cast<size_t>(j)].text == B.tels[i].text && V.tels[static_cast<size_t>(j)].kind == B.tels[i].kind);
+    }
+    onlyDeletions = onlyDeletions && std::count(w.align.begin(), w.align.end(), -1) + static_cast<long>(V.tels.size()) ==
+                                         static_cast<long>(B.tels.size());
+    if (onlyDeletions) {
+      removedCards_.insert({fc.file, fc.index});
+      MarkWritten(fc.file);
+      ++plan_.counts.cardsDeleted;
+      return;
+    }
   }
   if (edited) {
     TouchRevision(card, in_.timestamp);

@@ -3,6 +3,7 @@
 #include "modem/incoming_call.h"
 #include "modem/modem_port.h"
 #include "modem/reply_text.h"
+#include "platform/clock.h"
 #include "runtime/app.h"
 
 namespace {

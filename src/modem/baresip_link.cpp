@@ -1,6 +1,7 @@
 #include "modem/baresip_link.h"
 
 #include "modem/dialer.h"
+#include "platform/clock.h"
 #include "platform/tcp_connection.h"
 #include "runtime/app.h"
 

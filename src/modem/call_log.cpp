@@ -1,5 +1,6 @@
 #include "modem/call_log.h"
 
+#include "platform/clock.h"
 #include "runtime/app.h"
 #include "runtime/notices.h"
 #include "screen/clock_text.h"

@@ -6,6 +6,7 @@
 
 #include "numbering/callee.h"
 #include "numbering/zone_clock.h"
+#include "platform/clock.h"
 #include "runtime/app.h"
 
 namespace {

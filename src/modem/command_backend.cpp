@@ -5,6 +5,7 @@
 
 #include "modem/modem_port.h"
 #include "modem/reply_text.h"
+#include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "runtime/app.h"
 

@@ -6,6 +6,7 @@
 #include "modem/dialer.h"
 #include "modem/modem_port.h"
 #include "platform/cp437.h"
+#include "platform/serial.h"
 #include "runtime/app.h"
 #include "screen/text.h"
 

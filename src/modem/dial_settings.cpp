@@ -13,8 +13,8 @@ constexpr std::string_view kBaresipScheme = "baresip://";
 // A line of dolvane.conf may end in CR LF.
 std::string TrimSetting(std::string_view s) { return Trim(s, " \t\r"); }
 
-// Only printable text belongs in a message.
-std::string Shown(std::string_view s) {
+// Only printable text belongs in a message, and only the start of a long one.
+std::string Excerpt(std::string_view s) {
   std::string out;
   for (char c : s.substr(0, 24)) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
   return s.size() > 24 ? out + "..." : out;
@@ -88,7 +88,7 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
       const std::string where = std::string(kDialConfName) + ", line " + std::to_string(lineNo);
       const size_t eq = line.find('=');
       if (eq == std::string::npos) {
-        fail(where + ": no \"=\" in \"" + Shown(line) + "\"");
+        fail(where + ": no \"=\" in \"" + Excerpt(line) + "\"");
         break;
       }
       const std::string key = LowerAscii(TrimSetting(std::string_view(line).substr(0, eq)));
@@ -107,12 +107,12 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
         if (mode == "standard") s.hayesMode = HayesMode::Standard;
         else if (mode == "voice") s.hayesMode = HayesMode::Voice;
         else if (mode == "gsm") s.hayesMode = HayesMode::Gsm;
-        else fail(where + ": modem is standard, voice or gsm, not \"" + Shown(value) + "\"");
+        else fail(where + ": modem is standard, voice or gsm, not \"" + Excerpt(value) + "\"");
       } else if (key == "mouse") {
         const std::string on = LowerAscii(value);
         if (on == "on") s.mouse = true;
         else if (on == "off") s.mouse = false;
-        else fail(where + ": mouse is on or off, not \"" + Shown(value) + "\"");
+        else fail(where + ": mouse is on or off, not \"" + Excerpt(value) + "\"");
       } else if (key == "callerid") {
         // A modem line: no quote (the setup menu refuses it too) and nothing beyond ASCII.
         const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
@@ -126,7 +126,7 @@ DialSettings MakeDialSettings(const std::string& dialVariable, const std::string
       } else if (key == "sync-conflict") {
         // --sync's, which reads and checks it
       } else {
-        fail(where + ": no setting called \"" + Shown(key) + "\"");
+        fail(where + ": no setting called \"" + Excerpt(key) + "\"");
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "modem/call_log.h"
 #include "modem/dial_backend.h"
 #include "modem/modem_port.h"
+#include "platform/clock.h"
 #include "runtime/app.h"
 #include "runtime/clock_line.h"
 #include "runtime/notices.h"

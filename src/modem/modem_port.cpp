@@ -4,6 +4,7 @@
 
 #include "modem/dial_backend.h"
 #include "modem/incoming_call.h"
+#include "platform/serial.h"
 #include "runtime/app.h"
 
 namespace {

@@ -14,6 +14,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "platform/shown_text.h"
+
 namespace {
 
 std::string ProcessName(long pid) {
@@ -68,7 +70,7 @@ DataDirLock::Outcome DataDirLock::TryAcquire(const std::string& dir, std::string
   // with O_PATH, but flock needs a real descriptor, so read permission is asked for.
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot use the data directory " + dir + ": " + std::strerror(errno);
+    error = "cannot use the data directory " + Shown(dir) + ": " + std::strerror(errno);
     return Outcome::kFailed;
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -76,11 +78,11 @@ DataDirLock::Outcome DataDirLock::TryAcquire(const std::string& dir, std::string
     const int reason = errno;
     ::close(fd);
     if (reason != EWOULDBLOCK) {
-      error = "cannot lock the data directory " + dir + ": " + std::strerror(reason);
+      error = "cannot lock the data directory " + Shown(dir) + ": " + std::strerror(reason);
       return Outcome::kFailed;
     }
     const long pid = HolderPid(dir);
-    error = "the data directory " + dir + " is in use by ";
+    error = "the data directory " + Shown(dir) + " is in use by ";
     if (pid > 0) {
       const std::string name = ProcessName(pid);
       error += (name.empty() ? "process " + std::to_string(pid) : name + " (process " + std::to_string(pid) + ")");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/shown_text.h"
 
 bool WriteFully(int fd, std::string_view data) {
   const char* p = data.data();
@@ -73,7 +74,8 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+// A path in a message: it may come from a planted link, and be of any length.
+std::string Quoted(const std::string& path) { return "\"" + Shown(path) + "\""; }
 
 std::string UserName(uid_t uid) {
   std::vector<char> buf(4096);
@@ -224,12 +226,14 @@ std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno == ENOENT) return path;  // to be created under this name
+      failure.error = errno;
       failure.reason = Quoted(path) + ": " + std::strerror(errno);
       return "";
     }
     const std::string dir = DirOf(path);
     struct stat dirSt {};
     if (::stat(dir.c_str(), &dirSt) != 0) {
+      failure.error = errno;
       failure.reason = Quoted(dir) + ": " + std::strerror(errno);
       return "";
     }

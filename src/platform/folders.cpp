@@ -200,7 +200,8 @@ bool ReadFileInFolder(const std::string& dir, const std::string& name, std::stri
   return ok;
 }
 
-bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error) {
+bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error,
+                       bool syncFolder) {
   const int dirFd = OpenFolderFor(dir, name, error);
   if (dirFd < 0) return false;
   struct stat st {};
@@ -216,11 +217,13 @@ bool WriteFileInFolder(const std::string& dir, const std::string& name, std::str
   request.dirFd = dirFd;
   request.base = name;
   request.data = data;
+  request.syncFolder = syncFolder;
   request.mode = existed ? (st.st_mode & 07777) : (0644 & ~mask);
   if (existed) {
     request.keepOwner = st.st_uid;
     request.keepGroup = st.st_gid;
   }
+  request.syncFolder = syncFolder;
   const ReplaceOutcome outcome = ReplaceInFolder(request);
   ::close(dirFd);
   if (outcome.ok) return true;

@@ -45,7 +45,10 @@ bool ReadFileInFolder(const std::string& dir, const std::string& name, std::stri
 // the folder's longest name whatever `name` is) flushed and renamed over it, so a failure leaves
 // the previous file whole and no temporary behind. An entry of that name that is no regular file
 // (a link, a folder) is refused and left as it is.
-bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error);
+// `syncFolder` false: the folder's names are not flushed after the rename; a caller writing many
+// files flushes the folder once after all of them (FlushFolder).
+bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error,
+                       bool syncFolder = true);
 // Removes a regular file; a link or anything else is refused and left as it is. One that is not
 // there is no failure.
 bool RemoveFileInFolder(const std::string& dir, const std::string& name, std::string& error);

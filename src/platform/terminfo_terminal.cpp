@@ -25,6 +25,7 @@
 #include "platform/signals.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminfo_caps.h"
+#include "platform/shown_text.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -46,14 +47,6 @@ bool HasCapability(const char* name) {
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   return s == nullptr || s == reinterpret_cast<char*>(-1) ? std::string() : WithoutPadding(s);
-}
-
-// A name from the environment, safe to print in a message: no control characters, not endless.
-std::string Printable(const char* text) {
-  std::string out;
-  for (const char* p = text; *p != '\0' && out.size() < 64; ++p)
-    out += (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) ? '?' : *p;
-  return out;
 }
 
 // The keys the terminal description names, with the key codes the decoder knows them by; every
@@ -216,12 +209,12 @@ bool TerminfoTerminal::Open(std::string& error) {
   // The status argument keeps the library from printing a message of its own.
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    error = "unknown terminal type \"" + Printable(term) + "\"";
+    error = "unknown terminal type \"" + Shown(term) + "\"";
     return false;
   }
   description_ = cur_term;
   if (!HasCapability("cup")) {
-    error = "terminal type \"" + Printable(term) + "\" cannot position the cursor";
+    error = "terminal type \"" + Shown(term) + "\" cannot position the cursor";
     return false;
   }
 

@@ -3,14 +3,17 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/clock.h"
+#include "platform/data_dir_lock.h"
 #include "platform/signals.h"
 #include "runtime/clock_line.h"
 #include "runtime/notices.h"
 
-App::App(Platform p)
-    : win(&p.terminal), popups(win, [this](int n) { Delay(n); }), platform(std::move(p)) {}
+App::App(Platform p) : PopupScreen(&p.terminal, p.clock, p.random), platform(std::move(p)) {}
 
 void App::RequestTerminate() { ::RequestTerminate(); }
+
+std::string App::DataFile(const std::string& name) const { return DataFilePath(options.dataDir, name); }
 
 Key App::ReadKey() {
   if (TerminateSignalled()) throw TerminateRequested{};

@@ -9,14 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/data_dir_lock.h"
-#include "platform/files.h"
 #include "platform/key.h"
-#include "platform/printer.h"
-#include "platform/process.h"
-#include "platform/serial.h"
-#include "platform/tcp_connection.h"
 #include "platform/terminal.h"
 #include "records/app_config.h"
 #include "records/calculator_tape.h"
@@ -25,15 +18,21 @@
 #include "records/phone_entry.h"
 #include "runtime/exit_messages.h"
 #include "runtime/help_topics.h"
-#include "screen/line_editor.h"
-#include "screen/popups.h"
-#include "screen/windows.h"
+#include "runtime/popup_screen.h"
 
 // The two recovery paths leave the running feature for good; the command loop catches them.
 struct BackToCommandLoop {};        // after a notice: continue with the command loop
 struct ModemNotRespondingError {};  // a serial failure under the modem guard
 struct TerminateRequested {};       // SIGTERM or SIGHUP: leave through the exit path
 
+class Clock;
+class Files;
+class Network;
+class Printer;
+class ProcessRunner;
+class SerialPort;
+
+// The system as the program reaches it; a feature includes the interface it uses.
 struct Platform {
   Terminal& terminal;
   Clock& clock;
@@ -50,7 +49,6 @@ struct Platform {
 struct RunOptions {
   bool monochrome = false;
   bool noModem = false;
-  bool snowFree = false;
   bool speedFromCommandLine = false;
   // Where phonelis, confdat.dat, diallog.log and dolvane.conf are: --dir, DOLVANE_HOME or the
   // current directory, chosen once before the start. Nothing else follows it.
@@ -58,13 +56,6 @@ struct RunOptions {
   // Where README.DOC may be, after the current folder and before the install data folder: beside
   // the binary, the source folder of the build.
   std::vector<std::string> helpFolders;
-};
-
-// What a pop-up's key loop leaves to the shared reader.
-struct ModalKeys {
-  HelpTopic helpTopic = {};             // F1 shows help at this topic; none: an ordinary key
-  std::optional<DragLimits> drag = {};  // set: the extended keys not in `own` drag the pop-up
-  std::span<const Key> own = {};   // extended keys the loop takes itself
 };
 
 class App;
@@ -84,11 +75,10 @@ class KeyWaitWatch {
   virtual bool TakeKey(App& app, Key key) = 0;
 };
 
-class App : public KeySource {
+class App final : public PopupScreen {
  public:
   explicit App(Platform platform);
-  App(const App&) = delete;
-  App& operator=(const App&) = delete;
+  ~App() = default;
 
   RunOptions options;
   AppConfig config;
@@ -98,8 +88,6 @@ class App : public KeySource {
   calc::Tape calculatorTape;
   DirectoryFileState directoryFile;
   ExitMessages exitMessages;  // printed on standard error after the terminal is restored
-  WindowLayer win;
-  Popups popups;
   Platform platform;
 
   // The raw key reader for loops that serve every key themselves (title screen, field editor,
@@ -108,30 +96,20 @@ class App : public KeySource {
   bool& InsertLock() override { return insertLock_; }
   void Bell() override { platform.terminal.Bell(); }
   std::span<const Key> Pasted() const override { return pasted_; }
-  // The shared key reader: as ReadKey, and F10 takes the call timer off the clock line.
-  Key PollKey();
-  // F1 and the drag keys of a pop-up's loop; true when the key was served here.
-  bool ServeModalKey(Key key, const ModalKeys& modal);
-  // One pass: the next key the loop must act on, or no key (none came, or it was served).
-  Key PollModalKey(const ModalKeys& modal);
-  // Waits for the next key the loop must act on.
-  Key ReadModalKey(const ModalKeys& modal);
+  Key PollKey() override;
+  bool ServeModalKey(Key key, const ModalKeys& modal) override;
+  Key PollModalKey(const ModalKeys& modal) override;
+  Key ReadModalKey(const ModalKeys& modal) override;
+  void Delay(int milliseconds) override;
+  void PauseUntilEsc(int milliseconds) override;
+  void StuffKeys(const std::vector<Key>& keys) override;
 
   // The path of a data file in the data directory.
-  std::string DataFile(const std::string& name) const { return DataFilePath(options.dataDir, name); }
-
-  // Pauses through the clock (virtual in tests), with what the pause is for on the screen.
-  void Delay(int milliseconds);
-  // A notice's pause: as Delay, but an Esc typed meanwhile ends it and is used up (it ends the
-  // notice, nothing else); the other keys typed meanwhile are read after it, in their order.
-  void PauseUntilEsc(int milliseconds);
-  // Queues keys to be read before the keyboard (at most 15; the queue starts again).
-  void StuffKeys(const std::vector<Key>& keys);
-  void Redraw() { popups.Redraw(); }
+  std::string DataFile(const std::string& name) const;
 
   // The once-a-second timer event.
-  void SetTimerEnabled(bool on);
-  bool TimerEnabled() const { return timerEnabled_; }
+  void SetTimerEnabled(bool on) override;
+  bool TimerEnabled() const override { return timerEnabled_; }
   void Tick();  // runs the timer event when the clock's second has moved
 
   // While set, a character arriving on this descriptor also ends the wait for a key.

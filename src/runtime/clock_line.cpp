@@ -1,5 +1,6 @@
 #include "runtime/clock_line.h"
 
+#include "platform/clock.h"
 #include "runtime/app.h"
 #include "screen/clock_text.h"
 

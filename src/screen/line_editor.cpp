@@ -6,33 +6,142 @@
 
 namespace {
 
-struct Field {
-  WindowLayer& win;
-  int w;
-  int r0, c0;
-  int viewRows, viewCols;
-  bool& insert;
+// The field being edited: its text and the cursor in it, where it stands in its window, and the
+// edits that keys make to it. Every edit shows at once.
+class Field {
+ public:
+  Field(WindowLayer& win, int window, std::string text, int limit, std::string_view allowed, bool& insert)
+      : win_(win), w_(window), text_(std::move(text)), limit_(limit), allowed_(allowed), insert_(insert) {
+    int viewRows = 1;
+    win_.WinGetCursor(w_, r0_, c0_);
+    win_.WinGetViewSize(w_, viewRows, viewCols_);
+    if (static_cast<int>(text_.size()) > limit_) text_.resize(static_cast<size_t>(limit_));
+  }
 
-  void Place(int position) {
-    win.WinLocate(w, r0, c0 + position);
+  void Start() {
+    Show(false);
+    Place();
+  }
+  std::string Take() { return std::move(text_); }
+
+  // A full field and a character outside the set take nothing, without a sound.
+  void Type(char ch) {
+    if (static_cast<int>(text_.size()) >= limit_ || !IsAllowed(ch)) return;
+    if (insert_ || position_ >= Length())
+      text_.insert(static_cast<size_t>(position_), 1, ch);
+    else
+      text_[static_cast<size_t>(position_)] = ch;
+    Show(false);
+    ++position_;
+    Place();
+  }
+
+  // A character beyond ASCII goes in as its code page 437 byte or stand-in; true when one could
+  // not (the caller rings the bell rather than let it vanish).
+  bool TypeUnicode(Key key) {
+    const TypedText typed = TextOfKey(key);
+    bool refused = typed.refused;
+    for (const char ch : typed.bytes) {
+      if (!IsAllowed(ch)) refused = true;
+      Type(ch);
+    }
+    return refused;
+  }
+
+  // A paste types its first line's characters; true when one could not.
+  bool TypePaste(std::span<const Key> pasted) {
+    bool refused = false;
+    for (const Key k : pasted) {
+      if (k.IsUnicode())
+        refused = TypeUnicode(k) || refused;
+      else if (k.IsChar() && static_cast<unsigned char>(k.Character()) >= 32)
+        Type(k.Character());
+    }
+    return refused;
+  }
+
+  void CursorKey(int scanCode) {
+    switch (scanCode) {
+      case keys::kHome: MoveTo(0); break;
+      case keys::kLeft: MoveTo(position_ - 1); break;
+      case keys::kRight: MoveTo(position_ + 1); break;
+      case keys::kEnd: MoveTo(Length()); break;
+      case keys::kIns: Place(); break;  // the reader has toggled the Insert lock: a new cursor
+      case keys::kDel: DeleteAtCursor(); break;
+      default: break;
+    }
+  }
+
+  // The WordStar cursor keys, as on the PC.
+  void ControlKey(unsigned char c) {
+    switch (c) {
+      case 4: MoveTo(position_ + 1); break;   // Ctrl-D: right
+      case 7: DeleteAtCursor(); break;         // Ctrl-G: delete
+      case 8:                                  // Backspace
+        if (position_ > 0) {
+          --position_;
+          DeleteAtCursor();
+        }
+        break;
+      case 19: MoveTo(position_ - 1); break;  // Ctrl-S: left
+      case 22:                                 // Ctrl-V: insert
+        insert_ = !insert_;
+        Place();
+        break;
+      default: break;
+    }
+  }
+
+ private:
+  int Length() const { return static_cast<int>(text_.size()); }
+  bool IsAllowed(char ch) const {
+    return allowed_.empty() ? static_cast<unsigned char>(ch) >= 32 : allowed_.find(ch) != std::string_view::npos;
+  }
+  // Within the text and one past its end.
+  void MoveTo(int position) {
+    position_ = std::clamp(position, 0, Length());
+    Place();
+  }
+  void DeleteAtCursor() {
+    if (text_.empty()) return;
+    if (position_ < Length()) text_.erase(static_cast<size_t>(position_), 1);
+    Show(true);
+    Place();
+  }
+  // The cursor at the position, the view scrolled to it, its size telling the Insert lock.
+  void Place() {
+    win_.WinLocate(w_, r0_, c0_ + position_);
     int orow = 1, ocol = 1;
-    win.WinGetOrigin(w, orow, ocol);
-    const int x = c0 + position;
+    win_.WinGetOrigin(w_, orow, ocol);
+    const int x = c0_ + position_;
     if (x < ocol)
-      win.WinSetOrigin(w, orow, x);
-    else if (x > ocol + viewCols - 1)
-      win.WinSetOrigin(w, orow, x - viewCols + 1);
-    win.WinSetCursorSize(w, insert ? 3 : 1);
-    win.WinRefresh();
+      win_.WinSetOrigin(w_, orow, x);
+    else if (x > ocol + viewCols_ - 1)
+      win_.WinSetOrigin(w_, orow, x - viewCols_ + 1);
+    win_.WinSetCursorSize(w_, insert_ ? 3 : 1);
+    win_.WinRefresh();
+  }
+  void Show(bool trailingBlank) {
+    win_.WinLocate(w_, r0_, c0_);
+    // A text read from a file may hold control codes: they show as blanks and stay in the text.
+    win_.WinPrint(w_, VisibleText(text_));
+    if (trailingBlank) win_.WinPrint(w_, " ");
   }
 
-  void Show(const std::string& text, bool trailingBlank) {
-    win.WinLocate(w, r0, c0);
-    // A text read from a file may hold control codes: they show as blanks and stay in the text.
-    win.WinPrint(w, VisibleText(text));
-    if (trailingBlank) win.WinPrint(w, " ");
-  }
+  WindowLayer& win_;
+  int w_;
+  int r0_ = 1, c0_ = 1, viewCols_ = 1;
+  std::string text_;
+  int limit_;
+  std::string_view allowed_;
+  bool& insert_;
+  int position_ = 0;
 };
+
+bool EndsEditing(Key key, const LineEditOptions& options) {
+  if (key.IsChar()) return options.exitChars.find(key.Character()) != std::string_view::npos;
+  return key.IsExtended() && std::find(options.exitKeys.begin(), options.exitKeys.end(), key) != options.exitKeys.end();
+}
 
 }  // namespace
 
@@ -40,124 +149,42 @@ LineEditResult EditLine(WindowLayer& win, KeySource& keys, std::string text,
                         const LineEditOptions& options) {
   const int window = options.window;
   if (!win.Exists(window)) return {std::move(text), {}};
+  int row = 1, col = 1, bufRows = 1, bufCols = 1;
+  win.WinGetCursor(window, row, col);
+  win.WinGetBufferSize(window, bufRows, bufCols);
+  const int room = bufCols - col;
+  const int limit = (options.maxLength >= 1 && options.maxLength <= room) ? options.maxLength : room;
+  if (limit <= 0) return {std::move(text), {}};
+
   bool& insert = keys.InsertLock();
   const bool savedInsert = insert;
   const int savedSize = win.WinGetCursorSize(window);
-  int r0 = 1, c0 = 1, viewRows = 1, viewCols = 1, bufRows = 1, bufCols = 1;
-  win.WinGetCursor(window, r0, c0);
-  win.WinGetViewSize(window, viewRows, viewCols);
-  win.WinGetBufferSize(window, bufRows, bufCols);
-  const int room = bufCols - c0;
-  const int maxLength = options.maxLength;
-  const int limit = (maxLength >= 1 && maxLength <= room) ? maxLength : room;
-  if (limit <= 0) return {std::move(text), {}};
-  if (static_cast<int>(text.size()) > limit) text.resize(static_cast<size_t>(limit));
-  int position = 0;
-  Key exitKey;
   if (win.WinTopmost() != window) win.WinToTop(window);
-
-  Field f{win, window, r0, c0, viewRows, viewCols, insert};
-  f.Show(text, false);
-  f.Place(position);
-
-  auto deleteAt = [&] {
-    if (text.empty()) return;
-    if (position < static_cast<int>(text.size())) text.erase(static_cast<size_t>(position), 1);
-    f.Show(text, true);
-    f.Place(position);
-  };
-  const std::string_view allowed = options.allowed;
-  auto isAllowed = [&](char ch) {
-    return allowed.empty() ? static_cast<unsigned char>(ch) >= 32
-                           : allowed.find(ch) != std::string_view::npos;
-  };
-  // A full field and a character outside the set take nothing, without a sound.
-  auto type = [&](char ch) {
-    if (static_cast<int>(text.size()) >= limit || !isAllowed(ch)) return;
-    if (insert || position >= static_cast<int>(text.size()))
-      text.insert(static_cast<size_t>(position), 1, ch);
-    else
-      text[static_cast<size_t>(position)] = ch;
-    f.Show(text, false);
-    ++position;
-    f.Place(position);
-  };
-
-  // A character beyond ASCII goes in as its code page 437 byte or stand-in; one that cannot
-  // rings the bell rather than vanish.
-  auto typeUnicode = [&](Key key) {
-    const TypedText typed = TextOfKey(key);
-    bool refused = typed.refused;
-    for (const char ch : typed.bytes) {
-      if (!isAllowed(ch)) refused = true;
-      type(ch);
-    }
-    return refused;
-  };
-
+  Field field(win, window, std::move(text), limit, options.allowed, insert);
+  field.Start();
+  Key exitKey;
   for (;;) {
     const Key key = keys.ReadKey();
     if (key.IsNone() || key.IsMouse()) continue;
-    if (key.IsChar() && options.exitChars.find(key.Character()) != std::string_view::npos) {
+    if (EndsEditing(key, options)) {
       exitKey = key;
       break;
     }
     if (key.IsPaste()) {
-      // A paste types its first line's characters, and never ends the editing.
-      bool refused = false;
-      for (const Key k : keys.Pasted()) {
-        if (k.IsUnicode()) refused = typeUnicode(k) || refused;
-        else if (k.IsChar() && static_cast<unsigned char>(k.Character()) >= 32) type(k.Character());
-      }
-      if (refused) keys.Bell();
+      if (field.TypePaste(keys.Pasted())) keys.Bell();  // a paste never ends the editing
     } else if (key.IsUnicode()) {
-      if (typeUnicode(key)) keys.Bell();
+      if (field.TypeUnicode(key)) keys.Bell();
     } else if (key.IsExtended()) {
-      if (std::find(options.exitKeys.begin(), options.exitKeys.end(), key) != options.exitKeys.end()) {
-        exitKey = key;
-        break;
-      }
-      switch (key.ScanCode()) {
-        case keys::kHome: position = 0; f.Place(position); break;
-        case keys::kLeft: if (position > 0) --position; f.Place(position); break;
-        case keys::kRight:
-          if (position < static_cast<int>(text.size())) ++position;
-          f.Place(position);
-          break;
-        case keys::kEnd: position = static_cast<int>(text.size()); f.Place(position); break;
-        case keys::kIns: f.Place(position); break;
-        case keys::kDel: deleteAt(); break;
-        default: break;
-      }
+      field.CursorKey(key.ScanCode());
+    } else if (static_cast<unsigned char>(key.Character()) < 32) {
+      field.ControlKey(static_cast<unsigned char>(key.Character()));
     } else {
-      const char ch = key.Character();
-      const auto c = static_cast<unsigned char>(ch);
-      if (c < 32) {
-        // The WordStar cursor keys, as on the PC.
-        switch (c) {
-          case 4:  // Ctrl-D: right
-            if (position < static_cast<int>(text.size())) ++position;
-            f.Place(position);
-            break;
-          case 7: deleteAt(); break;  // Ctrl-G: delete
-          case 8:
-            if (position > 0) {
-              --position;
-              deleteAt();
-            }
-            break;
-          case 19: if (position > 0) --position; f.Place(position); break;  // Ctrl-S: left
-          case 22: insert = !insert; f.Place(position); break;              // Ctrl-V: insert
-          default: break;
-        }
-      } else {
-        type(ch);
-      }
+      field.Type(key.Character());
     }
     win.WinRefresh();
   }
   win.WinSetCursorSize(window, savedSize);
   win.WinRefresh();
   insert = savedInsert;
-  return {std::move(text), exitKey};
+  return {field.Take(), exitKey};
 }

@@ -107,7 +107,6 @@ int WindowLayer::WinCreate(int bufRows, int bufCols, int top, int left, int bott
   win.shadowChar = 0;
   win.hidden = false;
   win.scroll = true;
-  win.control = true;
   stack_.push_back(slot);
   RaiseOnTop();
   w = slot;
@@ -223,7 +222,7 @@ void WindowLayer::NewLine(Window& win) {
 }
 
 void WindowLayer::PutChar(Window& win, std::uint8_t c) {
-  if (win.control && c <= 13) {
+  if (c <= 13) {  // the control codes a window acts on
     switch (c) {
       case 10: {
         const int col = win.curCol;

@@ -74,7 +74,6 @@ class WindowLayer {
   void WinPrintAt(int w, std::span<const PlacedText> texts);
   void WinRefresh();
   void WinSetMono(bool on);
-  void WinSetSnow(bool on) { snow_ = on; }
   void WinShutdown();
   void WinGetCursor(int w, int& row, int& col) const;
   int WinGetCursorSize(int w) const;
@@ -118,7 +117,6 @@ class WindowLayer {
     std::uint8_t shadowAttr = 0;
     bool hidden = false;
     bool scroll = true;
-    bool control = true;
   };
 
   Window* Get(int w);
@@ -131,7 +129,6 @@ class WindowLayer {
   Terminal* terminal_;
   int rows_ = 0, cols_ = 0;
   bool color_ = true;
-  bool snow_ = false;
   int cellHeight_ = 16;
   std::array<Window, kMaxWindows> windows_{};
   std::vector<int> stack_;

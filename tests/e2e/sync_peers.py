@@ -68,8 +68,13 @@ class Radicale:
         folder = self.collection()
         if not os.path.isdir(folder):
             return {}
-        return {n: open(os.path.join(folder, n), encoding="utf-8", newline="").read()
+        return {n: unfold(open(os.path.join(folder, n), encoding="utf-8", newline="").read())
                 for n in sorted(os.listdir(folder)) if n.endswith(".vcf")}
+
+
+def unfold(card):
+    """A card's lines as one line a property (writers fold at 75 octets)."""
+    return re.sub(r"\r?\n[ \t]", "", card)
 
 
 def readme_config(readme, url, home):
@@ -136,7 +141,7 @@ class Machine:
     def cards(self):
         if not os.path.isdir(self.folder):
             return {}
-        return {n: open(os.path.join(self.folder, n), encoding="utf-8", newline="").read()
+        return {n: unfold(open(os.path.join(self.folder, n), encoding="utf-8", newline="").read())
                 for n in sorted(os.listdir(self.folder)) if n.endswith(".vcf")}
 
 

@@ -2,7 +2,8 @@
 # The crash-safety and fault run of tests/fault_run.py, short: SIGKILLs at random moments while the
 # program saves phonelis and confdat.dat over and over, in a plain directory, on a full disk, under
 # a file-size limit, in a read-only directory, among planted links, with a write-only or huge
-# phonelis. Every file stays one whole version and no temporary file piles up. For a longer run:
+# phonelis; then dlv13 --import, --export vdir and --sync killed as they write. Every file stays
+# one whole version and no temporary file piles up. For a longer run:
 # python3 tests/fault_run.py build-test --kills 5000
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

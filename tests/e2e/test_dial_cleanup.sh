@@ -23,7 +23,13 @@ e2e_phonelis "$E2E_DATA/phonelis" "Brandt, Otto" "(212) 555-0100" ""
 e2e_confdat 2 60 0
 printf 'dial = %s\n' "$E2E_WORK/scatter" >"$E2E_DATA/dolvane.conf"
 
-gone() { [[ ! -e /proc/$1 ]] || grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
+# Gone, or a zombie waiting to be reaped: one read of its status, so that an end in between is no
+# false alarm.
+gone() {
+  local status
+  status="$(cat "/proc/$1/status" 2>/dev/null)" || return 0
+  [[ -z "$status" || "$status" == *$'\nState:\tZ'* ]]
+}
 dial() {
   rm -f "$rec"/*.pid
   e2e_keys Enter
@@ -39,10 +45,14 @@ dial() {
 all_gone() {  # WHEN
   local pid
   for pid in "${pids[@]}"; do
-    for _ in $(seq 60); do gone "$pid" && break; sleep 0.05; done
-    if ! gone "$pid"; then
+    local ended=0
+    for _ in $(seq 60); do
+      if gone "$pid"; then ended=1; break; fi
+      sleep 0.05
+    done
+    if ((!ended)); then
       local what
-      what="$(tr '\0' ' ' <"/proc/$pid/cmdline")"
+      what="$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)"
       kill -9 "${pids[@]}" 2>/dev/null || true
       e2e_fail "$1: process $pid ($what) still runs"
     fi

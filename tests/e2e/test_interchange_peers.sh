@@ -78,13 +78,40 @@ e2e_phonelis book/phonelis \
   "Smith Bob" "X9,555-1212" "dial without the prefix" \
   "Nobody's Number" "555-0142" ""
 dlv --dir book --export abook ours.abook 2>/dev/null
-abook --convert --informat abook --infile ours.abook --outformat csv --outfile ours-by-abook.csv
-got="$(cat ours-by-abook.csv)"
-[[ "$got" == '"Ann Lee","","(212) 555-0100","cell",""
-"José Müller","","+44 20 7946 0958","cousin",""
-"Smith Bob","","X9,555-1212","dial without the prefix",""
-"Nobody'"'"'s Number","","555-0142","",""' ]] || e2e_fail "abook read our abook file as:
+abook --convert --informat abook --infile ours.abook --outformat vcard --outfile ours-by-abook.vcf
+got="$(grep -E '^(FN|TEL|NOTE)' ours-by-abook.vcf | tr -d '\r')"
+[[ "$got" == 'FN:Ann Lee
+TEL;CELL:(212) 555-0100
+FN:José Müller
+TEL;HOME:+44 20 7946 0958
+NOTE:cousin
+FN:Smith Bob
+TEL;HOME:X9,555-1212
+NOTE:dial without the prefix
+FN:Nobody'"'"'s Number
+TEL;HOME:555-0142' ]] || e2e_fail "abook read our abook file as:
 $got"
+# Onto abook's own file: every field abook keeps stays, each number goes to the field of its
+# kind, and the file before stays as FILE~.
+cp peer.abook mine.abook
+printf '\n[2]\nname=Christopher Alexander Nakamura-Fitzgerald\nemail=chris@example.com\nnick=chris\ngroups=friends\nanniversary=2001-06-02\nmobile=+1 212 555 0199\n' >>mine.abook
+cp mine.abook mine.before
+fresh onto
+e2e_phonelis onto/phonelis "Christopher Alexander" "+1 212 555 0199" "cell" "Christopher Alexander" "212-555-0177" "work" \
+  "Bob Kranz" "555-0104" "" "Bob Kranz" "555-0105" "fax" "New Person" "555-0142" "cell: met at the fair"
+out="$(dlv --dir onto --export abook mine.abook 2>&1)"
+[[ "$out" == "dlv13: 5 entries merged into mine.abook (the previous file is mine.abook~)" ]] || e2e_fail "export onto abook's file: $out"
+cmp -s mine.abook~ mine.before || e2e_fail "the previous abook file was not kept as mine.abook~"
+abook --convert --informat abook --infile mine.abook --outformat vcard --outfile mine-by-abook.vcf
+for want in 'FN:Zoë Adams' 'EMAIL;PREF;INTERNET:zoe@example.com' 'NOTE:met at the fair' 'TEL;WORK:212-555-0102' \
+  'FN:Christopher Alexander Nakamura-Fitzgerald' 'NICKNAME:chris' 'BDAY:2001-06-02' 'TEL;CELL:+1 212 555 0199' \
+  'TEL;WORK:212-555-0177' 'EMAIL;PREF;INTERNET:chris@example.com' 'TEL;HOME:555-0104' 'TEL;FAX:555-0105' \
+  'FN:New Person' 'TEL;CELL:555-0142'; do
+  grep -qxF "$want" <(tr -d '\r' <mine-by-abook.vcf) || e2e_fail "abook's view of the merged file lacks $want:
+$(cat mine-by-abook.vcf)"
+done
+grep -q '^groups=friends$' mine.abook || e2e_fail "the groups of abook's contact were lost"
+[[ $(grep -c '^name=' mine.abook) -eq 4 ]] || e2e_fail "the merge doubled or lost a contact: $(grep '^name=' mine.abook)"
 dlv --dir book --export vcard3 ours3.vcf 2>/dev/null
 abook --convert --informat vcard --infile ours3.vcf --outformat abook --outfile ours3-by-abook
 grep -q '^mobile=(212) 555-0100$' ours3-by-abook || e2e_fail "abook lost the cell number of our vCard 3.0"

@@ -556,8 +556,8 @@ TEST(DataFiles, DanglingOrLoopingDirectoryLink) {
       {"into a missing folder", "missing/phonelis",
        "cannot create phonelis: the link's target \"./missing/phonelis\" cannot be created there: No such "
        "file or directory; it was left as it was, and no change made in this run was saved"},
-      {"whose target holds terminal controls", "missing\x1b]2;x\x07\xc2\x9b/phonelis",
-       "cannot create phonelis: the link's target \"./missing?]2;x??\?/phonelis\" cannot be created there: "
+      {"whose target holds terminal controls (one '?' a character)", "missing\x1b]2;x\x07\xc2\x9b/phonelis",
+       "cannot create phonelis: the link's target \"./missing?]2;x?\?/phonelis\" cannot be created there: "
        "No such file or directory; it was left as it was, and no change made in this run was saved"},
       {"a loop", "phonelis",
        "cannot create phonelis: \"phonelis\" is a symbolic link that loops; it was left as it was, and no "

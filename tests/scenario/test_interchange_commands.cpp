@@ -67,8 +67,10 @@ TEST(InterchangeCommands, EveryFormatRoundTripsThePhonebook) {
     // Nothing cut, nothing changed.
     EXPECT_EQ(imported.err, f.folder ? "dlv13: " + file + ": phonelis: 6 added, 0 changed, 0 deleted\n"
                                      : "dlv13: 6 entries added\n") << format;
-    // A folder has no order: its cards come in by name.
-    EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(f.folder ? sorted : kBook)) << format;
+    // A folder has no order: its cards come in by name. abook has one fax field for every kind of fax.
+    std::vector<std::string> expected = f.folder ? sorted : kBook;
+    if (format == "abook") expected[3] = Entry("Pe\xA4" "a; Ltd", "1-800-555-0199 x12", "fax");
+    EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(expected)) << format;
     const Outcome again = Dlv({"--dir", fresh, "--import", file});
     if (f.folder) {
       EXPECT_EQ(again.err, "dlv13: " + file + ": phonelis: 0 added, 0 changed, 0 deleted\n") << format;

@@ -1,4 +1,5 @@
-#include "directory/find_sort.h"
+#include "directory/find_entry.h"
+#include "directory/sort_entries.h"
 
 #include <algorithm>
 #include <random>

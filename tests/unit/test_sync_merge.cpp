@@ -244,6 +244,13 @@ std::vector<Case> Cases() {
          Delete(w, "Ann Lee");
        },
        SyncMode::kSync, ConflictWinner::kPhonebook, {"Bob|555-0104|"}, {"Bob|555-0104|"}},
+      {"one number deleted in the phonebook, the other in the folder: the card goes with them",
+       {{"ann.vcf", Card3("ann", "FN:Ann Lee\r\nTEL;TYPE=CELL:555-0100\r\nTEL:555-0101\r\n")}, {"bob.vcf", Card3("bob", "FN:Bob\r\nTEL:555-0104\r\n")}}, {},
+       [](World& w) {
+         Delete(w, "Ann Lee|555-0100");
+         Replace(w, "ann.vcf", "TEL:555-0101\r\n", "");
+       },
+       SyncMode::kSync, ConflictWinner::kPhonebook, {"Bob|555-0104|"}, {"Bob|555-0104|"}},
       {"deleted in the folder but changed in the phonebook: written back, and said",
        {{"ann.vcf", Card3("ann", "FN:Ann Lee\r\nTEL;TYPE=CELL:555-0100\r\n")}, {"bob.vcf", Card3("bob", "FN:Bob\r\nTEL:555-0104\r\n")}}, {},
        [](World& w) {

@@ -1,12 +1,10 @@
-#include "directory/find_sort.h"
+#include "directory/find_entry.h"
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
-#include "directory/directory_file.h"
-#include "platform/cp437.h"
 #include "directory/directory_screen.h"
+#include "platform/cp437.h"
 #include "platform/cp437_literal.h"
 #include "runtime/app.h"
 #include "screen/text.h"
@@ -33,25 +31,6 @@ int FindText(const DirectoryTable& table, int start, std::string_view text) {
   return 0;
 }
 
-bool EntriesInOrder(const DirectoryTable& table) {
-  const int count = table.Count();
-  for (int i = 1; i < count; ++i)
-    if (table.At(i) > table.At(i + 1)) return false;
-  return true;
-}
-
-void ShellSortEntries(DirectoryTable& table) {
-  const int count = table.Count();
-  for (int gap = count / 2; gap > 0; gap /= 2) {
-    for (int i = 1; i <= count - gap; ++i) {
-      for (int j = i; j > 0; j -= gap) {
-        if (!(table.At(j) > table.At(j + gap))) break;
-        table.SwapSlots(j, j + gap);
-      }
-    }
-  }
-}
-
 namespace {
 
 constexpr const char* kFindPrompt =
@@ -76,10 +55,6 @@ void SearchFrom(App& app, const std::string& text, int start, bool wrap) {
   app.directory.selection = found;
   ShowList(app);
 }
-
-}  // namespace
-
-namespace {
 
 // A typed key into the search text; false when there is nothing to look for again (the bell
 // rung for a letter that has no code page 437 form). Backspace always looks again.
@@ -162,19 +137,4 @@ void FindPastedText(App& app) {
     return;
   }
   RunFind(app, true);
-}
-
-void SortEntries(App& app) {
-  const bool timerWasOn = app.TimerEnabled();
-  app.SetTimerEnabled(false);
-  app.popups.Open({.column = 20, .row = 10, .width = 38, .height = 1, .frameColor = kLightRed,
-                   .textColor = kBlink | kBrightWhite});
-  app.win.WinPrint(kPopupWindow, " Please Wait While I Sort The Entries");
-  app.Redraw();
-
-  const bool inOrder = EntriesInOrder(app.directory);
-  if (!inOrder) ShellSortEntries(app.directory);
-  app.popups.CloseAll();
-  app.SetTimerEnabled(timerWasOn);
-  if (!inOrder) SaveDirectory(app);
 }

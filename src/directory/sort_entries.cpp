@@ -1,0 +1,38 @@
+#include "directory/sort_entries.h"
+
+#include "directory/directory_file.h"
+#include "runtime/app.h"
+
+bool EntriesInOrder(const DirectoryTable& table) {
+  const int count = table.Count();
+  for (int i = 1; i < count; ++i)
+    if (table.At(i) > table.At(i + 1)) return false;
+  return true;
+}
+
+void ShellSortEntries(DirectoryTable& table) {
+  const int count = table.Count();
+  for (int gap = count / 2; gap > 0; gap /= 2) {
+    for (int i = 1; i <= count - gap; ++i) {
+      for (int j = i; j > 0; j -= gap) {
+        if (!(table.At(j) > table.At(j + gap))) break;
+        table.SwapSlots(j, j + gap);
+      }
+    }
+  }
+}
+
+void SortEntries(App& app) {
+  const bool timerWasOn = app.TimerEnabled();
+  app.SetTimerEnabled(false);
+  app.popups.Open({.column = 20, .row = 10, .width = 38, .height = 1, .frameColor = kLightRed,
+                   .textColor = kBlink | kBrightWhite});
+  app.win.WinPrint(kPopupWindow, " Please Wait While I Sort The Entries");
+  app.Redraw();
+
+  const bool inOrder = EntriesInOrder(app.directory);
+  if (!inOrder) ShellSortEntries(app.directory);
+  app.popups.CloseAll();
+  app.SetTimerEnabled(timerWasOn);
+  if (!inOrder) SaveDirectory(app);
+}
