@@ -6,10 +6,12 @@
 1. Time from the caller-ID line reaching the modem's port to the pop-up on the terminal, median
    of RUNS (default 20): two iaxmodems on loopback calling each other; the callee's device is
    relayed to dlv13's port through a pseudo-terminal of this script, which notes the instant the
-   NMBR line passes, and the instant "INCOMING CALL" reaches dlv13's terminal is the end.
-2. Idle wake-ups per second and CPU, 10 s on the directory screen: with the port watched for
-   calls (the default) and with "callerid = none" (the port closed between calls), the process's
-   context switches and its CPU time from /proc.
+   NMBR line passes, and the end is the instant the entry's notes, drawn in the pop-up, reach
+   dlv13's terminal.
+2. Idle wake-ups per second and CPU on the directory screen, medians of three runs of 10 s: with
+   the port watched for calls (the default), with "callerid = none" (the port closed between
+   calls) and with no modem at all (/N); the context switches of all the program's threads and
+   its CPU time, from /proc.
 Prints "name value unit" lines. Needs root (iaxmodem's folder in a private mount namespace).
 """
 import fcntl, os, select, shutil, signal, socket, statistics, struct, subprocess, sys, tempfile, termios, time, tty
@@ -42,7 +44,7 @@ def confdat(path):
 class Program:
     """dlv13 on a pseudo-terminal of its own, past its title (--no-title)."""
 
-    def __init__(self, dlv, datadir, com2):
+    def __init__(self, dlv, datadir, com2, args=()):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", DOLVANE_COM2=com2)
@@ -52,7 +54,7 @@ class Program:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.proc = subprocess.Popen([dlv, "--no-title", "--dir", datadir], stdin=slave, stdout=slave,
+        self.proc = subprocess.Popen([dlv, "--no-title", "--dir", datadir, *args], stdin=slave, stdout=slave,
                                      stderr=subprocess.DEVNULL, env=env, preexec_fn=own_tty, close_fds=True)
         os.close(slave)
         self.master = master
@@ -97,34 +99,41 @@ class Program:
         os.close(self.master)
 
 
-def idle(dlv, work, watched, seconds=10):
-    data = os.path.join(work, "idle-%d" % watched)
-    os.makedirs(data)
+def wakeups(pid):
+    """Context switches of all the program's threads: each sleep that ended is one."""
+    total = 0
+    for status in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, status)) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
+def idle(dlv, work, case, seconds=10):
+    """One run of `seconds` on the directory screen: "no-modem" (/N), "watched" or "closed"."""
+    data = tempfile.mkdtemp(dir=work)
     phonelis(os.path.join(data, "phonelis"))
     confdat(os.path.join(data, "confdat.dat"))
-    if not watched:
+    if case == "closed":
         open(os.path.join(data, "dolvane.conf"), "w").write("callerid = none\n")
     modem, port = os.openpty()
     tty.setraw(port)
-    name = os.ttyname(port)
-    p = Program(dlv, data, name)
+    p = Program(dlv, data, os.ttyname(port), ("/N",) if case == "no-modem" else ())
     p.wait_for(b"Ann Smith")
     end = time.monotonic() + 2
-    while time.monotonic() < end:  # the set-up's OK is never given: the modem here only listens
+    while time.monotonic() < end:
         p.drain(0.1)
-        if select.select([modem], [], [], 0)[0]:
+        while select.select([modem], [], [], 0)[0]:
             os.read(modem, 4096)
-    s0, c0 = p.stat()
-    t0 = time.monotonic()
+    w0, c0, t0 = wakeups(p.proc.pid), p.stat()[1], time.monotonic()
     while time.monotonic() - t0 < seconds:
         p.drain(0.5)
-        if select.select([modem], [], [], 0)[0]:
-            os.read(modem, 4096)
-    s1, c1 = p.stat()
-    t1 = time.monotonic()
+    w1, c1, t1 = wakeups(p.proc.pid), p.stat()[1], time.monotonic()
     p.finish()
     os.close(modem)
-    return (s1 - s0) / (t1 - t0), (c1 - c0) / 1e9 / (t1 - t0) * 100.0
+    os.close(port)
+    return (w1 - w0) / (t1 - t0), (c1 - c0) / 1e9 / (t1 - t0) * 100.0
 
 
 def latency(dlv, work, runs):
@@ -173,6 +182,7 @@ def latency(dlv, work, runs):
                     os.write(relay, chunk)
                     if start is None and b"NMBR=" in buf:
                         start = time.monotonic()
+                        p.seen = b""  # what was drawn for the lines before (DATE, NAME) is not it
                 if relay in r:
                     try:
                         os.write(callee, os.read(relay, 4096))
@@ -182,10 +192,14 @@ def latency(dlv, work, runs):
                     os.read(caller, 4096)
                 if p.master in r:
                     p.drain(0)
-                    if start is not None and b"INCOMING CALL" in p.seen:
+                    if start is not None and b"met at the fair" in p.seen:
                         times.append((time.monotonic() - start) * 1000.0)
                         break
-            os.write(caller, b"ATH\r")  # the caller gives up: no more RING, the pop-up goes in 8 s
+            print("run %d: %s" % (run + 1, "%.2f ms" % times[-1] if len(times) == run + 1 else "no pop-up"),
+                  file=sys.stderr, flush=True)
+            # Both modems hang up: no more RING, and the pop-up goes 8 s after the last one.
+            os.write(caller, b"ATH\r")
+            os.write(callee, b"ATH\r")
             end = time.monotonic() + 9
             while time.monotonic() < end:
                 r = select.select([callee, relay, p.master, caller], [], [], 0.05)[0]
@@ -219,11 +233,11 @@ def main(argv):
         if times:
             print("popup_after_caller_id_line_median %.2f ms (%d runs, min %.2f, max %.2f)"
                   % (statistics.median(times), len(times), min(times), max(times)))
-        for watched in (True, False):
-            wakes, cpu = idle(dlv, work, watched)
-            label = "watched" if watched else "not_watched"
-            print("idle_wakeups_%s %.2f per s" % (label, wakes))
-            print("idle_cpu_%s %.4f %% of one core" % (label, cpu))
+        for case in ("no-modem", "closed", "watched"):
+            runs_of = [idle(dlv, work, case) for _ in range(3)]
+            print("idle_wakeups_%s %.2f per s (median of 3 runs of 10 s: %s)"
+                  % (case, statistics.median(w for w, _ in runs_of), ", ".join("%.2f" % w for w, _ in runs_of)))
+            print("idle_cpu_%s %.4f %% of one core" % (case, statistics.median(c for _, c in runs_of)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

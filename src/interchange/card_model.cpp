@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interchange/input_text.h"
+#include "numbering/e164.h"
 #include "platform/cp437.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
@@ -460,7 +461,7 @@ void SetTelNumber(StoredCard& card, size_t property, const std::string& text, co
   RemoveParam(p, "X-DOLVANE-TEXT");
   RemoveParam(p, "ENCODING");
   RemoveParam(p, "CHARSET");
-  const std::optional<E164Number> e164 = card.version == "4.0" && wasUri ? ReadAsE164(text, region) : std::nullopt;
+  const std::optional<E164Number> e164 = card.version == "4.0" && wasUri ? ReadNumberAsE164(text, region) : std::nullopt;
   if (e164) {
     // The text as written rides along, so that it comes back exactly.
     SetParam(p, "VALUE", {"uri"});
@@ -519,7 +520,7 @@ size_t AddTel(StoredCard& card, const std::string& text, const std::string& kind
   std::vector<std::string> types = TypesOfKind(kind);
   if (card.version != "4.0")
     for (std::string& t : types) t = Upper(t);
-  const std::optional<E164Number> e164 = card.version == "4.0" ? ReadAsE164(text, region) : std::nullopt;
+  const std::optional<E164Number> e164 = card.version == "4.0" ? ReadNumberAsE164(text, region) : std::nullopt;
   if (e164) {
     tel.parsed.params.push_back({"VALUE", {"uri"}});
     if (!types.empty()) tel.parsed.params.push_back({"TYPE", types});

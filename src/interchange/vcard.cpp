@@ -4,6 +4,7 @@
 #include <array>
 
 #include "interchange/input_text.h"
+#include "numbering/e164.h"
 #include "platform/ascii_text.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
@@ -480,7 +481,7 @@ void AddTel(Contact& c, std::string_view rawValue, const char* kind, bool uriPar
     if (const std::optional<E164Number> e164 = ReadTelUri(value)) {
       if (!writtenText.empty()) {
         // The text as written, unless another program has since changed the number.
-        const std::optional<E164Number> written = ReadAsE164(writtenText, region.Get());
+        const std::optional<E164Number> written = ReadNumberAsE164(writtenText, region.Get());
         if (written && written->e164 == e164->e164 && written->extension == e164->extension)
           number.text.assign(writtenText);
       }
@@ -700,7 +701,7 @@ void AppendVcard(std::string& out, const VcardOut& card, int version, const std:
   line += ";;;";
   emit();
   for (const ContactNumber& number : card.numbers) {
-    const std::optional<E164Number> e164 = version == 4 ? ReadAsE164(number.text, region) : std::nullopt;
+    const std::optional<E164Number> e164 = version == 4 ? ReadNumberAsE164(number.text, region) : std::nullopt;
     if (e164) {
       line += "TEL;VALUE=uri";
       AppendTypes(line, number.kind, version);

@@ -1,5 +1,7 @@
 #include "modem/baresip_link.h"
 
+#include <algorithm>
+
 #include "modem/dialer.h"
 #include "platform/clock.h"
 #include "platform/tcp_connection.h"
@@ -11,10 +13,12 @@ BaresipLink::~BaresipLink() = default;
 bool BaresipLink::Keep(App& app, bool now, std::string& error) {
   if (connection_) return true;
   const double at = app.platform.clock.SecondsSinceMidnight();
-  if (!now && tried_ && SecondsBetween(lastTry_, at) < kRetrySeconds && at >= lastTry_) {
+  if (!now && tried_ && SecondsBetween(lastTry_, at) < retry_ && at >= lastTry_) {
     error = error_;
     return false;
   }
+  // A softphone that stays away is asked less and less often (a host name is looked up each time).
+  retry_ = tried_ && !now ? std::min(retry_ * 2, kLongestRetrySeconds) : kRetrySeconds;
   tried_ = true;
   lastTry_ = at;
   if (!app.platform.network) {
@@ -43,6 +47,7 @@ int BaresipLink::WaitFd() const { return connection_ ? connection_->WaitFd() : -
 void BaresipLink::Read() {
   if (!connection_) return;
   reader_.Feed(connection_->Receive());
+  if (connection_->Poll() == TcpConnection::State::Open) retry_ = kRetrySeconds;  // it was up: ask soon again
   while (auto payload = reader_.Next()) kept_.push_back(ReadBaresipMessage(*payload));
   if (reader_.Broken() || connection_->Poll() == TcpConnection::State::Closed) {
     broken_ = reader_.Broken();

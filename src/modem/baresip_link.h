@@ -21,7 +21,8 @@ class BaresipLink {
 
   bool Same(const std::string& host, int port) const { return host == host_ && port == port_; }
   // Begins a connection when there is none: at once when `now`, otherwise not sooner than
-  // kRetrySeconds after the last attempt (a lost softphone is not knocked on every second).
+  // kRetrySeconds after the last attempt, twice that after each further one up to
+  // kLongestRetrySeconds (a softphone that is away is not knocked on every second).
   // False when there is none and none could be begun; `error` says why.
   bool Keep(App& app, bool now, std::string& error);
   bool Alive() const { return connection_ != nullptr; }  // connecting or open
@@ -44,6 +45,7 @@ class BaresipLink {
   bool Lent() const { return lent_; }
 
   static constexpr double kRetrySeconds = 3.0;
+  static constexpr double kLongestRetrySeconds = 60.0;
 
  private:
   void Read();
@@ -54,6 +56,7 @@ class BaresipLink {
   NetstringReader reader_;
   std::vector<BaresipMessage> kept_;
   double lastTry_ = -1;
+  double retry_ = kRetrySeconds;
   bool tried_ = false;
   bool broken_ = false;
   bool lent_ = false;

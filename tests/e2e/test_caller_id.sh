@@ -41,6 +41,7 @@ print(*[s.getsockname()[1] for s in ss])')
   [[ -e "$iax/callee" ]] || e2e_fail "iaxmodem made no device: $(cat "$iax"/*.out)"
 
   e2e_start "DOLVANE_COM2=$iax/callee" -- --no-title
+  e2e_wait_text "Bob Jones"  # the directory is up: the set-up notice over it goes when the set-up is done
   e2e_wait_gone "Setting Up The Modem"
   e2e_on_screen "Not Responding" && e2e_fail "the set-up could not talk to iaxmodem"
   # The caller dials; the callee prints its caller-ID block and RING to dlv13.
@@ -83,6 +84,7 @@ for form in spaced gsm; do
     want="AT+CLIP=1"
   fi
   e2e_start "DOLVANE_COM2=$E2E_MODEM" "DOLVANE_REGION=US" -- --no-title
+  e2e_wait_text "Bob Jones"  # the directory is up: the set-up notice over it goes when the set-up is done
   e2e_wait_gone "Setting Up The Modem"
   for _ in $(seq 100); do grep -q "$want" <(python3 "$here/modem_sim.py" sessions "$E2E_MODEM_LOG") && break; sleep 0.05; done
   # Over the keypad: the pop-up comes over it, a digit typed meanwhile goes on into it.
@@ -108,9 +110,38 @@ for form in spaced gsm; do
 done
 echo "spaced and GSM caller ID: the entry shown over the keypad, gone when the ringing stopped, logged"
 
+# ---- the modem goes away while watched: no spinning, and the next dial tells it as ever ----
+gone_sim() {
+  python3 "$here/modem_sim.py" "$E2E_WORK/gone.path" --log "$E2E_WORK/gone.log" >/dev/null 2>&1 &
+  gone_pid=$!
+  for _ in $(seq 100); do [[ -s "$E2E_WORK/gone.path" ]] && break; sleep 0.05; done
+}
+gone_sim
+rm -f "$E2E_DATA/dolvane.conf"
+e2e_start "DOLVANE_COM2=$(cat "$E2E_WORK/gone.path")" -- --no-title
+e2e_wait_text "Bob Jones"  # the directory is up: the set-up notice over it goes when the set-up is done
+e2e_wait_gone "Setting Up The Modem"
+kill "$gone_pid"
+wait "$gone_pid" 2>/dev/null || true
+sleep 1
+ticks() { awk '{print $14 + $15}' "/proc/$(e2e_pid)/stat"; }
+before="$(ticks)"
+sleep 1
+(($(ticks) - before < 10)) || e2e_fail "the program spins on a port that went away"
+e2e_keys Enter
+e2e_wait_text "Ready to Dial:"
+e2e_keys Enter
+e2e_wait_text "The Modem Is Not Responding" 5
+e2e_wait_text " SETUP MENU "
+e2e_keys Escape
+e2e_keys Escape
+[[ "$(e2e_wait_exit)" == 0 ]] || e2e_fail "dlv13 did not end with status 0 after the modem went"
+echo "a modem gone while watched: the watch stopped, no spinning, the next dial said so"
+
 # ---- dlv13 --dial through the modem ----
 rm -f "$E2E_DATA/dolvane.conf"
 e2e_start "DOLVANE_COM2=$E2E_MODEM" -- --no-title
+e2e_wait_text "Bob Jones"  # the directory is up: the set-up notice over it goes when the set-up is done
 e2e_wait_gone "Setting Up The Modem"
 set +e
 out="$(DOLVANE_COM2="$E2E_MODEM" "$E2E_DLV" --dir "$E2E_DATA" --dial tel:+1-212-555-0100 2>&1)"

@@ -24,12 +24,18 @@ expect_bells() {
 # The bytes of phonelis against the entries given as Python bytes literals (name, number, notes).
 expect_file() {
   python3 - "$E2E_DATA/phonelis" "$@" <<'PY' || e2e_fail "phonelis does not hold the typed bytes"
-import ast, sys
+import ast, sys, time
 want = [ast.literal_eval(a) for a in sys.argv[2:]]
 entries = [want[i:i + 3] for i in range(0, len(want), 3)]
 expected = b"%d\r\n" % len(entries) + b"".join(
     n.ljust(21) + p.ljust(30) + o.ljust(38) + b"\r\n" for n, p, o in entries)
-got = open(sys.argv[1], "rb").read()
+# The row is on the screen a moment before the save has replaced the file: wait for it a while.
+deadline = time.monotonic() + 5
+while True:
+    got = open(sys.argv[1], "rb").read()
+    if got == expected or time.monotonic() > deadline:
+        break
+    time.sleep(0.05)
 if got != expected:
     print("expected", expected, "\ngot     ", got, file=sys.stderr)
     sys.exit(1)

@@ -76,9 +76,10 @@ sleep 0.3
 [[ ! -e "$E2E_WORK/status" ]] || e2e_fail "Esc during the notice ended the program"
 quit "after the notice"
 
-# ---- vt220: ESC [ 1 ~ and ESC [ 4 ~ are Home and End; vt100: the cursor waits top-left ----
+# ---- vt220: ESC [ 1 ~ and ESC [ 4 ~ are Home and End; vt100: the cursor waits top-left. Both
+# with the mouse on, which changes nothing else. ----
 vt220="$(e2e_pick_term vt220)"
-e2e_start TERM="$vt220" -- --no-title /N
+e2e_start TERM="$vt220" -- --no-title --mouse /N
 e2e_wait_text "Name 1"
 e2e_wait_gone "Setting Up The Modem"
 e2e_type $'\e[4~'
@@ -89,9 +90,11 @@ sleep 0.3
 [[ "$(selected)" == "Name 1" ]] || e2e_fail "ESC [ 1 ~ under vt220 selected '$(selected)', not the first entry"
 quit vt220
 vt100="$(e2e_pick_term vt100)"
-e2e_start TERM="$vt100" -- --no-title /N
+e2e_start TERM="$vt100" -- --no-title --mouse /N
 e2e_wait_text "Name 1"
-sleep 1.2  # a tick of the clock line
+e2e_type $'\e[<65;10;8M'
+sleep 1.2  # and a tick of the clock line
+[[ "$(selected)" == "Name 4" ]] || e2e_fail "a wheel notch under vt100 selected '$(selected)'"
 [[ "$(e2e_tmux display -p -t e2e '#{cursor_y} #{cursor_x}')" == "0 0" ]] ||
   e2e_fail "the vt100's cursor stands at $(e2e_tmux display -p -t e2e '#{cursor_y} #{cursor_x}'), not top-left"
 quit vt100
