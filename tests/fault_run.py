@@ -437,6 +437,7 @@ def main():
     ap.add_argument("build", help="a build directory holding dolvane_save_stress")
     ap.add_argument("--kills", type=int, default=1000, help="kills in the plain directory (the others take a fifth)")
     ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--sync-kills", type=int, default=200, help="kills during --sync at least")
     args = ap.parse_args()
     stress = os.path.abspath(os.path.join(args.build, "dolvane_save_stress"))
     if not os.access(stress, os.X_OK):
@@ -464,9 +465,11 @@ def main():
                       # The commands, killed as they write (--sync has a phase of its own below).
                       lambda: phase_command_import(runner, dlv, work, max(10, few // 2)),
                       lambda: phase_command_folder(runner, dlv, work, max(10, few // 2), sync=False),
-                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(200, few))):
+                      lambda: fault_sync.phase_sync(args.build, runner.rng, work, max(args.sync_kills, few))):
             try:
-                print(phase(), flush=True)
+                line = phase()
+                if line:
+                    print(line, flush=True)
             except (Damage, fault_sync.SyncDamage) as e:
                 print("DAMAGE: %s" % e, flush=True)
                 damaged += 1

@@ -133,6 +133,8 @@ class Sides:
 
 
 def phase_sync(build, rng, work, kills):
+    if kills <= 0:
+        return ""
     dlv = os.path.abspath(os.path.join(build, "dlv13"))
     # In memory where the machine has it: a run of fsyncs is the same run, only faster.
     if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
@@ -196,3 +198,24 @@ def phase_sync(build, rng, work, kills):
     return ("%d kills during --sync (%d ended before their kill): phonelis, the sync state and every card whole "
             "after each; the next sync left both sides as an unkilled sync did, nothing lost or twice; "
             "hidden temporary files after a kill: at most %d" % (f["kills"], f["finished"], f["temps_max"]))
+
+
+if __name__ == "__main__":
+    import argparse
+    import random
+    import sys
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("build", help="a build directory holding dlv13")
+    ap.add_argument("--kills", type=int, default=200)
+    ap.add_argument("--seed", type=int, default=None)
+    args = ap.parse_args()
+    seed = args.seed if args.seed is not None else random.randrange(1 << 30)
+    print("seed %d" % seed, flush=True)
+    scratch = tempfile.mkdtemp(prefix="dlv-sync-faults.")
+    try:
+        print(phase_sync(args.build, random.Random(seed), scratch, args.kills))
+    except SyncDamage as e:
+        print("DAMAGE: %s (seed %d)" % (e, seed))
+        sys.exit(1)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interchange/input_text.h"
+#include "interchange/report.h"
 #include "numbering/e164.h"
 #include "platform/cp437.h"
 #include "platform/phone_numbers.h"
@@ -595,7 +596,7 @@ std::vector<PhoneEntry> EntriesOfView(const CardView& view, std::vector<std::str
         if (std::find(to.begin(), to.end(), w) == to.end()) to.push_back(std::move(w));
     }
   } once{warnings, allWarnings};
-  const std::string who = view.name.empty() ? "(no name)" : "\"" + view.name + "\"";
+  const std::string who = view.name.empty() ? "(no name)" : "\"" + Shown(view.name) + "\"";
   const std::string name = Cp437Field(view.name, kNameWidth, "name", who, warnings);
   if (view.tels.empty()) {
     if (!view.name.empty() || !view.note.empty())

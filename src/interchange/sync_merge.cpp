@@ -8,6 +8,7 @@
 #include <set>
 
 #include "interchange/listing.h"
+#include "interchange/report.h"
 #include "records/phonelis_file.h"
 #include "platform/cp437.h"
 #include "platform/text_codec.h"
@@ -29,7 +30,8 @@ bool Blank(const PhoneEntry& e) {
   return name.find_first_not_of(' ') == std::string::npos && number.find_first_not_of(' ') == std::string::npos;
 }
 std::string U(const std::string& cp437) { return Cp437ToUtf8(cp437); }
-std::string Shown(const std::string& utf8) { return utf8.empty() ? "(no name)" : "\"" + utf8 + "\""; }
+// A name as the report shows it: quoted, its control codes as '?', cut to a readable length.
+std::string Quoted(const std::string& utf8) { return utf8.empty() ? "(no name)" : "\"" + Shown(utf8) + "\""; }
 
 // ---- the folder -----------------------------------------------------------------------------
 
@@ -127,6 +129,14 @@ class Merger {
   // those that have none, and puts the card in the new state.
   void Finish(const StoredCard& card, const std::string& key, const std::string& file, const std::vector<int>& noNumberEntries);
   void Keep(const BaseWork& w);  // the base card, as it was
+  // Said at every sync while a card's numbers find no room.
+  void ReportWaiting(const std::string& name, const std::string& file, int waiting, size_t numbers) {
+    plan_.report.push_back(Quoted(name) + " (" + file + "): no room in the phonebook for " +
+                           (numbers == 0 ? std::string("it")
+                                         : std::to_string(waiting) + " of its " + std::to_string(numbers) + " numbers") +
+                           " (it holds " + std::to_string(kMaxEntries) + " entries); it waits in the folder");
+    ++plan_.counts.waiting;
+  }
   StoredCard& CardAt(const FolderCard& fc) { return files_[fc.file].cards[fc.index]; }
   void MarkWritten(size_t file) { dirty_.insert(file); }
   std::string FreshFileName(const std::string& uid);
@@ -427,13 +437,7 @@ void Merger::Keep(const BaseWork& w) {
     if (std::none_of(kept.entries.begin(), kept.entries.end(), [&](const SyncEntryLink& l) { return l.tel == static_cast<int>(i); }))
       ++waiting;
   if (kept.tels.empty() && kept.entries.empty() && (!kept.name.empty() || !kept.note.empty())) waiting = 1;
-  if (waiting > 0 && !w.skip) {
-    plan_.report.push_back(Shown(kept.name) + " (" + kept.file + "): no room in the phonebook for " +
-                           (kept.tels.empty() ? std::string("it") : std::to_string(waiting) + " of its " +
-                                                                        std::to_string(kept.tels.size()) + " numbers") +
-                           " (it holds " + std::to_string(kMaxEntries) + " entries); it waits in the folder");
-    ++plan_.counts.waiting;
-  }
+  if (waiting > 0 && !w.skip) ReportWaiting(kept.name, kept.file, waiting, kept.tels.size());
   const int index = static_cast<int>(plan_.state.cards.size());
   for (size_t e = 0; e < kept.entries.size(); ++e) {
     const int k = w.entryOf[e];
@@ -513,13 +517,7 @@ void Merger::Finish(const StoredCard& card, const std::string& key, const std::s
   }
   if (newEntries)
     for (const std::string& w : warnings) plan_.report.push_back(w);
-  if (waiting > 0) {
-    plan_.report.push_back(Shown(view.name) + " (" + file + "): no room in the phonebook for " +
-                           (view.tels.empty() ? std::string("it") : std::to_string(waiting) + " of its " +
-                                                                        std::to_string(view.tels.size()) + " numbers") +
-                           " (it holds " + std::to_string(kMaxEntries) + " entries); it waits in the folder");
-    ++plan_.counts.waiting;
-  }
+  if (waiting > 0) ReportWaiting(view.name, file, waiting, view.tels.size());
   plan_.state.cards.push_back(std::move(out));
 }
 
@@ -620,7 +618,7 @@ void Merger::ProcessBaseCard(BaseWork& w) {
     TouchRevision(card, in_.timestamp);
     plan_.write.push_back({file, WriteStoredCard(card)});
     ++plan_.counts.cardsAdded;
-    plan_.report.push_back(Shown(name) + ": deleted in " + in_.folder + " but changed in the phonebook; written back as " + file);
+    plan_.report.push_back(Quoted(name) + ": deleted in " + in_.folder + " but changed in the phonebook; written back as " + file);
     Finish(card, B.key, file, noNumber);
     return;
   }
@@ -636,7 +634,7 @@ void Merger::ProcessBaseCard(BaseWork& w) {
   // Every entry of the card gone from the phonebook.
   if (pbAll && w.attached.empty()) {
     if (w.folderChanged) {
-      plan_.report.push_back(Shown(V.name) + ": deleted in the phonebook but changed in " + in_.folder +
+      plan_.report.push_back(Quoted(V.name) + ": deleted in the phonebook but changed in " + in_.folder +
                              "; it stays, and its entries are back");
       for (CardProperty& p : card.properties) p.tag = -1;
       Finish(card, fc.key, file, {});
@@ -711,7 +709,7 @@ void Merger::ProcessBaseCard(BaseWork& w) {
         continue;
       }
       additions.push_back({U(NumberOf(entryBytes(k))), c.now.kind, k});
-      plan_.report.push_back(Shown(V.name) + ": the number " + U(NumberOf(entryBytes(k))) + " was deleted in " +
+      plan_.report.push_back(Quoted(V.name) + ": the number " + U(NumberOf(entryBytes(k))) + " was deleted in " +
                              in_.folder + " but changed in the phonebook; it is written back");
       continue;
     }
@@ -720,7 +718,7 @@ void Merger::ProcessBaseCard(BaseWork& w) {
     const bool folderNumber = now.text != was.text, folderKind = now.kind != was.kind;
     if (k < 0) {
       if (folderNumber || folderKind) {
-        plan_.report.push_back(Shown(V.name) + ": the number " + now.text + " was deleted in the phonebook but changed in " +
+        plan_.report.push_back(Quoted(V.name) + ": the number " + now.text + " was deleted in the phonebook but changed in " +
                                in_.folder + "; its entry is back");
       } else {
         removals.push_back(property);
@@ -793,12 +791,13 @@ void Merger::ProcessBaseCard(BaseWork& w) {
     std::vector<int> entries;
     for (const int k : w.entryOf)
       if (k >= 0) entries.push_back(k);
+    const size_t before = plan_.conflicts.size();
     if (folderLost) KeepConflict(fc.key, "card", WriteStoredCard(original));
     if (pbLost && !entries.empty()) KeepConflict(fc.key, "phonebook", CardOfEntries(fc.key, entries));
-    plan_.report.push_back(Shown(V.name) + ": changed in the phonebook and in " + in_.folder + " (" + fields + "); " +
+    plan_.report.push_back(Quoted(V.name) + ": changed in the phonebook and in " + in_.folder + " (" + fields + "); " +
                            (phonebookWins ? "the phonebook's" : "the card's") + " version is kept (sync-conflict = " +
-                           (phonebookWins ? "phonebook" : "folder") + "), the other is in sync-conflicts/" +
-                           plan_.conflicts.back().name);
+                           (phonebookWins ? "phonebook" : "folder") + ")" +
+                           (plan_.conflicts.size() > before ? ", the other is in sync-conflicts/" + plan_.conflicts.back().name : ""));
   }
   // The last numbers gone, some deleted here and some there: the card goes too, unless the folder
   // changed something else in it (then the changed version stays).

@@ -9,4 +9,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "$(dirname "$1")" && pwd)"
 [ -x "$build/dolvane_save_stress" ] || { echo "no $build/dolvane_save_stress"; exit 1; }
-exec python3 "$here/../fault_run.py" "$build" --kills "${CRASH_KILLS:-220}"
+# Under the sanitizers every start is several times slower: fewer kills there, whose point is what
+# the sanitizers catch; the plain tree makes the full count.
+kills=220 sync_kills=200
+grep -q '^DOLVANE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null && kills=80 sync_kills=60
+exec python3 "$here/../fault_run.py" "$build" --kills "${CRASH_KILLS:-$kills}" --sync-kills "$sync_kills"
