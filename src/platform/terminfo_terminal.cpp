@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -139,7 +140,7 @@ class TerminfoTerminal final : public Terminal {
   void Resume() override;
   void WritePlain(std::string_view utf8, bool clear) override;
   bool Monochrome() const override { return mono_; }
-  std::vector<Key> TakePaste() override { return std::move(paste_); }
+  std::vector<Key> TakePaste() override { return std::exchange(paste_, {}); }
   void SetMouse(bool on) override;
   bool PauseUntilEsc(int ms) override;
 

@@ -257,6 +257,17 @@ set -e
 [[ $status -eq 3 && "$out" == "dlv13: cannot read the folder locked: Permission denied; phonelis is left as it is" ]] ||
   e2e_fail "unreadable folder: status $status, '$out'"
 cmp -s book/phonelis before || e2e_fail "phonelis changed"
+# A folder of cards that cannot be written: status 3, phonelis and the folder untouched.
+cp book/syncstate state.before
+mkdir -m 0755 sealed && printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:s1\r\nFN:Sealed One\r\nTEL:555-0191\r\nEND:VCARD\r\n' >sealed/s1.vcf
+set +e
+out="$(setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$E2E_DLV" --dir book --sync sealed --reset-state 2>&1)"; status=$?
+set -e
+[[ $status -eq 3 && "$out" == "dlv13: cannot write sealed/"*": Permission denied; phonelis is left as it is" ]] ||
+  e2e_fail "a folder that cannot be written: status $status, '$out'"
+cmp -s book/phonelis before || e2e_fail "phonelis changed though the folder could not be written"
+[[ "$(ls sealed)" == "s1.vcf" ]] || e2e_fail "the sealed folder changed: $(ls sealed)"
+cmp -s book/syncstate state.before || e2e_fail "the sync state changed though the folder could not be written"
 
 # Several megabytes of real cards, photos and all: the 1000 that fit, the rest listed, status 4.
 "$PY" - <<'PYEOF'

@@ -58,6 +58,18 @@ TEST(Paste, AtTheDirectoryScreenItLooksItsFirstLineUpAndRunsNoCommand) {
   }
 }
 
+TEST(Paste, IntoAnOpenFindAddsToWhatWasTyped) {
+  Scenario s;
+  s.Directory(Phonebook());
+  s.PassTitle().Type("F").Type("Pi").Paste("zza Hut").Then([&] {
+    EXPECT_EQ(s.term.Text(21, 10, 9), "Pizza Hut") << s.term.Dump();
+    EXPECT_EQ(s.app->directory.selection, 4);
+    EXPECT_FALSE(s.app->win.Hidden(kPopupWindow)) << "the paste's line end did not close the find";
+  });
+  s.Run("/N");
+  ExpectNoCommandRan(s);
+}
+
 TEST(Paste, IntoAFieldTypesItsFirstLineAndNeverEndsTheEditing) {
   Scenario s;
   s.Directory(Phonebook());

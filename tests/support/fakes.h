@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -95,7 +96,7 @@ class FakeTerminal : public Terminal {
   // An Esc that is the script's next step ends the pause at once and is used up; anything else
   // waits for the whole pause, in virtual time, as a plain pause does.
   bool PauseUntilEsc(int ms) override;
-  std::vector<::Key> TakePaste() override { return std::move(pasted_); }
+  std::vector<::Key> TakePaste() override { return std::exchange(pasted_, {}); }
   void SetMouse(bool on) override { mouse = on; }
   bool mouse = false;
   void Suspend() override { suspended = true; }
