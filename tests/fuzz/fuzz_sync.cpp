@@ -3,6 +3,7 @@
 // byte; a card changed and written reads again as one card with the change), and the merge of such
 // a folder with a phonebook, which a second sync finds nothing left to do for.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -15,9 +16,13 @@
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+// A failed check names its line before the abort, for the crash report.
+void CheckAt(bool ok, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz_sync: the check of line %d failed\n", line);
+  std::abort();
 }
+#define Check(ok) CheckAt((ok), __LINE__)
 
 void State(std::string_view bytes) {
   const SyncStateRead read = ParseSyncState(bytes);
