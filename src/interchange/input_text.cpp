@@ -11,11 +11,16 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 
-// The first CR or LF from `from` (std::string's find_first_of asks memchr once a byte).
-size_t FindLineEnd(const std::string& text, size_t from) {
-  const char* p = text.data();
-  for (size_t i = from; i < text.size(); ++i)
+// The first CR or LF from `from` (std::string's find_first_of asks memchr once a byte);
+// `controls` is set when a control byte comes before it, so that only such lines are looked at
+// again.
+size_t FindLineEnd(const std::string& text, size_t from, bool& controls) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = from; i < text.size(); ++i) {
+    if (p[i] >= 0x20) continue;
     if (p[i] == '\n' || p[i] == '\r') return i;
+    controls = true;
+  }
   return std::string::npos;
 }
 
@@ -50,6 +55,10 @@ void InputLines::DecodeUtf16(std::string_view bytes) {
       return;
     } else {
       AppendUtf8(buffer_, unit);
+      if (unit == 0) {  // nothing past a NUL is read, as in 8-bit text
+        carry_.clear();
+        return;
+      }
     }
   }
   carry_.erase(0, i);
@@ -124,7 +133,7 @@ bool InputLines::Next(std::string_view& line) {
   size_t scanFrom = 0;  // from start_: what is known to hold no line end
   size_t end = 0;
   for (;;) {
-    end = FindLineEnd(buffer_, start_ + scanFrom);
+    end = FindLineEnd(buffer_, start_ + scanFrom, controlsInLine_);
     if (end == std::string::npos) {
       if (ended_) {
         if (start_ >= buffer_.size()) return false;
@@ -164,7 +173,8 @@ bool InputLines::Next(std::string_view& line) {
       start_ = after;
     }
   }
-  if (!CheckControls(text)) return false;
+  if (controlsInLine_ && !CheckControls(text)) return false;
+  controlsInLine_ = false;
   if (!keepEightBit_ && !IsValidUtf8(text)) {
     if (!ConvertToUtf8(text, "WINDOWS-1252", converted_) && !ConvertToUtf8(text, "ISO-8859-1", converted_))
       return Fail(line_, "text in an unknown character set");

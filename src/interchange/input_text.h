@@ -54,6 +54,7 @@ class InputLines {
   std::string_view lineEnd_;
   size_t seen_ = 0;      // text bytes taken in so far
   int controls_ = 0;
+  bool controlsInLine_ = false;  // the line being read has a control byte
   std::string converted_;  // a line read as Windows-1252
   bool failed_ = false;
   ReadError error_;

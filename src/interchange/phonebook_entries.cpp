@@ -83,10 +83,19 @@ std::vector<PhoneEntry> EntriesOfContact(const Contact& contact, std::vector<std
   const std::string who = Quoted(contact.name);
   const std::string name = CutField(ConvertText(contact.name, "name", who, warnings), kNameWidth, "name", who, warnings);
   const std::string contactNotes = ConvertText(contact.notes, "notes", who, warnings);
-  const auto make = [&](const std::string& number, const std::string& notes) {
-    return PadField(name, kNameWidth) + PadField(number, kNumberWidth) +
-           PadField(CutField(notes, kNotesWidth, "notes", who, warnings), kNotesWidth);
+  const auto make = [&](std::string_view number, std::string notes) {
+    notes = CutField(std::move(notes), kNotesWidth, "notes", who, warnings);
+    // Each field is already no wider than its place.
+    PhoneEntry e = BlankEntry();
+    const auto put = [&e](std::string_view text, int start, int width) {
+      e.replace(static_cast<size_t>(start), std::min(text.size(), static_cast<size_t>(width)), text.substr(0, static_cast<size_t>(width)));
+    };
+    put(name, kNameStart, kNameWidth);
+    put(number, kNumberStart, kNumberWidth);
+    put(notes, kNotesStart, kNotesWidth);
+    return e;
   };
+  out.reserve(std::max<size_t>(1, contact.numbers.size()));
   if (contact.numbers.empty()) {
     if (contact.name.empty()) return out;
     out.push_back(make("", contactNotes));
@@ -140,7 +149,8 @@ const std::string& EntryMerger::Key(const PhoneEntry& e) {
   key_.assign(name.substr(0, name.find_last_not_of(' ') + 1));
   key_ += '\n';
   const size_t digits = key_.size();
-  for (const char ch : v.substr(kNumberStart, kNumberWidth)) AppendDialKey(key_, ch);
+  const std::string_view number = v.substr(kNumberStart, kNumberWidth);
+  for (const char ch : number.substr(0, number.find_last_not_of(' ') + 1)) AppendDialKey(key_, ch);
   if (key_.size() > digits && key_[digits] == '1') key_.erase(digits, 1);  // as DialKey
   return key_;
 }

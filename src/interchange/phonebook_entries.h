@@ -1,6 +1,6 @@
 #pragma once
 // Between directory entries (code page 437, fixed widths) and contacts (UTF-8, free length).
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +52,7 @@ class EntryMerger {
   const std::string& Key(const PhoneEntry& e);
 
   DirectoryTable& table_;
-  std::set<std::string, std::less<>> present_;
+  std::unordered_set<std::string> present_;
   std::string key_;  // the last key made, its memory kept for the next
   int added_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "interchange/vcard.h"
 
 #include <algorithm>
+#include <array>
 
 #include "interchange/input_text.h"
 #include "numbering/e164.h"
@@ -24,11 +25,11 @@ bool StartsUpper(std::string_view s, std::string_view upper) {
   return s.size() >= upper.size() && EqualsUpper(s.substr(0, upper.size()), upper);
 }
 
+// Blanks and tabs off both ends (by hand: find_first_not_of asks memchr once a byte).
 std::string_view TrimView(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
 bool IsNameChar(char c) {
@@ -449,10 +450,21 @@ const char* KindOf(const Has& has) {
 // Notes past this are never shown: an entry keeps 38 characters of them.
 constexpr size_t kNotesKept = 1024;
 
+// UnescapeVcardText, then blanks and tabs off both ends, in one string.
+std::string UnescapedTrimmed(std::string_view value) {
+  std::string s = UnescapeVcardText(value);
+  const size_t last = s.find_last_not_of(" \t");
+  s.erase(last == std::string::npos ? 0 : last + 1);
+  s.erase(0, std::min(s.size(), s.find_first_not_of(" \t")));
+  return s;
+}
+
 void AddNote(Contact& c, std::string_view value) {
   if (c.notes.size() >= kNotesKept) return;
-  const std::string note = Trim(UnescapeVcardText(value));
-  if (!note.empty()) c.notes += (c.notes.empty() ? "" : " ") + note;
+  const std::string note = UnescapedTrimmed(value);
+  if (note.empty()) return;
+  if (!c.notes.empty()) c.notes += ' ';
+  c.notes += note;
 }
 
 void AddTel(Contact& c, std::string_view rawValue, const char* kind, bool uriParam, std::string_view writtenText,
@@ -480,7 +492,7 @@ void AddTel(Contact& c, std::string_view rawValue, const char* kind, bool uriPar
       number.text.assign(local.substr(0, local.find(';')));
     }
   } else {
-    number.text = Trim(UnescapeVcardText(value));
+    number.text = UnescapedTrimmed(value);
   }
   if (!number.text.empty()) c.numbers.push_back(std::move(number));
 }
@@ -488,7 +500,7 @@ void AddTel(Contact& c, std::string_view rawValue, const char* kind, bool uriPar
 // The name from FN, else N (given names first), else ORG, else NICKNAME.
 void FinishName(Contact& c, const std::string* fn, const std::string* n, const std::string* org,
                 const std::string* nickname) {
-  if (fn != nullptr) c.name = Trim(UnescapeVcardText(*fn));
+  if (fn != nullptr) c.name = UnescapedTrimmed(*fn);
   if (c.name.empty() && n != nullptr) {
     std::vector<std::string> parts = SplitVcardComponents(*n);
     parts.resize(5);
@@ -498,7 +510,7 @@ void FinishName(Contact& c, const std::string* fn, const std::string* n, const s
     }
   }
   if (c.name.empty() && org != nullptr) c.name = Trim(SplitVcardComponents(*org)[0]);
-  if (c.name.empty() && nickname != nullptr) c.name = Trim(UnescapeVcardText(*nickname));
+  if (c.name.empty() && nickname != nullptr) c.name = UnescapedTrimmed(*nickname);
 }
 
 }  // namespace
@@ -516,7 +528,17 @@ std::string KindOfTypes(const std::vector<std::string>& types) {
 
 const char* KindOfTel(const VcardLine& tel) {
   if (tel.types == 0) return "";
-  return KindOf([&](std::string_view t) { return (tel.types & TypeBit(t)) != 0; });
+  // The bit of every type once, not a search of the table at each question.
+  static const auto bits = [] {
+    std::array<std::pair<std::string_view, unsigned>, std::size(kTypes)> b{};
+    for (size_t i = 0; i < std::size(kTypes); ++i) b[i] = {kTypes[i], 1U << i};
+    return b;
+  }();
+  return KindOf([&](std::string_view t) {
+    for (const auto& [name, bit] : bits)
+      if (name == t) return (tel.types & bit) != 0;
+    return false;
+  });
 }
 
 Contact ContactFromVcard(const Vcard& card, const std::string& region) {

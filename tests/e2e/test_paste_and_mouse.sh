@@ -90,7 +90,12 @@ paste $'555-9999\nmore\n'
 sleep 0.2
 e2e_keys Enter Enter
 e2e_wait_gone "Ignore Prefix"
-grep -q "Luigi's              555-9999  " "$E2E_DATA/phonelis" || e2e_fail "the pasted entry was not saved"
+# The form is gone a moment before the save has replaced the file.
+deadline=$((SECONDS + 5))
+until grep -q "Luigi's              555-9999  " "$E2E_DATA/phonelis"; do
+  ((SECONDS < deadline)) || e2e_fail "the pasted entry was not saved"
+  sleep 0.05
+done
 e2e_keys Home
 e2e_type m
 e2e_wait_text "Dial With Prefix"
