@@ -35,4 +35,5 @@ if ! lintian --pedantic -I -E --fail-on error,warning "${changes[@]}" >"$out/lin
   echo "lintian FAILED on ${changes[*]}"
   exit 1
 fi
-echo "package built: $(cd "$out" && ls dolvane_"$version"_*.deb); lintian: no error or warning ($(grep -c '^[IPX]:' "$out/lintian.log" || true) info or pedantic tags, $out/lintian.log)"
+echo "package built: $(cd "$out" && ls dolvane_"$version"_*.deb); lintian: no error or warning, $(grep -c '^[IPX]:' "$out/lintian.log" || true) info or pedantic tags"
+grep '^[IPX]:' "$out/lintian.log" || true
