@@ -64,8 +64,10 @@ for line in open(sys.argv[1], errors="replace"):
         names[key] = name.strip()
     if kind == "ob":
         current = names[key]
-    elif kind == "fn" and current == sys.argv[2] and re.match(r"^(_Z|_GLOBAL_|main$)", names[key]):
-        functions.add(names[key])
+    elif kind == "fn" and current == sys.argv[2] and re.match(r"^[A-Za-z_]", names[key]):
+        # C functions too (the C++ runtime's guards, casts and thread start); callgrind marks a
+        # recursive call's function with 'N.
+        functions.add(re.sub(r"'[0-9]+$", "", names[key]))
 print("\n".join(sorted(functions)))
 EOF
 echo "wrote src/app/hot_functions.txt: $(wc -l <"$here/src/app/hot_functions.txt") functions" >&2
