@@ -22,15 +22,16 @@ esac
 jobs="$(nproc)"
 
 # The whole run builds the Debian package and checks it with lintian beside all its other steps,
-# niced (it takes what they leave of the cores: the end-to-end tests mostly wait), in a folder
-# outside the tree; waited for at the end. In a session of its own, so that a failing step ends
-# all of it.
+# niced and on three cores (it takes what they leave: the end-to-end tests mostly wait; on every
+# core it slowed the steps that compute), in a folder outside the tree; waited for at the end. In
+# a session of its own, so that a failing step ends all of it.
 package_pid=""
 if [ "$quick" -eq 0 ] && [ "$unit" -eq 0 ]; then
   package_out="$(mktemp -d)"
-  setsid -w nice -n 19 "$here/scripts/build-package.sh" "$package_out" >"$package_out/result" 2>&1 &
+  PACKAGE_JOBS=3 setsid -w nice -n 19 "$here/scripts/build-package.sh" "$package_out" >"$package_out/result" 2>&1 &
   package_pid=$!
-  trap 'kill -- -"$package_pid" 2>/dev/null || true' EXIT
+  # Its folder (some 240 MB) goes at any exit; a failure of its own is in its result, shown below.
+  trap 'kill -- -"$package_pid" 2>/dev/null || true; wait "$package_pid" 2>/dev/null || true; rm -rf "$package_out"' EXIT
 fi
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANE_WERROR=ON \
@@ -117,9 +118,7 @@ cat "$here"/build-fuzz/fuzz_*.result
 package_status=0
 waited=$SECONDS
 wait "$package_pid" || package_status=$?
-trap - EXIT
 cat "$package_out/result"
 echo "(waited $((SECONDS - waited)) s for the package at the end)"
 [ "$package_status" -eq 0 ] || exit 1
-rm -rf "$package_out"
 echo "all tests passed"

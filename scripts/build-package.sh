@@ -4,7 +4,8 @@
 # OUT gets a copy of the sources (dolvane-VERSION/: what git tracks and what it does not ignore),
 # then, as dpkg-buildpackage writes beside it, the .deb, the source package and the .changes;
 # build.log and lintian.log. Fails on a build error or any lintian error or warning; info and
-# pedantic tags are listed in lintian.log.
+# pedantic tags are listed in lintian.log. PACKAGE_JOBS: the build's parallel jobs (default: the
+# number of cores).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:?usage: $0 OUT}"
@@ -23,7 +24,7 @@ if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   tar -C "$here" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$source" -xf -
 fi
-if ! (cd "$source" && dpkg-buildpackage -us -uc -j"$(nproc)") >"$out/build.log" 2>&1; then
+if ! (cd "$source" && dpkg-buildpackage -us -uc -j"${PACKAGE_JOBS:-$(nproc)}") >"$out/build.log" 2>&1; then
   tail -40 "$out/build.log"
   echo "package build FAILED (whole log: $out/build.log)"
   exit 1
@@ -34,4 +35,5 @@ if ! lintian --pedantic -I -E --fail-on error,warning "${changes[@]}" >"$out/lin
   echo "lintian FAILED on ${changes[*]}"
   exit 1
 fi
-echo "package built: $(cd "$out" && ls dolvane_"$version"_*.deb); lintian: no error or warning ($(grep -c '^[IPX]:' "$out/lintian.log" || true) info or pedantic tags, $out/lintian.log)"
+echo "package built: $(cd "$out" && ls dolvane_"$version"_*.deb); lintian: no error or warning, $(grep -c '^[IPX]:' "$out/lintian.log" || true) info or pedantic tags"
+grep '^[IPX]:' "$out/lintian.log" || true

@@ -74,8 +74,10 @@ class Runner:
             raise Damage("the program ended by itself (status %s) before the kill: %s"
                          % (p.returncode, err.decode(errors="replace")[-2000:]))
 
+    moment_scale = 1  # raised where a slow machine reaches no save within the usual moments
+
     def random_moment(self):
-        return self.rng.uniform(0.005, 0.065)
+        return self.rng.uniform(0.005, 0.065) * self.moment_scale
 
 
 def kill_loop(runner, folder, kills, before_each=None, user=None, file_limit=None, what="kill"):
@@ -124,6 +126,16 @@ def phase_plain(runner, work, kills):
     d = os.path.join(work, "plain")
     fresh(d)
     f = kill_loop(runner, d, kills)
+    # Under the sanitizers or on a loaded machine a start may take longer than the usual moments:
+    # later ones then, until kills fall after a save too.
+    while f["longer"] == 0 and runner.moment_scale < 64:
+        runner.moment_scale *= 4
+        more = kill_loop(runner, d, max(10, kills // 4))
+        for key in ("kills", "longer", "config", "backup", "temps_sum"):
+            f[key] += more[key]
+        f["temps_max"] = max(f["temps_max"], more["temps_max"])
+        f["temps_end"] = max(f["temps_end"], more["temps_end"])
+    runner.moment_scale = 1
     if f["longer"] == 0:
         raise Damage("no kill fell after a save: the run proved nothing")
     return ("%d kills in a plain directory: 0 damaged phonelis (the longer version %d times), 0 damaged "

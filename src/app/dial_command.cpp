@@ -132,24 +132,13 @@ int RunDialCommand(App& app, const std::string& given, const std::string& nameUt
   }
 
   int status = 0;
-  bool failedRoute = false;
-  if (auto* command = dynamic_cast<CommandBackend*>(backend.get())) {
-    // The command's end decides; one still running when the wait is over is given up, as the
-    // Dialing screen gives it up, and the call counts as placed.
-    Follow(app, *backend, [&](const DialProgress& p) { return p.failed || command->Status().has_value(); });
-    failedRoute = command->Status().value_or(0) != 0;
-  } else if (auto* softphone = dynamic_cast<BaresipBackend*>(backend.get())) {
-    bool refused = false;
-    const bool answered = Follow(app, *backend, [&](const DialProgress& p) {
-      refused = refused || p.failed;
-      return refused || softphone->CallTaken();
-    });
-    failedRoute = refused || !answered;
-    if (!failedRoute) softphone->KeepCall();  // the call goes on in the softphone
-  } else {
-    // The modem dials while the wait lasts, then leaves the line to the handset.
-    Follow(app, *backend, [](const DialProgress&) { return false; });
-  }
+  CallTaken taken = CallTaken::kNotYet;
+  Follow(app, *backend, [&](const DialProgress& p) {
+    taken = backend->Taken(p);
+    return taken != CallTaken::kNotYet;
+  });
+  const bool failedRoute = taken == CallTaken::kNo || (taken == CallTaken::kNotYet && !backend->PlacedWhenWaitEnds());
+  if (taken == CallTaken::kYes) backend->KeepCallAfterEnd();
   if (failedRoute) {
     status = kDialNotTaken;
     message = "the call was not placed: " +

@@ -260,7 +260,9 @@ bool CommandLoop::Pass() {
 // The exit path after the timer event has been stopped (the terminal is restored by main).
 void ExitProgram(App& app) {
   if (IncomingCalls* incoming = IncomingCallsOf(app)) incoming->End(app);
-  app.keyWaitWatch = nullptr;
+  App::ProgramHooks hooks = app.Hooks();
+  hooks.keyWaitWatch = nullptr;
+  app.Wire(std::move(hooks));
   CompleteLogLine(app);
   app.win.WinHide(kPopupWindow);
   app.win.WinSetColor(kDirectoryWindow, kBrightWhite, kBlack);
@@ -293,12 +295,14 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.options.noModem = cl.noModem;
   app.options.speedFromCommandLine = cl.speedGiven;
   app.config.modemSpeed = cl.speedGiven ? cl.speed : 300;
-  app.onCallTimerCleared = [&app] { CompleteLogLine(app); };
   IncomingCalls incoming;
-  app.drawBackground = [&app] {
+  App::ProgramHooks hooks;
+  hooks.afterCallTimerCleared = [&app] { CompleteLogLine(app); };
+  hooks.drawBackground = [&app] {
     DrawScreen(app);
     ShowList(app, true, false);
   };
+  app.Wire(hooks);
   try {
     StartUp(app, !cl.noTitle);
     LoadConfig(app);
@@ -315,7 +319,8 @@ int RunProgram(App& app, const CommandLine& cl) {
     app.Redraw();
     app.directory.selection = 1;
     ShowList(app);
-    app.keyWaitWatch = &incoming;
+    hooks.keyWaitWatch = &incoming;
+    app.Wire(hooks);
     CommandLoop(app).Run();
   } catch (const TerminateRequested&) {
     ClearTerminate();

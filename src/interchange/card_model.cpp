@@ -333,18 +333,31 @@ StoredCardFile ReadStoredCards(std::string_view bytes) {
 }
 
 std::string WriteStoredCard(const StoredCard& card) {
-  std::string out = card.begin;
+  // A card that is written anew carries no control bytes along (no vCard text holds one, and a
+  // run of them would make the file look binary): a card left alone stays byte for byte.
+  const bool changed = std::any_of(card.properties.begin(), card.properties.end(),
+                                   [](const CardProperty& p) { return p.edited || p.removed; });
+  const auto keep = [changed](std::string_view raw) {
+    std::string text(raw);
+    if (changed)
+      for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F) c = ' ';
+      }
+    return text;
+  };
+  std::string out = keep(card.begin);
   if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += card.lineEnd;
   for (const CardProperty& p : card.properties) {
     if (p.removed) continue;
     if (p.edited) {
-      out += WriteProperty(p.parsed, card.version, card.lineEnd);
+      out += keep(WriteProperty(p.parsed, card.version, card.lineEnd));
       continue;
     }
-    out += p.raw;
+    out += keep(p.raw);
     if (!p.raw.empty() && p.raw.back() != '\n' && p.raw.back() != '\r') out += card.lineEnd;
   }
-  out += card.end.empty() ? "END:VCARD" + card.lineEnd : card.end;
+  out += card.end.empty() ? "END:VCARD" + card.lineEnd : keep(card.end);
   return out;
 }
 

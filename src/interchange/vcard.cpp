@@ -664,7 +664,9 @@ bool VcardContacts::Next(Contact& c) {
     const bool tel = line.NameIs("TEL");
     const bool wanted = tel || line.NameIs("FN") || line.NameIs("N") || line.NameIs("ORG") ||
                         line.NameIs("NICKNAME") || line.NameIs("NOTE") || line.NameIs("UID");
-    if (!wanted) continue;
+    // Base64 is binary data (a key, a photo given the wrong name): no text to take a name or a
+    // number from, and its bytes are no UTF-8.
+    if (!wanted || line.base64) continue;
     if (line.truncated) {
       lines_.Refuse(line.line, "a line longer than 8 MB");
       return false;

@@ -18,10 +18,15 @@ class BaresipBackend : public DialBackend {
   DialProgress Watch(App& app, std::string& reply) override;
   int WaitFd(App& app) override;
   void End(App& app) override;
-  // baresip has taken the dial (its answer, or the call's first event).
-  bool CallTaken() const { return accepted_ || !callId_.empty(); }
-  // The end leaves the call to the softphone instead of hanging it up (dlv13 --dial).
-  void KeepCall() { keepCall_ = true; }
+  // Taken once baresip has answered the dial or sent the call's first event; an unanswered call
+  // is not placed.
+  CallTaken Taken(const DialProgress& last) const override {
+    if (last.failed) return CallTaken::kNo;
+    return accepted_ || !callId_.empty() ? CallTaken::kYes : CallTaken::kNotYet;
+  }
+  bool PlacedWhenWaitEnds() const override { return false; }
+  // The end leaves the call to the softphone instead of hanging it up.
+  void KeepCallAfterEnd() override { keepCall_ = true; }
 
  private:
   void Take(const BaresipMessage& m, std::string& reply, DialProgress& p);

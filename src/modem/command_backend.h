@@ -19,8 +19,14 @@ class CommandBackend : public DialBackend {
   // A command still running when the Dialing screen ends is given up: it is stopped with all it
   // started. One that has ended leaves alone whatever it handed the call to.
   void End(App& app) override;
-  // The command's exit status once it has been seen ending.
-  std::optional<int> Status() const { return status_; }
+  // The command's end decides; one still running when the wait is over is given up, as the
+  // Dialing screen gives it up, and the call counts as placed.
+  CallTaken Taken(const DialProgress& last) const override {
+    if (last.failed) return CallTaken::kNo;
+    if (!status_) return CallTaken::kNotYet;
+    return *status_ == 0 ? CallTaken::kYes : CallTaken::kNo;
+  }
+  bool PlacedWhenWaitEnds() const override { return true; }
 
  private:
   void Take(const std::string& output);

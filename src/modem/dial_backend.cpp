@@ -48,6 +48,10 @@ class ModemBackend : public DialBackend {
     HangUpModem(app, mode_);
     WatchForCalls(app);
   }
+  // The modem dials while the wait lasts, then leaves the line to the handset: its replies are
+  // shown, never read as the call's outcome.
+  CallTaken Taken(const DialProgress&) const override { return CallTaken::kNotYet; }
+  bool PlacedWhenWaitEnds() const override { return true; }
 
  private:
   static constexpr size_t kReplyKept = 26;

@@ -35,6 +35,11 @@ struct DialProgress {
 //   written, which calls it right after Start): it shows "Hanging Up Modem!", ends the call as
 //   the route does, may wait a bounded moment for the far side, and releases what Start took.
 //   Nothing is called after it.
+// - Without the screen (dlv13 --dial), Taken after every Watch until it says yes or no or the
+//   configured wait is over, then PlacedWhenWaitEnds for a route that said neither, and
+//   KeepCallAfterEnd before End for a call taken.
+enum class CallTaken { kNotYet, kYes, kNo };
+
 class DialBackend {
  public:
   virtual ~DialBackend() = default;
@@ -46,6 +51,12 @@ class DialBackend {
   virtual int WaitFd(App& app) = 0;
   // The Dialing screen ends.
   virtual void End(App& app) = 0;
+  // Whether the route has taken the call so far, from what the last Watch found.
+  virtual CallTaken Taken(const DialProgress& last) const = 0;
+  // Whether a call the route has not answered for when the wait is over counts as placed.
+  virtual bool PlacedWhenWaitEnds() const = 0;
+  // The call goes on once the program has gone, instead of being ended by End.
+  virtual void KeepCallAfterEnd() {}
 };
 
 // The placeholders' values for the call being made (`name` is the entry's 21 characters, unused

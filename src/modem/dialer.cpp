@@ -76,18 +76,18 @@ class KeyWaitWhileDialing {
  public:
   explicit KeyWaitWhileDialing(App& app) : app_(app) {}
   ~KeyWaitWhileDialing() {
-    app_.wakeFd = -1;
-    app_.keyWaitLimitMs = -1;
+    app_.dialWait.wakeFd = -1;
+    app_.dialWait.limitMs = -1;
   }
   KeyWaitWhileDialing(const KeyWaitWhileDialing&) = delete;
   KeyWaitWhileDialing& operator=(const KeyWaitWhileDialing&) = delete;
   // Asked on every pass: a port stops offering its descriptor once its line has gone down.
   void Refresh(DialBackend& backend) {
-    app_.wakeFd = enabled_ ? backend.WaitFd(app_) : -1;
+    app_.dialWait.wakeFd = enabled_ ? backend.WaitFd(app_) : -1;
     const double left = app_.config.hangupWaitSeconds -
                         SecondsBetween(app_.dial.callStartInstant,
                                        app_.platform.clock.SecondsSinceMidnight());
-    app_.keyWaitLimitMs = left <= 0 ? 0 : static_cast<int>(std::ceil(std::min(left, 86400.0) * 1000.0));
+    app_.dialWait.limitMs = left <= 0 ? 0 : static_cast<int>(std::ceil(std::min(left, 86400.0) * 1000.0));
   }
   void Disable() { enabled_ = false; }
 
@@ -153,7 +153,7 @@ void WatchDial(App& app, DialBackend& backend) {
     wait.Refresh(backend);
     const double before = clock.SecondsSinceMidnight();
     const Key key = app.PollKey();
-    quickEmptyWake = key.IsNone() && app.wakeFd != -1 &&
+    quickEmptyWake = key.IsNone() && app.dialWait.wakeFd != -1 &&
                      SecondsBetween(before, clock.SecondsSinceMidnight()) < 0.002;
 
     if (SecondsBetween(app.dial.callStartInstant, clock.SecondsSinceMidnight()) >=

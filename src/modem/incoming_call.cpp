@@ -88,7 +88,7 @@ std::string CallerLogName(const DirectoryTable& table, const std::vector<int>& e
 IncomingCalls::IncomingCalls() = default;
 IncomingCalls::~IncomingCalls() = default;
 
-IncomingCalls* IncomingCallsOf(App& app) { return dynamic_cast<IncomingCalls*>(app.keyWaitWatch); }
+IncomingCalls* IncomingCallsOf(App& app) { return dynamic_cast<IncomingCalls*>(app.Watch()); }
 
 int IncomingCalls::WaitFd(App& app) {
   if (link_) return link_->WaitFd();

@@ -134,14 +134,14 @@ void RunModemSetup(App& app) {
     app.popups.CloseAll();
     return;
   }
-  const bool watch = !settings.callerIdCommand.empty() && app.keyWaitWatch != nullptr;
+  const bool watch = !settings.callerIdCommand.empty() && app.Watch() != nullptr;
   RunSteps(app, SetupSteps(app.config, settings.callerIdCommand, watch));
   app.dial.portWatched = watch;
 }
 
 void WatchForCalls(App& app) {
   // Only the running program watches: not a dial without the screen (dlv13 --dial).
-  if (app.options.noModem || app.keyWaitWatch == nullptr) return;
+  if (app.options.noModem || app.Watch() == nullptr) return;
   const DialSettings settings = ReadDialSettings(app);
   if (!settings.problem.empty() || settings.route != DialRoute::Modem || settings.callerIdCommand.empty()) return;
   try {

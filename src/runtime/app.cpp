@@ -28,12 +28,13 @@ Key App::ReadKey() {
   const double intoSecond = now - static_cast<double>(static_cast<long>(now));
   int timeout = static_cast<int>((1.0 - intoSecond) * 1000.0) + 1;
   if (timeout < 1 || timeout > 1000) timeout = 1000;
-  if (keyWaitLimitMs >= 0 && keyWaitLimitMs < timeout) timeout = keyWaitLimitMs;
+  if (dialWait.limitMs >= 0 && dialWait.limitMs < timeout) timeout = dialWait.limitMs;
   waitSet_.assign(watched.begin(), watched.end());
-  waitSet_.push_back({wakeFd});
-  if (keyWaitWatch) {
-    if (wakeFd < 0) waitSet_.push_back({keyWaitWatch->WaitFd(*this)});
-    const int due = keyWaitWatch->DueInMs(*this);
+  waitSet_.push_back({dialWait.wakeFd});
+  KeyWaitWatch* const watch = hooks_.keyWaitWatch;
+  if (watch) {
+    if (dialWait.wakeFd < 0) waitSet_.push_back({watch->WaitFd(*this)});
+    const int due = watch->DueInMs(*this);
     if (due >= 0 && due < timeout) timeout = due;
   }
   Key k = platform.terminal.ReadKey(timeout, waitSet_);
@@ -46,9 +47,9 @@ Key App::ReadKey() {
   if (TerminateSignalled()) throw TerminateRequested{};
   Tick();
   if (watchedInput && onWatchedInput) onWatchedInput();
-  if (keyWaitWatch) {
-    keyWaitWatch->Serve(*this);
-    if (!k.IsNone() && keyWaitWatch->TakeKey(*this, k)) return Key();
+  if (watch) {
+    watch->Serve(*this);
+    if (!k.IsNone() && watch->TakeKey(*this, k)) return Key();
   }
   if (k == keys::Ins) insertLock_ = !insertLock_;
   return k;
@@ -60,7 +61,7 @@ Key App::PollKey() {
     dial.callTimerShown = false;
     Redraw();
     PaintClockLine(*this);  // take the elapsed time off the clock line at once
-    if (onCallTimerCleared) onCallTimerCleared();
+    if (hooks_.afterCallTimerCleared) hooks_.afterCallTimerCleared();
   }
   return k;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/key.h"
@@ -112,29 +113,34 @@ class App final : public PopupScreen {
   bool TimerEnabled() const override { return timerEnabled_; }
   void Tick();  // runs the timer event when the clock's second has moved
 
-  // While set, a character arriving on this descriptor also ends the wait for a key.
-  int wakeFd = -1;
   // Descriptors the wait for every key also watches, for as long as they are listed (an
   // incoming-call line, a socket), in the same wait as the keyboard: input on one ends the wait,
   // marks it `ready` until the next wait, and runs onWatchedInput between keys, as the timer
   // event runs.
   std::vector<WatchedFd> watched;
   std::function<void()> onWatchedInput;
-  // While not negative, the wait for a key ends after at most this many milliseconds instead of at
-  // the next second (the Dialing screen's hang-up is due sooner).
-  int keyWaitLimitMs = -1;
 
-  // Watched during every wait for a key; set by the program once the modem or softphone is set up.
-  KeyWaitWatch* keyWaitWatch = nullptr;
+  // What the dial in progress adds to every key wait; set and cleared by the dialer alone.
+  struct DialKeyWait {
+    int wakeFd = -1;   // a character arriving here also ends the wait
+    int limitMs = -1;  // while not negative, the wait ends after at most this long (a hang-up due)
+  } dialWait;
 
-  // Runs after F10 has taken the call timer off the clock line: the program completes the
-  // call's log line there.
-  std::function<void()> onCallTimerCleared;
-  // Draws the screen behind the pop-ups (the directory screen) again in the current colours, into
-  // its window only; set by the program, which knows that feature.
-  std::function<void()> drawBackground;
+  // The program's own pieces the runtime and the features call back. The program layer, which
+  // alone knows the features behind them, plugs them in with Wire() (the watch only once the
+  // start-up is over, and out again for the exit).
+  struct ProgramHooks {
+    KeyWaitWatch* keyWaitWatch = nullptr;  // served during every wait for a key
+    // After F10 has taken the call timer off the clock line: completes the call's log line.
+    std::function<void()> afterCallTimerCleared;
+    // Draws the screen behind the pop-ups (the directory screen) again, into its window only.
+    std::function<void()> drawBackground;
+  };
+  void Wire(ProgramHooks hooks) { hooks_ = std::move(hooks); }
+  const ProgramHooks& Hooks() const { return hooks_; }
+  KeyWaitWatch* Watch() const { return hooks_.keyWaitWatch; }
   void DrawBackground() {
-    if (drawBackground) drawBackground();
+    if (hooks_.drawBackground) hooks_.drawBackground();
   }
 
   // Set from the signal handler; the next key read leaves through the exit path.
@@ -144,7 +150,8 @@ class App final : public PopupScreen {
   bool insertLock_ = false;
   std::deque<Key> stuffed_;
   std::vector<Key> pasted_;
-  std::vector<WatchedFd> waitSet_;  // watched, then wakeFd: what each wait looks at
+  ProgramHooks hooks_;
+  std::vector<WatchedFd> waitSet_;  // watched, then the dial's descriptor: what each wait looks at
   bool timerEnabled_ = false;
   std::string lastTickTime_;
 };

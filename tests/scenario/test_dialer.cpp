@@ -84,7 +84,7 @@ TEST(Dialer, ReadyScreenThenDialAndWatch) {
         EXPECT_FALSE(s.serial.IsOpen());
         EXPECT_TRUE(s.app->win.Hidden(1));
         EXPECT_TRUE(s.app->dial.callTimerShown);  // the call goes on over the handset
-        EXPECT_EQ(s.app->wakeFd, -1);
+        EXPECT_EQ(s.app->dialWait.wakeFd, -1);
       })
       .Wait(2000)
       .Then([&] {
@@ -402,12 +402,12 @@ TEST(Dialer, KeyReaderWakesForThePortOnlyWhileWatching) {
   s.Directory({kAnn});
   s.PassTitle()
       .Press(keys::Enter)
-      .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); })  // the Ready screen does not watch the port
+      .Then([&] { EXPECT_EQ(s.app->dialWait.wakeFd, -1); })  // the Ready screen does not watch the port
       .Press(keys::Enter)
       .Wait(1500)
-      .Then([&] { EXPECT_EQ(s.app->wakeFd, 42); })
+      .Then([&] { EXPECT_EQ(s.app->dialWait.wakeFd, 42); })
       .Type("q")
-      .Then([&] { EXPECT_EQ(s.app->wakeFd, -1); });
+      .Then([&] { EXPECT_EQ(s.app->dialWait.wakeFd, -1); });
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }
@@ -416,10 +416,10 @@ TEST(Dialer, PortThatWakesWithNothingToReadIsNoLongerWaitedOn) {
   Scenario s;
   s.serial.waitFd = 42;
   s.Directory({kAnn});
-  s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(1500).Then([&] { EXPECT_EQ(s.app->wakeFd, 42); });
+  s.PassTitle().Press(keys::Enter).Press(keys::Enter).Wait(1500).Then([&] { EXPECT_EQ(s.app->dialWait.wakeFd, 42); });
   // Wake-ups that come back at once with neither a key nor a character.
   for (int i = 0; i < 4; ++i) s.term.Wait(0.5);
-  s.term.Then([&] { EXPECT_EQ(s.app->wakeFd, -1); }).Type("q");
+  s.term.Then([&] { EXPECT_EQ(s.app->dialWait.wakeFd, -1); }).Type("q");
   s.Run("");
   EXPECT_TRUE(s.term.ScriptEmpty());
 }

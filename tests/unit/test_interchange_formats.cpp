@@ -37,6 +37,15 @@ TEST(Vcard, Version21WithQuotedPrintableCharsetAndBareTypes) {
   EXPECT_EQ(c.numbers[0].kind, "cell");
   EXPECT_EQ(c.numbers[1].kind, "work fax");
   EXPECT_EQ(c.notes, "Caf\u00E9 on the corner");
+
+  // A property in base64 is binary, whatever its name: no number, no name from it.
+  const ContactsRead binary = Vcf("BEGIN:VCARD\r\nFN:Key Holder\r\nTEL;ENCODING=BASE64:/5uT/w==\r\n"
+                                  "NOTE;ENCODING=b:\xFF\x9B\r\nTEL:555-0100\r\nEND:VCARD\r\n");
+  ASSERT_TRUE(binary.ok) << binary.error.message;
+  ASSERT_EQ(binary.contacts.size(), 1u);
+  ASSERT_EQ(binary.contacts[0].numbers.size(), 1u);
+  EXPECT_EQ(binary.contacts[0].numbers[0].text, "555-0100");
+  EXPECT_EQ(binary.contacts[0].notes, "");
 }
 
 TEST(Vcard, FoldedLinesEscapesSeveralCardsAndTelUris) {
