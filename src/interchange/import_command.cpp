@@ -7,6 +7,7 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <span>
 
 #include "interchange/command_files.h"
 #include "interchange/commands.h"
@@ -27,6 +28,8 @@ constexpr size_t kHeadBytes = 64 * 1024;
 struct Tally {
   explicit Tally(DirectoryTable& table) : merger(table) {}
   EntryMerger merger;
+  ContactEntries entries;             // the contact at hand's, memory kept for the next
+  std::vector<std::string> warnings;  // the same
   int present = 0;
   long noRoom = 0;
   int leftOut = 0;
@@ -37,8 +40,10 @@ std::string Who(const EntryText& t) {
 }
 
 void ImportContact(const std::string& name, const Contact& c, Tally& tally, Report& report) {
-  std::vector<std::string> warnings;
-  const std::vector<PhoneEntry> entries = EntriesOfContact(c, warnings);
+  std::vector<std::string>& warnings = tally.warnings;
+  warnings.clear();
+  EntriesOfContact(c, tally.entries, warnings);
+  const std::span<const PhoneEntry> entries(tally.entries.entries.data(), tally.entries.count);
   const auto where = [&] { return Where(name, c.line); };
   for (const std::string& w : warnings)
     report.Held(ReportKind::kChanged, [&] { return where() + ": " + ShownWhole(w); }, [&] { return ShownWhole(w); });

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <istream>
 
+#include "interchange/text_scan.h"
 #include "platform/cp437.h"
 #include "platform/text_codec.h"
 
@@ -15,10 +16,8 @@ constexpr size_t kChunk = 64 * 1024;
 // `controls` is set when a control byte comes before it, so that only such lines are looked at
 // again.
 size_t FindLineEnd(const std::string& text, size_t from, bool& controls) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = from; i < text.size(); ++i) {
-    if (p[i] >= 0x20) continue;
-    if (p[i] == '\n' || p[i] == '\r') return i;
+  for (size_t i = text_scan::FindControl(text, from); i < text.size(); i = text_scan::FindControl(text, i + 1)) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
     controls = true;
   }
   return std::string::npos;
@@ -70,37 +69,45 @@ bool InputLines::Fill() {
     buffer_.erase(0, start_);
     start_ = 0;
   }
-  raw_.resize(kChunk);
+  const size_t before = buffer_.size();
+  // Text in UTF-8 (or 8 bits) is read straight into the buffer; the buffer's room is made once,
+  // for a chunk beside what is left of a line, so that it is not grown twice over.
+  std::string& into = utf16_ != 0 ? raw_ : buffer_;
+  const size_t at = utf16_ != 0 ? 0 : before;
+  if (into.capacity() < at + kChunk) into.reserve(std::max({at + kChunk, 2 * kChunk, 2 * into.capacity()}));
+  into.resize(at + kChunk);
   size_t got = 0;
   // The first read takes at least the three bytes a byte-order mark may need.
   do {
-    const long n = source_.Read(raw_.data() + got, raw_.size() - got);
-    if (n < 0) return Fail(0, source_.Failure());
+    const long n = source_.Read(into.data() + at + got, kChunk - got);
+    if (n < 0) {
+      into.resize(at);
+      return Fail(0, source_.Failure());
+    }
     if (n == 0) {
       ended_ = true;
       break;
     }
     got += static_cast<size_t>(n);
   } while (!started_ && got < 3);
-  std::string_view bytes(raw_.data(), got);
+  into.resize(at + got);
   if (!started_) {
     started_ = true;
+    const std::string_view bytes = buffer_;  // the first read is the buffer's first bytes
     if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
       utf16_ = bytes[0] == '\xFF' ? 1 : 2;
       remarks_.emplace_back("read as UTF-16");
-      bytes.remove_prefix(2);
+      raw_.assign(bytes.substr(2));
+      buffer_.clear();
     } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-      bytes.remove_prefix(3);
+      buffer_.erase(0, 3);
     }
   }
-  const size_t before = buffer_.size();
   if (utf16_ != 0) {
-    DecodeUtf16(bytes);
+    DecodeUtf16(raw_);
     if (failed_) return false;
     if (before == 0 && seen_ == 0 && buffer_.rfind("\xEF\xBB\xBF", 0) == 0) buffer_.erase(0, 3);
     if (ended_ && (!carry_.empty() || highSurrogate_ != 0)) return Fail(0, "damaged UTF-16 text");
-  } else {
-    buffer_.append(bytes);
   }
   seen_ += buffer_.size() - before;
   // Text files have no NUL: nothing more is read past one, so a binary file costs no memory, and
@@ -175,7 +182,7 @@ bool InputLines::Next(std::string_view& line) {
   }
   if (controlsInLine_ && !CheckControls(text)) return false;
   controlsInLine_ = false;
-  if (!keepEightBit_ && !IsValidUtf8(text)) {
+  if (!keepEightBit_ && !text_scan::IsAscii(text) && !IsValidUtf8(text)) {
     if (!ConvertToUtf8(text, "WINDOWS-1252", converted_) && !ConvertToUtf8(text, "ISO-8859-1", converted_))
       return Fail(line_, "text in an unknown character set");
     text = converted_;
@@ -184,6 +191,13 @@ bool InputLines::Next(std::string_view& line) {
   }
   line = text;
   return true;
+}
+
+int InputLines::PeekByte() const {
+  if (failed_) return kNoMoreLines;
+  if (pendingBlankLines_ > 0) return '\r';
+  if (start_ < buffer_.size()) return static_cast<unsigned char>(buffer_[start_]);
+  return ended_ ? kNoMoreLines : kNotRead;
 }
 
 ContactsRead ReadAllContacts(ContactReader& reader) {

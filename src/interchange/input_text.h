@@ -26,6 +26,11 @@ class InputLines {
   bool Next(std::string_view& line);
   // The 1-based number of the line last given.
   int Line() const { return line_; }
+  // The first byte of the next line when it has been read already (a line end for an empty
+  // one), kNoMoreLines after the last line, kNotRead when telling takes more input. The line
+  // last given stays where it is meanwhile.
+  static constexpr int kNoMoreLines = -2, kNotRead = -1;
+  int PeekByte() const;
   // How the line last given ended: "\n", "\r\n" (also for CR CR LF), "\r", or "" at the end.
   std::string_view LineEnd() const { return lineEnd_; }
   bool Failed() const { return failed_; }

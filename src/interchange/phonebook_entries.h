@@ -1,6 +1,6 @@
 #pragma once
 // Between directory entries (code page 437, fixed widths) and contacts (UTF-8, free length).
-#include <unordered_set>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +30,14 @@ KindAndNote SplitKindFromNotes(const std::string& notes);
 // page 437 and is cut to its width; `warnings` gets a line for every cut, stand-in or refused
 // character, naming the contact.
 std::vector<PhoneEntry> EntriesOfContact(const Contact& contact, std::vector<std::string>& warnings);
+// The same into `out`, whose memory serves contact after contact: an import makes no new string
+// for an entry that finds no room.
+struct ContactEntries {
+  std::vector<PhoneEntry> entries;  // the first `count` are the contact's
+  size_t count = 0;
+  std::string name, notes, number, kind, combined;  // fields that had to be converted
+};
+void EntriesOfContact(const Contact& contact, ContactEntries& out, std::vector<std::string>& warnings);
 
 // What the user would dial, for telling two numbers apart: the digits, letters as the keypad
 // digits they stand on (1-800-FLOWERS and 1-800-GETROSE differ), * and #, without a leading 1
@@ -50,9 +58,19 @@ class EntryMerger {
 
  private:
   const std::string& Key(const PhoneEntry& e);
+  // The keys of the phonebook's entries, in an open-addressed table of their hashes with their
+  // text in one string: the phonebook holds no more than kMaxEntries, so the table never fills.
+  struct Slot {
+    std::uint32_t hash = 0, start = 0, end = 0;  // end 0: free
+  };
+  static constexpr std::uint32_t kSlots = 2048;
+  static_assert(kSlots >= 2 * kMaxEntries);
+  std::uint32_t Find(std::string_view key, std::uint32_t hash) const;  // its slot, or the free one for it
+  bool Insert(std::string_view key);                                 // false when it was there
 
   DirectoryTable& table_;
-  std::unordered_set<std::string> present_;
+  std::vector<Slot> slots_;
+  std::string keys_;
   std::string key_;  // the last key made, its memory kept for the next
   int added_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "interchange/listing.h"
 #include "interchange/report.h"
+#include "interchange/vdir.h"
 #include "records/phonelis_file.h"
 #include "platform/cp437.h"
 #include "platform/text_codec.h"
@@ -964,13 +965,8 @@ std::string NewCardUid(const PhoneEntry& entry, const std::set<std::string>& tak
       lo = (lo ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     }
     hi ^= round * 0x9E3779B97F4A7C15ull;
-    hi = (hi & ~0xF000ull) | 0x8000ull;                        // version 8
-    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC variant
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
-                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
-                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    if (taken.count(buf) == 0) return buf;
+    std::string uid = UuidText(hi, lo);
+    if (taken.count(uid) == 0) return uid;
   }
 }
 

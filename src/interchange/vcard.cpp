@@ -4,6 +4,7 @@
 #include <array>
 
 #include "interchange/input_text.h"
+#include "interchange/text_scan.h"
 #include "numbering/e164.h"
 #include "platform/ascii_text.h"
 #include "platform/phone_numbers.h"
@@ -11,10 +12,11 @@
 
 namespace {
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+// The small helpers below run for every byte of a file: always inlined.
+[[gnu::always_inline]] inline char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Case-blind against a text given in capitals.
-bool EqualsUpper(std::string_view s, std::string_view upper) {
+[[gnu::always_inline]] inline bool EqualsUpper(std::string_view s, std::string_view upper) {
   if (s.size() != upper.size()) return false;
   for (size_t i = 0; i < s.size(); ++i)
     if (UpperChar(s[i]) != upper[i]) return false;
@@ -26,13 +28,13 @@ bool StartsUpper(std::string_view s, std::string_view upper) {
 }
 
 // Blanks and tabs off both ends (by hand: find_first_not_of asks memchr once a byte).
-std::string_view TrimView(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
-bool IsNameChar(char c) {
+[[gnu::always_inline]] inline bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
@@ -125,6 +127,12 @@ bool ForEachParamValue(std::string_view params, const OnValue& onValue) {
 constexpr std::string_view kTypes[] = {"FAX",  "HOME", "WORK",   "CELL",   "MOBILE", "IPHONE",    "PAGER", "CAR",
                                        "MAIN", "X-MAIN", "OTHER", "X-OTHER", "VIDEO", "TEXTPHONE", "TEXT"};
 
+constexpr unsigned TypeBitOf(std::string_view upper) {
+  for (size_t i = 0; i < std::size(kTypes); ++i)
+    if (kTypes[i] == upper) return 1U << i;
+  return 0;
+}
+
 unsigned TypeBit(std::string_view type) {
   for (size_t i = 0; i < std::size(kTypes); ++i)
     if (EqualsUpper(type, kTypes[i])) return 1U << i;
@@ -181,27 +189,49 @@ std::vector<std::string> VcardLines::Remarks() const {
 VcardLines::Step VcardLines::Fail(int line, std::string message) {
   if (!failed_) {
     failed_ = true;
-    error_ = {line, std::move(message)};
+    // Damage in the lines that end the line at hand is told first, as when they were read with it.
+    error_ = NextLineFails() ? lines_.Error() : ReadError{line, std::move(message)};
   }
   return Step::kFailed;
 }
 
-bool VcardLines::ReadLogical() {
+bool VcardLines::NextLineFails() {
+  if (!nextUnread_) return lines_.Failed();
+  nextUnread_ = false;
   std::string_view physical;
-  if (!started_) {
-    started_ = true;
-    if (lines_.Next(physical)) {
-      next_.assign(physical);
-      nextNumber_ = lines_.Line();
-      hasNext_ = true;
+  if (lines_.Next(physical)) {
+    next_.assign(physical);
+    nextNumber_ = lines_.Line();
+    hasNext_ = true;
+  }
+  return lines_.Failed();
+}
+
+bool VcardLines::ReadLogical() {
+  std::string_view first;
+  nextUnread_ = false;
+  if (hasNext_) {
+    hasNext_ = false;
+    first = next_;
+    logicalNumber_ = nextNumber_;
+  } else {
+    if (!lines_.Next(first)) return false;
+    logicalNumber_ = lines_.Line();
+  }
+  truncated_ = false;
+  bool softBreak = !first.empty() && first.back() == '=' && NamesQuotedPrintable(first);
+  if (!softBreak) {
+    // Most lines are not folded, and the next line's first byte, already read, says so: the line
+    // is then looked at where it lies, and the next one read only when it is needed.
+    const int after = lines_.PeekByte();
+    if (after == InputLines::kNoMoreLines || (after >= 0 && after != ' ' && after != '\t')) {
+      logical_ = first;
+      nextUnread_ = after != InputLines::kNoMoreLines;
+      return true;
     }
   }
-  if (!hasNext_) return false;
-  logical_.swap(next_);
-  logicalNumber_ = nextNumber_;
-  hasNext_ = false;
-  truncated_ = false;
-  bool softBreak = !logical_.empty() && logical_.back() == '=' && NamesQuotedPrintable(logical_);
+  joined_.assign(first);
+  std::string_view physical;
   while (lines_.Next(physical)) {
     const bool folded = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
     if (!folded && !softBreak) {
@@ -211,12 +241,13 @@ bool VcardLines::ReadLogical() {
       break;
     }
     if (folded) physical.remove_prefix(1);
-    if (softBreak && !truncated_) logical_.pop_back();
+    if (softBreak && !truncated_) joined_.pop_back();
     // A property longer than any a phonebook reads (a huge photo) is kept only as far as its start.
-    if (logical_.size() + physical.size() > InputLines::kMaxLineBytes) truncated_ = true;
-    if (!truncated_) logical_.append(physical);
-    softBreak = !physical.empty() && physical.back() == '=' && NamesQuotedPrintable(logical_);
+    if (joined_.size() + physical.size() > InputLines::kMaxLineBytes) truncated_ = true;
+    if (!truncated_) joined_.append(physical);
+    softBreak = !physical.empty() && physical.back() == '=' && NamesQuotedPrintable(joined_);
   }
+  logical_ = joined_;
   return true;
 }
 
@@ -231,37 +262,55 @@ VcardLines::Step VcardLines::Next(VcardLine& out) {
     const std::string_view logical = logical_;
     const int number = logicalNumber_;
     if (TrimView(logical).empty()) continue;
-    bool quoted = false;
+    const auto outside = [&](const std::string& message) {
+      return Fail(number, inCard_ ? message : "text outside a card (no BEGIN:VCARD before it)");
+    };
+    // The usual line in one pass: a group and a name of name characters, then ';' or ':'.
+    size_t nameEnd = 0, dot = std::string_view::npos;
+    for (; nameEnd < logical.size(); ++nameEnd) {
+      const char c = logical[nameEnd];
+      if (IsNameChar(c)) continue;
+      if (c != '.' || dot != std::string_view::npos) break;
+      dot = nameEnd;
+    }
+    const bool plain = nameEnd < logical.size() && (logical[nameEnd] == ';' || logical[nameEnd] == ':') &&
+                       nameEnd > (dot == std::string_view::npos ? 0 : dot + 1);
     size_t colon = std::string_view::npos;
-    for (size_t i = 0; i < logical.size(); ++i) {
-      if (logical[i] == '"') quoted = !quoted;
-      if (logical[i] == ':' && !quoted) {
+    for (size_t i = plain ? nameEnd : 0, quoted = 0; i < logical.size(); ++i) {
+      if (logical[i] == '"') quoted ^= 1;
+      if (logical[i] == ':' && quoted == 0) {
         colon = i;
         break;
       }
     }
-    const auto outside = [&](const std::string& message) {
-      return Fail(number, inCard_ ? message : "text outside a card (no BEGIN:VCARD before it)");
-    };
     if (colon == std::string_view::npos) return outside("no ':' in the line");
-    std::string_view head = logical.substr(0, colon);
-    std::string_view name = TakeOutsideQuotes(head, ';');
     out = VcardLine{};
-    out.params = logical.substr(name.size(), colon - name.size());
+    if (plain) {
+      out.name = logical.substr(0, nameEnd);
+      if (dot != std::string_view::npos) {
+        out.group = out.name.substr(0, dot);
+        out.name.remove_prefix(dot + 1);
+      }
+    } else {
+      std::string_view head = logical.substr(0, colon);
+      const std::string_view written = TakeOutsideQuotes(head, ';');
+      nameEnd = written.size();
+      std::string_view name = written;
+      const size_t firstDot = name.find('.');
+      if (firstDot != std::string_view::npos) {
+        out.group = name.substr(0, firstDot);
+        name = name.substr(firstDot + 1);
+      }
+      out.name = name;
+      if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar) ||
+          !std::all_of(out.group.begin(), out.group.end(), IsNameChar))
+        return outside("not a property name: \"" + std::string(written.substr(0, 40)) + "\"");
+    }
+    out.params = logical.substr(nameEnd, colon - nameEnd);
     out.raw = logical.substr(colon + 1);
     out.logical = logical;
     out.line = number;
     out.truncated = truncated_;
-    const std::string_view written = name;
-    const size_t dot = name.find('.');
-    if (dot != std::string_view::npos) {
-      out.group = name.substr(0, dot);
-      name = name.substr(dot + 1);
-    }
-    out.name = name;
-    if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar) ||
-        !std::all_of(out.group.begin(), out.group.end(), IsNameChar))
-      return outside("not a property name: \"" + std::string(written.substr(0, 40)) + "\"");
     ReadParams(out);
     std::string message;
     if (!Decode(out, message)) return outside(message);
@@ -276,6 +325,8 @@ VcardLines::Step VcardLines::Next(VcardLine& out) {
     if (out.NameIs("END")) {
       if (!EqualsUpper(value, "VCARD")) return Fail(number, "END:" + std::string(value.substr(0, 20)) + " inside a card");
       inCard_ = false;
+      // A card is given only when what follows it can be read.
+      if (NextLineFails()) return Fail(lines_.Error().line, lines_.Error().message);
       return Step::kEnd;
     }
     if (out.NameIs("BEGIN")) return Fail(number, "BEGIN:" + std::string(value.substr(0, 20)) + " inside a card");
@@ -300,8 +351,7 @@ bool VcardLines::Decode(VcardLine& line, std::string& message) {
       return false;
     }
     value = converted_;
-  } else if (std::any_of(value.begin(), value.end(), [](char c) { return (c & 0x80) != 0; }) &&
-             !IsValidUtf8(value)) {
+  } else if (!text_scan::IsAscii(value) && !IsValidUtf8(value)) {
     if (!ConvertToUtf8(value, "WINDOWS-1252", converted_)) {
       message = "text in an unknown character set";
       return false;
@@ -386,8 +436,14 @@ VcardsRead ReadVcards(std::string_view bytes) {
 
 std::string UnescapeVcardText(std::string_view value) {
   std::string out;
-  out.reserve(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
+  UnescapeVcardText(value, out);
+  return out;
+}
+
+void UnescapeVcardText(std::string_view value, std::string& out) {
+  size_t i = value.find('\\');
+  out.assign(value.substr(0, i));  // most values have no escape: one copy
+  for (; i < value.size(); ++i) {
     if (value[i] != '\\' || i + 1 == value.size()) {
       out += value[i];
       continue;
@@ -395,7 +451,6 @@ std::string UnescapeVcardText(std::string_view value) {
     const char next = value[++i];
     out += next == 'n' || next == 'N' ? '\n' : next;
   }
-  return out;
 }
 
 std::vector<std::string> SplitVcardComponents(std::string_view value) {
@@ -431,36 +486,57 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-template <class Has>
-const char* KindOf(const Has& has) {
-  if (has("FAX")) return has("HOME") ? "home fax" : has("WORK") ? "work fax" : "fax";
-  if (has("CELL") || has("MOBILE") || has("IPHONE")) return "cell";
-  if (has("PAGER")) return "pager";
-  if (has("CAR")) return "car";
-  if (has("MAIN") || has("X-MAIN")) return "main";
-  if (has("HOME")) return "home";
-  if (has("WORK")) return "work";
-  if (has("OTHER") || has("X-OTHER")) return "other";
-  if (has("VIDEO")) return "video";
-  if (has("TEXTPHONE")) return "textphone";
-  if (has("TEXT")) return "text";
+// The kind a number's TYPE values make, from their kTypes bits.
+const char* KindOfBits(unsigned t) {
+  constexpr unsigned kFax = TypeBitOf("FAX"), kHome = TypeBitOf("HOME"), kWork = TypeBitOf("WORK");
+  constexpr unsigned kCell = TypeBitOf("CELL") | TypeBitOf("MOBILE") | TypeBitOf("IPHONE");
+  constexpr unsigned kMain = TypeBitOf("MAIN") | TypeBitOf("X-MAIN"), kOther = TypeBitOf("OTHER") | TypeBitOf("X-OTHER");
+  constexpr unsigned kPager = TypeBitOf("PAGER"), kCar = TypeBitOf("CAR"), kVideo = TypeBitOf("VIDEO");
+  constexpr unsigned kTextphone = TypeBitOf("TEXTPHONE"), kText = TypeBitOf("TEXT");
+  if ((t & kFax) != 0) return (t & kHome) != 0 ? "home fax" : (t & kWork) != 0 ? "work fax" : "fax";
+  if ((t & kCell) != 0) return "cell";
+  if ((t & kPager) != 0) return "pager";
+  if ((t & kCar) != 0) return "car";
+  if ((t & kMain) != 0) return "main";
+  if ((t & kHome) != 0) return "home";
+  if ((t & kWork) != 0) return "work";
+  if ((t & kOther) != 0) return "other";
+  if ((t & kVideo) != 0) return "video";
+  if ((t & kTextphone) != 0) return "textphone";
+  if ((t & kText) != 0) return "text";
   return "";
 }
 
 // Notes past this are never shown: an entry keeps 38 characters of them.
 constexpr size_t kNotesKept = 1024;
 
-// UnescapeVcardText, then blanks and tabs off both ends, in one string.
+// UnescapeVcardText, then blanks and tabs off both ends, into `out`.
+void UnescapedTrimmed(std::string_view value, std::string& out) {
+  if (value.find('\\') == std::string_view::npos) {
+    out.assign(TrimView(value));  // the same without an escape, and no copy to trim
+    return;
+  }
+  UnescapeVcardText(value, out);
+  const size_t last = out.find_last_not_of(" \t");
+  out.erase(last == std::string::npos ? 0 : last + 1);
+  out.erase(0, std::min(out.size(), out.find_first_not_of(" \t")));
+}
+
 std::string UnescapedTrimmed(std::string_view value) {
-  std::string s = UnescapeVcardText(value);
-  const size_t last = s.find_last_not_of(" \t");
-  s.erase(last == std::string::npos ? 0 : last + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(" \t")));
-  return s;
+  std::string out;
+  UnescapedTrimmed(value, out);
+  return out;
 }
 
 void AddNote(Contact& c, std::string_view value) {
   if (c.notes.size() >= kNotesKept) return;
+  if (value.find('\\') == std::string_view::npos) {
+    const std::string_view note = TrimView(value);
+    if (note.empty()) return;
+    if (!c.notes.empty()) c.notes += ' ';
+    c.notes += note;
+    return;
+  }
   const std::string note = UnescapedTrimmed(value);
   if (note.empty()) return;
   if (!c.notes.empty()) c.notes += ' ';
@@ -492,7 +568,7 @@ void AddTel(Contact& c, std::string_view rawValue, const char* kind, bool uriPar
       number.text.assign(local.substr(0, local.find(';')));
     }
   } else {
-    number.text = UnescapedTrimmed(value);
+    UnescapedTrimmed(value, number.text);
   }
   if (!number.text.empty()) c.numbers.push_back(std::move(number));
 }
@@ -500,7 +576,7 @@ void AddTel(Contact& c, std::string_view rawValue, const char* kind, bool uriPar
 // The name from FN, else N (given names first), else ORG, else NICKNAME.
 void FinishName(Contact& c, const std::string* fn, const std::string* n, const std::string* org,
                 const std::string* nickname) {
-  if (fn != nullptr) c.name = UnescapedTrimmed(*fn);
+  if (fn != nullptr) UnescapedTrimmed(*fn, c.name);
   if (c.name.empty() && n != nullptr) {
     std::vector<std::string> parts = SplitVcardComponents(*n);
     parts.resize(5);
@@ -523,23 +599,12 @@ std::string EscapeVcardText(std::string_view text) {
 }
 
 std::string KindOfTypes(const std::vector<std::string>& types) {
-  return KindOf([&](std::string_view t) { return std::find(types.begin(), types.end(), t) != types.end(); });
+  unsigned bits = 0;
+  for (const std::string& t : types) bits |= TypeBit(t);
+  return KindOfBits(bits);
 }
 
-const char* KindOfTel(const VcardLine& tel) {
-  if (tel.types == 0) return "";
-  // The bit of every type once, not a search of the table at each question.
-  static const auto bits = [] {
-    std::array<std::pair<std::string_view, unsigned>, std::size(kTypes)> b{};
-    for (size_t i = 0; i < std::size(kTypes); ++i) b[i] = {kTypes[i], 1U << i};
-    return b;
-  }();
-  return KindOf([&](std::string_view t) {
-    for (const auto& [name, bit] : bits)
-      if (name == t) return (tel.types & bit) != 0;
-    return false;
-  });
-}
+const char* KindOfTel(const VcardLine& tel) { return KindOfBits(tel.types); }
 
 Contact ContactFromVcard(const Vcard& card, const std::string& region) {
   Contact c;

@@ -78,7 +78,8 @@ class VcardLines {
  public:
   explicit VcardLines(ByteSource& source);
   enum class Step { kBegin, kProperty, kEnd, kDone, kFailed };
-  // kProperty with `line` (valid until the next call) for each property of a card.
+  // kProperty with `line` (valid until the next call) for each property of a card; nothing of
+  // `line` is valid after kEnd, kDone, kFailed or Refuse.
   Step Next(VcardLine& line);
   // Stops the reading with damage found by the caller.
   void Refuse(int line, std::string message);
@@ -91,11 +92,16 @@ class VcardLines {
   bool ReadLogical();
   bool Decode(VcardLine& line, std::string& message);
   Step Fail(int line, std::string message);
+  // Reads the line after the one at hand if it was left unread; whether that cannot be read.
+  bool NextLineFails();
 
   InputLines lines_;
-  std::string logical_, next_;
+  std::string_view logical_;  // the line at hand: in the reader's buffer, `next_` or `joined_`
+  std::string joined_;        // a folded line unfolded
+  std::string next_;          // the line after a folded one, read to see where it ended
   int logicalNumber_ = 0, nextNumber_ = 0;
-  bool hasNext_ = false, started_ = false, truncated_ = false;
+  bool hasNext_ = false, truncated_ = false;
+  bool nextUnread_ = false;   // the line at hand lies in the reader's buffer; the next is not read
   bool inCard_ = false;
   int cardLine_ = 0;
   bool eightBit_ = false;
@@ -123,6 +129,7 @@ class VcardContacts : public ContactReader {
 
 // Text values: "\n" to a line end, "\," "\;" "\\" to the character.
 std::string UnescapeVcardText(std::string_view value);
+void UnescapeVcardText(std::string_view value, std::string& out);
 // The components of a structured value (N, ADR), split at unescaped ';' and unescaped.
 std::vector<std::string> SplitVcardComponents(std::string_view value);
 std::string EscapeVcardText(std::string_view text);

@@ -39,17 +39,21 @@ VcardOut OutOfEntries(const std::vector<EntryText>& entries, const std::string& 
 
 }  // namespace
 
-std::string StableUid(const EntryText& entry, int occurrence) {
-  const std::string key = entry.name + '\x1f' + NumberDigitsKey(entry.number) + '\x1f' + std::to_string(occurrence);
-  std::uint64_t hi = Fnv1a(key, 0xCBF29CE484222325ull);
-  std::uint64_t lo = Fnv1a(key, 0x84222325CBF29CE4ull ^ hi);
-  hi = (hi & ~0xF000ull) | 0x8000ull;                                // version 8
-  lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;          // RFC variant
+std::string UuidText(std::uint64_t hi, std::uint64_t lo) {
+  hi = (hi & ~0xF000ull) | 0x8000ull;                        // version 8
+  lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC variant
   char buf[40];
   std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
                 static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
                 static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
   return buf;
+}
+
+std::string StableUid(const EntryText& entry, int occurrence) {
+  const std::string key = entry.name + '\x1f' + NumberDigitsKey(entry.number) + '\x1f' + std::to_string(occurrence);
+  std::uint64_t hi = Fnv1a(key, 0xCBF29CE484222325ull);
+  std::uint64_t lo = Fnv1a(key, 0x84222325CBF29CE4ull ^ hi);
+  return UuidText(hi, lo);
 }
 
 std::vector<std::string> StableUids(const std::vector<EntryText>& entries) {

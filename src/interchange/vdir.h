@@ -1,6 +1,7 @@
 #pragma once
 // The cards of entries as the file exports write them, and the UIDs that follow the entries. (A
 // vdir folder is written through the sync: sync_merge.h.)
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "interchange/contact.h"
 #include "interchange/phonebook_entries.h"
 
+// UUID text of version 8 from 128 bits of a hash (its version and variant bits set).
+std::string UuidText(std::uint64_t hi, std::uint64_t lo);
 // A UID that follows the entry: the same name, number digits and place among entries with both
 // equal give the same UID at every export. UUID text (version 8, made from a hash).
 std::string StableUid(const EntryText& entry, int occurrence);

@@ -14,18 +14,20 @@
 
 namespace {
 constexpr off_t kMaxBytes = 64L * 1024 * 1024;
+
+std::string NotAFile(const struct stat& st) {
+  return S_ISLNK(st.st_mode) ? "a symbolic link, not a file; it is left as it is"
+         : S_ISDIR(st.st_mode) ? "a folder, not a file"
+                               : "not a regular file";
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
-  data.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+// Reads a file opened for reading whole, then closes it: only a regular file, and no more than
+// kMaxBytes, also of a file that grows while it is read.
+bool ReadOpenedFile(int fd, std::string& data, std::string& error) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok || !S_ISREG(st.st_mode)) {
+    error = ok ? NotAFile(st) : std::strerror(errno);
     ::close(fd);
     return false;
   }
@@ -40,19 +42,31 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::strerror(errno);
-      ::close(fd);
-      return false;
+      ok = false;
+      break;
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
     if (static_cast<off_t>(data.size()) > kMaxBytes) {
       error = "larger than 64 MB";
-      ::close(fd);
-      return false;
+      ok = false;
+      break;
     }
   }
   ::close(fd);
-  return true;
+  return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
+  data.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return ReadOpenedFile(fd, data, error);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -146,12 +160,6 @@ int OpenFolderFor(const std::string& dir, const std::string& name, std::string& 
   return fd;
 }
 
-std::string NotAFile(const struct stat& st) {
-  return S_ISLNK(st.st_mode) ? "a symbolic link, not a file; it is left as it is"
-         : S_ISDIR(st.st_mode) ? "a folder, not a file"
-                               : "not a regular file";
-}
-
 }  // namespace
 
 bool ReadFileInFolder(const std::string& dir, const std::string& name, std::string& data, std::string& error) {
@@ -168,36 +176,7 @@ bool ReadFileInFolder(const std::string& dir, const std::string& name, std::stri
     return false;
   }
   ::close(dirFd);
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok || !S_ISREG(st.st_mode)) {
-    error = ok ? NotAFile(st) : std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  if (st.st_size > kMaxBytes) {
-    error = "larger than 64 MB";
-    ::close(fd);
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (static_cast<off_t>(data.size()) > kMaxBytes) {
-      error = "larger than 64 MB";
-      ok = false;
-      break;
-    }
-  }
-  ::close(fd);
-  return ok;
+  return ReadOpenedFile(fd, data, error);
 }
 
 bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error,

@@ -40,9 +40,10 @@ std::vector<std::string> WrapWords(const std::string& text, int width) {
   return wrapped;
 }
 
-FramePacer::FramePacer(FrameWriter writer, std::string bellBytes, int outFd)
-    : outFd_(outFd), monochrome_(writer.Monochrome()), bellBytes_(std::move(bellBytes)),
-      writer_(std::move(writer)) {
+FramePacer::FramePacer(TerminalCaps caps, const GlyphTable& glyphs, bool monochrome, std::string bellBytes,
+                       int outFd)
+    : outFd_(outFd), bellBytes_(std::move(bellBytes)), writer_(std::move(caps), glyphs, monochrome),
+      monochrome_(writer_.Monochrome()) {
   std::lock_guard<std::mutex> lock(mu_);
   HoldLocked();
 }

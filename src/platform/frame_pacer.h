@@ -19,8 +19,10 @@
 
 class FramePacer {
  public:
-  // `bellBytes` ring the bell (or flash the screen); `outFd` where frames are written.
-  FramePacer(FrameWriter writer, std::string bellBytes, int outFd);
+  // The frames' writer is made in place from `caps`, `glyphs` and `monochrome` (a FrameWriter is
+  // some 30 kB: a temporary would keep that much of the stack resident for good). `bellBytes`
+  // ring the bell (or flash the screen); `outFd` where frames are written.
+  FramePacer(TerminalCaps caps, const GlyphTable& glyphs, bool monochrome, std::string bellBytes, int outFd);
   ~FramePacer();
   FramePacer(const FramePacer&) = delete;
   FramePacer& operator=(const FramePacer&) = delete;
@@ -68,12 +70,12 @@ class FramePacer {
   static constexpr int kCells = kTermRows * kTermCols;
 
   const int outFd_;
-  const bool monochrome_;
   const std::string bellBytes_;
 
   std::mutex mu_;
   // --- guarded by mu_ ---
   FrameWriter writer_;
+  const bool monochrome_;  // after writer_, which decides it
   bool suspended_ = false;
   bool tooSmall_ = false;
   int rows_ = 0, cols_ = 0;

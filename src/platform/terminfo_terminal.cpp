@@ -246,8 +246,7 @@ bool TerminfoTerminal::Open(std::string& error) {
   const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   std::string bellBytes = Capability("bel");
   if (bellBytes.empty()) bellBytes = Capability("flash");
-  pacer_.emplace(FrameWriter(LoadTerminalCaps(), LoadGlyphs(utf8),
-                             !colourAsked_ && noColor != nullptr && *noColor != '\0'),
+  pacer_.emplace(LoadTerminalCaps(), LoadGlyphs(utf8), !colourAsked_ && noColor != nullptr && *noColor != '\0',
                  bellBytes, STDOUT_FILENO);
   mono_ = pacer_->Monochrome();
   reader_ = KeyReader(TerminalKeys(), LocaleCharset());

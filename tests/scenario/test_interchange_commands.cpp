@@ -11,25 +11,12 @@
 #include "interchange/commands.h"
 #include "interchange/formats.h"
 #include "platform/data_dir_lock.h"
+#include "support/run_command.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NoEnv(const char*) { return ""; }
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Dlv(std::vector<std::string> args, const std::string& input = "") {
-  std::ostringstream out, err;
-  std::istringstream in(input);
-  const int status = RunInterchange(args, out, err, in, NoEnv);
-  return {status, out.str(), err.str()};
-}
 
 const std::vector<std::string> kBook = {
     Entry("Ann Lee", "(212) 555-0100", "cell"),

@@ -229,6 +229,35 @@ TEST(PhonebookEntries, SeveralNumbersKindsCutsAndLosses) {
   EXPECT_TRUE(EntriesOfContact(nothing, warnings).empty());
 }
 
+// An import makes each contact's entries in the memory of the last contact's: nothing of a
+// longer one before may stay in them.
+TEST(PhonebookEntries, EntriesInReusedMemoryAreTheContactsOwn) {
+  Contact many;
+  many.name = "Bartholomew Fitzgerald-Smythe";
+  many.numbers = {{"555-0101", "cell"}, {"555-0102", "work"}, {"555-0103", ""}};
+  many.notes = "A long note that fills the notes field to its very end";
+  Contact one;
+  one.name = "Di";
+  one.numbers = {{"555-0104", "B\u00fcro"}};
+  Contact two;
+  two.name = "Ed \u0141";
+  two.numbers = {{"1", "B\u00fcro"}, {"2", "cell"}};
+  two.notes = "met";
+  ContactEntries reused;
+  std::vector<std::string> reusedWarnings, freshWarnings;
+  for (const Contact* c : {&many, &one, &two, &many, &one}) {
+    EntriesOfContact(*c, reused, reusedWarnings);
+    const std::vector<PhoneEntry> fresh = EntriesOfContact(*c, freshWarnings);
+    ASSERT_EQ(reused.count, fresh.size()) << c->name;
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reused.entries[i], fresh[i]) << c->name;
+  }
+  EXPECT_EQ(reusedWarnings, freshWarnings);
+  // A kind the file names itself goes to code page 437 as the notes it joins.
+  std::vector<std::string> warnings;
+  EXPECT_EQ(EntriesOfContact(one, warnings)[0], Entry("Di", "555-0104", "B\x81ro"));
+  EXPECT_EQ(EntriesOfContact(two, warnings)[0], Entry("Ed L", "1", "B\x81ro: met"));
+}
+
 TEST(PhonebookEntries, MergeSkipsWhatIsThereAndKeepsTheLimit) {
   DirectoryTable table;
   std::vector<PhoneEntry> many;
@@ -411,6 +440,39 @@ TEST(Vcard, SamplesOfOtherProgramsRead) {
       Vcf(ReadFileBytes(std::string(DOLVANE_SOURCE_DIR) + "/tests/samples/vcards/not_ended.vcf"));
   EXPECT_FALSE(broken.ok);
   EXPECT_EQ(broken.error.line, 1);
+}
+
+// Damage in the line after a line is told before anything of that line, and a card is given
+// only when what follows it can be read: the same error and no contact whatever pieces the input
+// came in.
+TEST(Vcard, DamageRightAfterALineIsToldFirst) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    int line;
+    const char* words;
+  } cases[] = {
+      {"BEGIN:VCARD\nFN:A\nno colon\n\0\n"s, 4, "binary"},
+      {"BEGIN:VCARD\nFN:A\nTEL:1\nEND:VCARD\nX\0\n"s, 5, "binary"},
+      {"BEGIN:VCARD\r\nFN:A\r\n B\r\nBEGIN:VCARD\r\n\0"s, 5, "binary"},
+      {"BEGIN:VCARD\nFN:A\nEND:VCARD\n\x01\x02\x03\x04\x05\x06\x07\x08\x0e\n", 4, "binary"},
+      {"BEGIN:VCARD\nFN:A\nEND:VCARD\nhello\n", 4, "outside a card"},
+  };
+  for (const Case& c : cases) {
+    for (const size_t step : {1u, 2u, 3u, 7u, 1000u}) {
+      TrickleBytes source(c.text, step);
+      const RegionChoice region("US");
+      VcardContacts reader(source, region);
+      Contact contact;
+      int given = 0;
+      while (reader.Next(contact)) ++given;
+      EXPECT_TRUE(reader.Failed()) << c.text << " by " << step;
+      EXPECT_EQ(reader.Error().line, c.line) << c.text << " by " << step;
+      EXPECT_NE(reader.Error().message.find(c.words), std::string::npos) << reader.Error().message;
+      // Only the last case's card can be given: its damage is a line of its own, after it.
+      EXPECT_EQ(given, c.words == std::string("outside a card") ? 1 : 0) << c.text << " by " << step;
+    }
+  }
 }
 
 TEST(Vcard, ACardOfEndlessNumbersKeepsWhatAPhonebookCanTake) {
