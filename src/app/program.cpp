@@ -44,11 +44,11 @@ struct Command {
 
 // The setup menu, then the modem set-up with what it chose, and the file written on Save.
 void Configure(App& app) {
-  const SetupExit exit = SetupMenu(app);
+  const SetupExit exit = SetupMenu(app, app.config, app.dial.portFailure, [&app] { app.DrawBackground(); });
   if (exit == SetupExit::Cancel) return;
   RunModemSetup(app);
   if (exit == SetupExit::Save) {
-    SaveConfig(app);
+    SaveConfig(ConfigFileOf(app));
     app.popups.CloseAll();
   }
 }
@@ -318,7 +318,7 @@ int RunProgram(App& app, const CommandLine& cl) {
   app.Wire(hooks);
   try {
     StartUp(app, !cl.noTitle);
-    LoadConfig(app);
+    LoadConfig(ConfigFileOf(app), app.options.speedFromCommandLine);
     app.platform.terminal.SetMouse(cl.mouse || ReadDialSettings(app).mouse);
     try {
       LoadDirectory(DirectoryFileOf(app));

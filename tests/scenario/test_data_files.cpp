@@ -254,7 +254,7 @@ TEST(ConfigFile, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
     a.config.dialPrefix = "";
     a.config.modemSetup = "ATZ,,";
     before = a.config;
-    SaveConfig(a);
+    SaveConfig(ConfigFileOf(a));
     EXPECT_EQ(a.config, before);  // "none" exists only in the file
   });
   s.Run("/N /1200");
@@ -285,7 +285,7 @@ TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
     s.files.failWrites = true;
     s.app->config.comPort = ComPort::Com4;
     before = s.app->config;
-    SaveConfig(*s.app);
+    SaveConfig(ConfigFileOf(*s.app));
     ADD_FAILURE() << "a failed save does not return to its caller";
   }).Then([&] { EXPECT_EQ(s.app->config, before); });
   s.Run("/N");
