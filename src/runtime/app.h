@@ -1,6 +1,7 @@
 #pragma once
-// The floor every feature stands on: one instance of each program-wide record, the platform the
-// program runs on, the key readers, pauses and the once-a-second timer event.
+// One instance of each program-wide record, the platform the program runs on, the key readers,
+// pauses and the once-a-second timer event. The program layer and the modem features take it
+// whole; the others are handed only their part (runtime/popup_screen.h, app/feature_handles.h).
 #include <deque>
 #include <functional>
 #include <optional>
