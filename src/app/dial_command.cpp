@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/command_line.h"
+#include "app/feature_handles.h"
 #include "config/config_file.h"
 #include "modem/baresip_backend.h"
 #include "modem/call_log.h"
@@ -80,7 +81,7 @@ int RunDialCommand(App& app, const std::string& given, const std::string& nameUt
     message = "--dial: '" + given.substr(0, 40) + "' is no number to dial";
     return kExitBadOption;
   }
-  LoadConfig(app);
+  LoadConfig(ConfigFileOf(app), app.options.speedFromCommandLine);
   const DialSettings settings = ReadDialSettings(app);
   if (!settings.problem.empty()) {
     message = settings.problem;

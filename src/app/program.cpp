@@ -5,6 +5,7 @@
 #include "accessories/calendar.h"
 #include "accessories/hangman.h"
 #include "accessories/time_zones.h"
+#include "app/feature_handles.h"
 #include "app/os_shell.h"
 #include "app/title_screen.h"
 #include "config/config_file.h"
@@ -43,18 +44,18 @@ struct Command {
 
 // The setup menu, then the modem set-up with what it chose, and the file written on Save.
 void Configure(App& app) {
-  const SetupExit exit = SetupMenu(app);
+  const SetupExit exit = SetupMenu(app, app.config, app.dial.portFailure, [&app] { app.DrawBackground(); });
   if (exit == SetupExit::Cancel) return;
   RunModemSetup(app);
   if (exit == SetupExit::Save) {
-    SaveConfig(app);
+    SaveConfig(ConfigFileOf(app));
     app.popups.CloseAll();
   }
 }
 
 void MoveSelection(App& app, int to) {
   app.directory.selection = to;
-  ShowList(app);
+  ShowList(DirectoryViewOf(app));
 }
 
 // Down and PgDn past the last entry go round to the first, Up and PgUp before the first to the
@@ -107,21 +108,33 @@ void OnScreen(App& app) {
 void CalculatorWithTape(App& app) { Calculator(app, app.calculatorTape); }
 void QuickMemoOnPrinter(App& app) { QuickMemo(app, app.platform.printer); }
 
+// A directory feature in the table: handed the screen and the table, or with them the file it
+// saves to.
+template <void (*kFeature)(DirectoryView)>
+void OnDirectoryView(App& app) {
+  kFeature(DirectoryViewOf(app));
+}
+template <void (*kFeature)(DirectoryFile)>
+void OnDirectoryFile(App& app) {
+  kFeature(DirectoryFileOf(app));
+}
+void PrintDirectoryOnPrinter(App& app) { PrintDirectory(app, app.directory, app.platform.printer); }
+
 // In the key help's order, four cells a row.
 constexpr Command kCommands[] = {
     {keys::Up, Needs::Entries, SelectBy<-1>, {"↑"_cp437, "Up 1 Line"}},
     {keys::PgUp, Needs::Entries, SelectBy<-kListRows>, {"Pg Up", "Up 1 Page"}},
     {keys::Home, Needs::Entries, SelectFirst, {"Home", "Top Of List"}},
-    {keys::Ins, Needs::Nothing, InsertEntry, {"Ins", "Insert Entry"}},
+    {keys::Ins, Needs::Nothing, OnDirectoryFile<InsertEntry>, {"Ins", "Insert Entry"}},
     {keys::Down, Needs::Entries, SelectBy<1>, {"↓"_cp437, "Down 1 Line"}},
     {keys::PgDn, Needs::Entries, SelectBy<kListRows>, {"Pg Down", "Down 1 Page"}},
     {keys::End, Needs::Entries, SelectLast, {"End", "Bottom Of List"}},
-    {keys::Del, Needs::Entries, DeleteEntry, {"Del", "Delete Entry"}},
-    {Key::Char('F'), Needs::Nothing, FindEntry, {"F", "Find Entry"}},
+    {keys::Del, Needs::Entries, OnDirectoryFile<DeleteEntry>, {"Del", "Delete Entry"}},
+    {Key::Char('F'), Needs::Nothing, OnDirectoryView<FindEntry>, {"F", "Find Entry"}},
     {keys::Enter, Needs::ModemAndEntries, DialEntry, {"Enter", "Dial Entry"}},
-    {Key::Char('E'), Needs::Entries, EditEntry, {"E/N", "Edit Entry/Notes"}},
-    {Key::Char('S'), Needs::Nothing, SortEntries, {"S", "Sort Entries"}},
-    {Key::Char('P'), Needs::Nothing, PrintDirectory, {"P", "PrintDIR"}},
+    {Key::Char('E'), Needs::Entries, OnDirectoryFile<EditEntry>, {"E/N", "Edit Entry/Notes"}},
+    {Key::Char('S'), Needs::Nothing, OnDirectoryFile<SortEntries>, {"S", "Sort Entries"}},
+    {Key::Char('P'), Needs::Nothing, PrintDirectoryOnPrinter, {"P", "PrintDIR"}},
     {keys::F10, Needs::Nothing, nullptr, {"F10", "Clear Elapsed"}},
     {Key::Char('Z'), Needs::Nothing, OnScreen<Calendar>, {"Z", "Zippy Calendar"}},
     {Key::Char('Q'), Needs::Nothing, QuickMemoOnPrinter, {"Q", "Quick Memo"}},
@@ -133,8 +146,8 @@ constexpr Command kCommands[] = {
     {Key::Char('T'), Needs::Nothing, OnScreen<TimeZones>, {"T", "Time Zones"}},
     {Key::Char('V'), Needs::Nothing, ViewCallLog, {"V", "View Log"}},
     {Key::Char('X'), Needs::Nothing, Configure, {"X", "Configure"}},
-    {Key::Char('N'), Needs::Entries, EditNotes, {}},      // shares E's cell
-    {Key::Char('H'), Needs::Nothing, ForceHangup, {}},    // named on the clock line instead
+    {Key::Char('N'), Needs::Entries, OnDirectoryFile<EditNotes>, {}},  // shares E's cell
+    {Key::Char('H'), Needs::Nothing, ForceHangup, {}},                // named on the clock line instead
 };
 
 constexpr std::size_t KeyHelpCellCount() {
@@ -155,7 +168,7 @@ const std::vector<KeyHelp>& KeyHelpOfCommands() {
   return help;
 }
 
-void DrawScreen(App& app) { DrawDirectoryScreen(app, KeyHelpOfCommands()); }
+void DrawScreen(App& app) { DrawDirectoryScreen(app.win, app.config, KeyHelpOfCommands()); }
 
 bool Allowed(const App& app, Needs needs) {
   const bool entries = app.directory.HasEntries();
@@ -241,7 +254,7 @@ bool CommandLoop::Pass() {
   }
   // A paste is never command keys: what a user pastes here is a name or a number to look for.
   if (k.IsPaste()) {
-    FindPastedText(app_);
+    FindPastedText(DirectoryViewOf(app_));
     return true;
   }
   if (k.IsMouse()) {
@@ -300,15 +313,15 @@ int RunProgram(App& app, const CommandLine& cl) {
   hooks.afterCallTimerCleared = [&app] { CompleteLogLine(app); };
   hooks.drawBackground = [&app] {
     DrawScreen(app);
-    ShowList(app, true, false);
+    ShowList(DirectoryViewOf(app), true, false);
   };
   app.Wire(hooks);
   try {
     StartUp(app, !cl.noTitle);
-    LoadConfig(app);
+    LoadConfig(ConfigFileOf(app), app.options.speedFromCommandLine);
     app.platform.terminal.SetMouse(cl.mouse || ReadDialSettings(app).mouse);
     try {
-      LoadDirectory(app);
+      LoadDirectory(DirectoryFileOf(app));
     } catch (const BackToCommandLoop&) {
       // the disk-error notice has been shown; go on with what was read
     }
@@ -318,7 +331,7 @@ int RunProgram(App& app, const CommandLine& cl) {
     app.win.WinPrint(kPopupWindow, " Dolvane Is Setting Up The Modem. ");
     app.Redraw();
     app.directory.selection = 1;
-    ShowList(app);
+    ShowList(DirectoryViewOf(app));
     hooks.keyWaitWatch = &incoming;
     app.Wire(hooks);
     CommandLoop(app).Run();

@@ -4,7 +4,9 @@
 #include <limits>
 #include <optional>
 
-#include "runtime/app.h"
+#include "platform/data_dir_lock.h"
+#include "platform/files.h"
+#include "runtime/exit_messages.h"
 #include "runtime/notices.h"
 
 namespace {
@@ -179,9 +181,10 @@ bool ParseConfig(std::string_view data, AppConfig& config, long& speed) {
   return true;
 }
 
-void LoadConfig(App& app) {
-  Files& files = app.platform.files;
-  const std::string lower = app.DataFile(kConfigFile), upper = app.DataFile(kConfigFileUpper);
+void LoadConfig(ConfigFile file, bool speedFromCommandLine) {
+  Files& files = file.files;
+  const std::string lower = DataFilePath(file.dataDir, kConfigFile);
+  const std::string upper = DataFilePath(file.dataDir, kConfigFileUpper);
   files.RemoveStaleTemporaries(lower);
   std::optional<std::string> data;
   const std::string* name = files.Exists(lower) ? &lower : files.Exists(upper) ? &upper : nullptr;
@@ -190,36 +193,36 @@ void LoadConfig(App& app) {
     // An unreadable file gives the defaults silently; a link that is not followed is said at exit.
     const FileFailure failure = files.LastFailure();
     if (!data && failure.refused)
-      app.exitMessages.Set(kConfigFile, "cannot read " + *name + ": " + failure.Brief() +
-                                            "; the default settings were used");
+      file.exitMessages.Set(kConfigFile, "cannot read " + *name + ": " + failure.Brief() +
+                                             "; the default settings were used");
   }
 
   long speed = 0;
-  AppConfig read = app.config;
+  AppConfig read = file.config;
   if (data && ParseConfig(*data, read, speed)) {
-    if (!app.options.speedFromCommandLine) read.modemSpeed = speed;
+    if (!speedFromCommandLine) read.modemSpeed = speed;
     if (!AllowedSpeed(read.modemSpeed)) read.modemSpeed = 300;
     if (read.dialPrefix == "none") read.dialPrefix.clear();
     if (read.modemSetup == "none") read.modemSetup.clear();
-    app.config = read;
+    file.config = read;
   } else {
     // Missing, unreadable or cut short: every field goes back to its default, silently; the
     // speed stays as start-up set it.
     AppConfig defaults;
-    defaults.modemSpeed = AllowedSpeed(app.config.modemSpeed) ? app.config.modemSpeed : 300;
-    app.config = defaults;
+    defaults.modemSpeed = AllowedSpeed(file.config.modemSpeed) ? file.config.modemSpeed : 300;
+    file.config = defaults;
   }
   // The modem set-up runs on the command loop's first pass.
 }
 
-void SaveConfig(App& app) {
+void SaveConfig(ConfigFile file) {
   // The configuration in memory is never touched: "none" exists only in the file.
-  Files& files = app.platform.files;
-  const std::string path = app.DataFile(kConfigFile);
+  Files& files = file.files;
+  const std::string path = DataFilePath(file.dataDir, kConfigFile);
   // As phonelis: in place where the folder takes no new file.
-  if (!files.Rewrite(path, FormatConfig(app.config))) {
-    app.exitMessages.Set(kConfigFile, "cannot save " + path + ": " + files.LastFailure().Brief());
-    DiskError(app);
+  if (!files.Rewrite(path, FormatConfig(file.config))) {
+    file.exitMessages.Set(kConfigFile, "cannot save " + path + ": " + files.LastFailure().Brief());
+    DiskError(file.screen);
   }
-  app.exitMessages.Clear(kConfigFile);
+  file.exitMessages.Clear(kConfigFile);
 }

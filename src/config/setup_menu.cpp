@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -92,64 +92,66 @@ std::string Padded(std::string_view text, size_t width) {
   return s;
 }
 
-void OpenMenu(App& app) {
-  WindowLayer& win = app.win;
-  app.popups.Open({.column = 15, .row = 4, .width = 51, .height = 19, .frameColor = kLightGreen,
-                   .textColor = kBrightWhite});
+void OpenMenu(PopupScreen& screen, std::string_view portFailure) {
+  WindowLayer& win = screen.win;
+  Popups& popups = screen.popups;
+  popups.Open({.column = 15, .row = 4, .width = 51, .height = 19, .frameColor = kLightGreen,
+               .textColor = kBrightWhite});
   win.WinSetTitle(kPopupWindow, Repeat("═"_cp437, 18) + " SETUP MENU ", kLightGreen, kBlack);
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-  for (int r = 1; r <= 8; ++r) app.popups.PrintAt(r, 2, "F" + std::to_string(r + 1));
+  for (int r = 1; r <= 8; ++r) popups.PrintAt(r, 2, "F" + std::to_string(r + 1));
   win.WinSetColor(kPopupWindow, kLightCyan, kBlack);
-  app.popups.PrintAt(kLabels);
+  popups.PrintAt(kLabels);
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlue);
-  app.popups.PrintAt(kKeyLetters);
+  popups.PrintAt(kKeyLetters);
   // Why the modem's port failed, on the free row above the port choice (cut to the window; the
   // whole text goes to standard error at the exit).
-  if (!app.dial.portFailure.empty()) {
+  if (!portFailure.empty()) {
     win.WinSetColor(kPopupWindow, kLightRed, kBlack);
-    app.popups.PrintAt(9, 2, VisibleText(app.dial.portFailure.substr(0, 49)));
+    popups.PrintAt(9, 2, VisibleText(portFailure.substr(0, 49)));
   }
-  app.Redraw();
+  screen.Redraw();
 }
 
-void ShowValues(App& app) {
-  AppConfig& c = app.config;
+void ShowValues(PopupScreen& screen, AppConfig& c) {
+  Popups& popups = screen.popups;
   ClampTimings(c);
-  app.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
-  for (int r = 0; r < 8; ++r) app.popups.PrintAt(r + 1, 41, ColorName(c.*kShownColors[r]));
-  app.popups.PrintAt(10, 41, "COM " + std::to_string(PortNumber(c.comPort)) + ":");
-  app.popups.PrintAt(11, 41, c.logCalls ? "YES" : "NO ");
-  app.popups.PrintAt(12, 41, c.dialMethod == DialMethod::Tone ? "TONE " : "PULSE");
-  app.popups.PrintAt(13, 40, SignedText(c.hangupWaitSeconds));
-  app.popups.PrintAt(14, 40, SignedText(c.commandDelay));
-  app.popups.PrintAt(15, 41, VolumeText(c.speakerVolume));
-  app.popups.PrintAt(16, 41, std::to_string(c.modemSpeed) + " ");
+  screen.win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
+  for (int r = 0; r < 8; ++r) popups.PrintAt(r + 1, 41, ColorName(c.*kShownColors[r]));
+  popups.PrintAt(10, 41, "COM " + std::to_string(PortNumber(c.comPort)) + ":");
+  popups.PrintAt(11, 41, c.logCalls ? "YES" : "NO ");
+  popups.PrintAt(12, 41, c.dialMethod == DialMethod::Tone ? "TONE " : "PULSE");
+  popups.PrintAt(13, 40, SignedText(c.hangupWaitSeconds));
+  popups.PrintAt(14, 40, SignedText(c.commandDelay));
+  popups.PrintAt(15, 41, VolumeText(c.speakerVolume));
+  popups.PrintAt(16, 41, std::to_string(c.modemSpeed) + " ");
   // A text longer than the field can only come from a hand-edited file; it is shown cut.
-  app.popups.PrintAt(17, 15, VisibleText(Padded(c.dialPrefix, 31)));
-  app.popups.PrintAt(18, 15, VisibleText(Padded(c.modemSetup, 31)));
-  app.Redraw();
+  popups.PrintAt(17, 15, VisibleText(Padded(c.dialPrefix, 31)));
+  popups.PrintAt(18, 15, VisibleText(Padded(c.modemSetup, 31)));
+  screen.Redraw();
 }
 
 // Colour changes show at once on the directory screen behind the menu.
-void RepaintBehind(App& app) {
-  app.win.WinHide(kPopupWindow);
-  app.DrawBackground();
-  app.win.WinShow(kPopupWindow);
-  app.Redraw();
+void RepaintBehind(PopupScreen& screen, const std::function<void()>& drawBehind) {
+  screen.win.WinHide(kPopupWindow);
+  drawBehind();
+  screen.win.WinShow(kPopupWindow);
+  screen.Redraw();
 }
 
 // Edits a text setting in a field window laid over the menu's row; Esc keeps the old text. Both
 // text settings are modem commands: printable ASCII only (a letter beyond it would reach the
 // modem's dial line as a code page byte), and never the double quote.
-void EditText(App& app, int rowOffset, std::string& text) {
-  app.popups.Open({.window = kFieldWindow, .column = app.popups.Column(), .row = app.popups.Row(),
-                   .width = 31, .height = 1, .textColor = kBrightWhite});
-  app.win.WinMove(kFieldWindow, app.popups.Row() + rowOffset, app.popups.Column() + 14);
-  app.Redraw();
-  app.StuffKeys({keys::End});  // editing starts after the existing text
+void EditText(PopupScreen& screen, int rowOffset, std::string& text) {
+  Popups& popups = screen.popups;
+  popups.Open({.window = kFieldWindow, .column = popups.Column(), .row = popups.Row(), .width = 31,
+               .height = 1, .textColor = kBrightWhite});
+  screen.win.WinMove(kFieldWindow, popups.Row() + rowOffset, popups.Column() + 14);
+  screen.Redraw();
+  screen.StuffKeys({keys::End});  // editing starts after the existing text
   const LineEditResult edit = EditLine(
-      app.win, app, text, {.allowed = kTypeableChars, .exitChars = "\r\x1b", .maxLength = 30});
-  app.win.WinHide(kFieldWindow);
+      screen.win, screen, text, {.allowed = kTypeableChars, .exitChars = "\r\x1b", .maxLength = 30});
+  screen.win.WinHide(kFieldWindow);
   if (edit.exitKey != keys::Esc) text = UpperAscii(edit.text);
 }
 
@@ -196,12 +198,12 @@ std::string SignedText(int value) {
          " ";
 }
 
-SetupExit SetupMenu(App& app) {
-  AppConfig& c = app.config;
-  const AppConfig snapshot = c;
-  OpenMenu(app);
-  ClampTimings(c);
-  ShowValues(app);
+SetupExit SetupMenu(PopupScreen& screen, AppConfig& config, std::string_view portFailure,
+                    const std::function<void()>& drawBehind) {
+  const AppConfig snapshot = config;
+  OpenMenu(screen, portFailure);
+  ClampTimings(config);
+  ShowValues(screen, config);
   static constexpr Key kColorKeysPressed[] = {
       Key::Extended(keys::kF2), Key::Extended(keys::kF3), Key::Extended(keys::kF4),
       Key::Extended(keys::kF5), Key::Extended(keys::kF6), Key::Extended(keys::kF7),
@@ -210,54 +212,54 @@ SetupExit SetupMenu(App& app) {
                         .drag = DragLimits{.leftmost = 2, .rightmost = 28, .topmost = 2, .bottom = 5},
                         .own = kColorKeysPressed};
   for (;;) {
-    const Key key = app.ReadModalKey(modal);
+    const Key key = screen.ReadModalKey(modal);
     if (key.IsExtended()) {
-      if (CycleColorKey(c, key.ScanCode())) {
-        RepaintBehind(app);
-        ShowValues(app);
+      if (CycleColorKey(config, key.ScanCode())) {
+        RepaintBehind(screen, drawBehind);
+        ShowValues(screen, config);
       }
       continue;
     }
     const char k = key.Upper();
     if (k == keys::Esc.Character()) {
-      c = snapshot;
-      app.popups.CloseAll();
-      app.DrawBackground();
-      app.Redraw();
+      config = snapshot;
+      screen.popups.CloseAll();
+      drawBehind();
+      screen.Redraw();
       return SetupExit::Cancel;
     }
     if (k == 'S') {
-      app.win.WinClear(kPopupWindow);
-      app.Redraw();
-      app.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
-      app.popups.PrintAt(8, 17, "Saving CONFDAT.DAT");
-      app.Redraw();
+      screen.win.WinClear(kPopupWindow);
+      screen.Redraw();
+      screen.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
+      screen.popups.PrintAt(8, 17, "Saving CONFDAT.DAT");
+      screen.Redraw();
       return SetupExit::Save;
     }
     if (k == 'U') {
-      app.popups.CloseAll();
+      screen.popups.CloseAll();
       return SetupExit::Use;
     }
     bool changed = true;
     switch (k) {
-      case '1': c.comPort = ComPort::Com1; break;
-      case '2': c.comPort = ComPort::Com2; break;
-      case '3': c.comPort = ComPort::Com3; break;
-      case '4': c.comPort = ComPort::Com4; break;
-      case 'Y': c.logCalls = true; break;
-      case 'N': c.logCalls = false; break;
-      case 'T': c.dialMethod = DialMethod::Tone; break;
-      case 'P': c.dialMethod = DialMethod::Pulse; break;
-      case 'V': ++c.speakerVolume; break;
-      case 'D': EditText(app, 16, c.dialPrefix); break;
-      case 'M': EditText(app, 17, c.modemSetup); break;
-      case '\t': c.modemSpeed = NextSpeed(c.modemSpeed); break;
-      case '-': case '_': --c.hangupWaitSeconds; break;
-      case '+': case '=': ++c.hangupWaitSeconds; break;
-      case '<': case ',': --c.commandDelay; break;
-      case '>': case '.': ++c.commandDelay; break;
+      case '1': config.comPort = ComPort::Com1; break;
+      case '2': config.comPort = ComPort::Com2; break;
+      case '3': config.comPort = ComPort::Com3; break;
+      case '4': config.comPort = ComPort::Com4; break;
+      case 'Y': config.logCalls = true; break;
+      case 'N': config.logCalls = false; break;
+      case 'T': config.dialMethod = DialMethod::Tone; break;
+      case 'P': config.dialMethod = DialMethod::Pulse; break;
+      case 'V': ++config.speakerVolume; break;
+      case 'D': EditText(screen, 16, config.dialPrefix); break;
+      case 'M': EditText(screen, 17, config.modemSetup); break;
+      case '\t': config.modemSpeed = NextSpeed(config.modemSpeed); break;
+      case '-': case '_': --config.hangupWaitSeconds; break;
+      case '+': case '=': ++config.hangupWaitSeconds; break;
+      case '<': case ',': --config.commandDelay; break;
+      case '>': case '.': ++config.commandDelay; break;
       default: changed = false; break;
     }
-    if (changed) ShowValues(app);
+    if (changed) ShowValues(screen, config);
   }
 }

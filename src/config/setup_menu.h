@@ -1,17 +1,21 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "records/app_config.h"
 
-class App;
+class PopupScreen;
 
 // How the setup menu was left. On Use and Save the program sets the modem up with the settings;
 // on Save it then writes them to the file (a modem that does not answer leaves the file as it was)
 // and takes down the "Saving CONFDAT.DAT" notice that the menu leaves up.
 enum class SetupExit { Cancel, Use, Save };
-// X: the setup menu over the directory screen, which it repaints through App::DrawBackground when
-// a colour changes.
-SetupExit SetupMenu(App& app);
+// X: the setup menu over the directory screen, on the settings in `config`; `drawBehind` repaints
+// the screen behind it when a colour changes, and why the modem's port failed (`portFailure`, empty
+// when it did not) is shown above the port choice.
+SetupExit SetupMenu(PopupScreen& screen, AppConfig& config, std::string_view portFailure,
+                    const std::function<void()>& drawBehind);
 
 // --- The menu's rules, free of the screen. ---
 

@@ -6,7 +6,8 @@
 
 #include "directory/directory_file.h"
 #include "directory/directory_screen.h"
-#include "runtime/app.h"
+#include "records/phone_entry.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -43,38 +44,39 @@ void RemoveEntry(DirectoryTable& table, int selection) {
 
 }  // namespace
 
-void DeleteEntry(App& app) {
-  DirectoryTable& directory = app.directory;
+void DeleteEntry(DirectoryFile file) {
+  PopupScreen& screen = file.view.screen;
+  DirectoryTable& directory = file.view.table;
   if (!directory.SelectionIsEntry()) return;
   const int selection = directory.selection;
-  app.popups.Open({.column = 4, .row = 8, .width = 72, .height = 1, .frameColor = kLightRed,
-                   .textColor = kBrightWhite});
+  screen.popups.Open({.column = 4, .row = 8, .width = 72, .height = 1, .frameColor = kLightRed,
+                      .textColor = kBrightWhite});
 
   const std::string name =
       TrimRight(std::string_view(directory.At(selection)).substr(kNameStart, kNameWidth));
   const int length = static_cast<int>(name.size());
-  WindowLayer& win = app.win;
+  WindowLayer& win = screen.win;
   win.WinSetFrame(kPopupWindow, 1, kLightRed, kBlack);
   win.WinLocate(kPopupWindow, 1, (21 - length) / 2 + 2);  // the prompt is 50 + length wide
   for (const PromptPart& part : kPrompt) {
     win.WinSetColor(kPopupWindow, part.color, kBlack);
     win.WinPrint(kPopupWindow, std::string_view(part.text) == "a" ? VisibleText(name) : std::string(part.text));
   }
-  app.Redraw();
+  screen.Redraw();
 
   const ModalKeys modal{.helpTopic = help::kDelete,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 7, .topmost = 2, .bottom = 23}};
   for (;;) {
-    const char k = app.ReadModalKey(modal).Upper();
+    const char k = screen.ReadModalKey(modal).Upper();
     if (k == 'N' || k == keys::Esc.Character()) {
-      app.popups.CloseAll();
+      screen.popups.CloseAll();
       return;
     }
     if (k == 'Y') break;
   }
 
   RemoveEntry(directory, selection);
-  app.popups.CloseAll();
-  ShowList(app, true, false);
-  SaveDirectory(app);
+  screen.popups.CloseAll();
+  ShowList(file.view, true, false);
+  SaveDirectory(file);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class App;
+#include "directory/directory_file.h"
 
 // Del: asks "Are You Sure You Want To Delete <name>?" and on Y removes the selected entry.
-void DeleteEntry(App& app);
+void DeleteEntry(DirectoryFile file);

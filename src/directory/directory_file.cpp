@@ -3,10 +3,14 @@
 #include <memory>
 
 #include "directory/directory_screen.h"
+#include "platform/data_dir_lock.h"
+#include "platform/files.h"
+#include "records/directory_file_state.h"
 #include "records/phonelis_file.h"
 #include "records/sync_state.h"
-#include "runtime/app.h"
+#include "runtime/exit_messages.h"
 #include "runtime/notices.h"
+#include "runtime/popup_screen.h"
 
 namespace {
 
@@ -25,14 +29,16 @@ PhoneEntry SampleEntry() {
 // The file stays as it is for the rest of the run, and the user hears why at the exit.
 constexpr const char* kSyncTopic = "sync state";
 
+std::string PathOf(const DirectoryFile& file, const std::string& name) { return DataFilePath(file.dataDir, name); }
+
 // The sync state's links, found again for the entries just loaded. A state the program cannot
 // read is left to the sync, which says what is wrong with it.
-void LoadSyncLinks(App& app) {
-  ProgramSyncLinks& sync = app.directoryFile.sync;
+void LoadSyncLinks(DirectoryFile file) {
+  ProgramSyncLinks& sync = file.state.sync;
   sync = {};
-  app.directory.MarkOrigins();
-  Files& files = app.platform.files;
-  const std::string path = app.DataFile(kSyncStateFile);
+  file.view.table.MarkOrigins();
+  Files& files = file.files;
+  const std::string path = PathOf(file, kSyncStateFile);
   files.RemoveStaleTemporaries(path);
   if (!files.Exists(path)) return;
   const std::optional<std::string> text = files.ReadAll(path);
@@ -41,46 +47,46 @@ void LoadSyncLinks(App& app) {
   if (!read.ok) return;
   sync.active = true;
   sync.state = std::move(read.state);
-  sync.links = ResolveLinks(sync.state, app.directory, ContentStamp(FormatDirectory(app.directory)));
+  sync.links = ResolveLinks(sync.state, file.view.table, ContentStamp(FormatDirectory(file.view.table)));
 }
 
 // Before phonelis: the state then describes the file to come and, as the previous one, the
 // file still there, so that a save cut short between the two leaves both findable.
-SyncState NextSyncState(App& app, const std::string& bytes, std::vector<LinkRef>& links) {
-  const ProgramSyncLinks& sync = app.directoryFile.sync;
-  const DirectoryTable& table = app.directory;
+SyncState NextSyncState(DirectoryFile file, const std::string& bytes, std::vector<LinkRef>& links) {
+  const ProgramSyncLinks& sync = file.state.sync;
+  const DirectoryTable& table = file.view.table;
   std::vector<int> origin(static_cast<size_t>(table.Count()) + 1, 0);
   for (int i = 1; i <= table.Count(); ++i) origin[static_cast<size_t>(i)] = table.origin[static_cast<size_t>(i - 1)];
   links = FollowOrigins(sync.links, origin);
   SyncState next = sync.state;
   RecordSlots(next, links, table, ContentStamp(bytes));
-  if (!app.platform.files.WriteAtomic(app.DataFile(kSyncStateFile), FormatSyncState(next)))
-    app.exitMessages.Set(kSyncTopic, "cannot save " + app.DataFile(kSyncStateFile) + ": " +
-                                         app.platform.files.LastFailure().Brief() +
-                                         "; the next sync finds the entries again by name and number");
+  const std::string path = PathOf(file, kSyncStateFile);
+  if (!file.files.WriteAtomic(path, FormatSyncState(next)))
+    file.exitMessages.Set(kSyncTopic, "cannot save " + path + ": " + file.files.LastFailure().Brief() +
+                                          "; the next sync finds the entries again by name and number");
   else
-    app.exitMessages.Clear(kSyncTopic);
+    file.exitMessages.Clear(kSyncTopic);
   return next;
 }
 
-[[noreturn]] void RefuseFile(App& app, const std::string& why, const char* what = "read") {
-  for (PhoneEntry& e : app.directory.slots) e = BlankEntry();
-  app.directory.SetCount(0);
-  app.directoryFile.loadFailed = true;
-  app.directoryFile.reason = std::string("cannot ") + what + " " + app.DataFile(kDirectoryFile) + ": " + why +
-                             "; it was left as it was, and no change made in this run was saved";
-  app.exitMessages.Set(kLoadTopic, app.directoryFile.reason);
-  DiskError(app);
+[[noreturn]] void RefuseFile(DirectoryFile file, const std::string& why, const char* what = "read") {
+  for (PhoneEntry& e : file.view.table.slots) e = BlankEntry();
+  file.view.table.SetCount(0);
+  file.state.loadFailed = true;
+  file.state.reason = std::string("cannot ") + what + " " + PathOf(file, kDirectoryFile) + ": " + why +
+                      "; it was left as it was, and no change made in this run was saved";
+  file.exitMessages.Set(kLoadTopic, file.state.reason);
+  DiskError(file.view.screen);
 }
 
 }  // namespace
 
-void LoadDirectory(App& app) {
-  DirectoryTable& directory = app.directory;
+void LoadDirectory(DirectoryFile file) {
+  DirectoryTable& directory = file.view.table;
   directory.SetCount(0);
-  app.directoryFile = {};
-  Files& files = app.platform.files;
-  const std::string path = app.DataFile(kDirectoryFile);
+  file.state = {};
+  Files& files = file.files;
+  const std::string path = PathOf(file, kDirectoryFile);
   files.RemoveStaleTemporaries(path);
   files.RemoveStaleTemporaries(path + "~");
   if (!files.Exists(path)) {
@@ -91,64 +97,65 @@ void LoadDirectory(App& app) {
     if (!files.WriteAtomic(path, FormatDirectory(*first))) {
       const FileFailure failure = files.LastFailure();
       // A link that may not be followed, or loops, is kept as it is like an unreadable file.
-      if (failure.refused) RefuseFile(app, failure.Brief(), "create");
-      app.exitMessages.Set(kSaveTopic, "cannot create " + path + ": " + failure.Brief());
-      DiskError(app);
+      if (failure.refused) RefuseFile(file, failure.Brief(), "create");
+      file.exitMessages.Set(kSaveTopic, "cannot create " + path + ": " + failure.Brief());
+      DiskError(file.view.screen);
     }
   }
   // Taken before the read: a change that slips in between is taken for one made later, and kept.
-  app.directoryFile.stamp = files.Stamp(path);
+  file.state.stamp = files.Stamp(path);
   // One byte past the most a load uses tells a file cut at the limit from one that ends there.
   const std::optional<std::string> data = files.ReadHead(path, kDirectoryHeadBytes + 1);
-  if (!data) RefuseFile(app, files.LastFailure().Brief());
+  if (!data) RefuseFile(file, files.LastFailure().Brief());
   const bool longer = data->size() > kDirectoryHeadBytes;
   const std::string_view head = std::string_view(*data).substr(0, kDirectoryHeadBytes);
   int announced = 0;
   // A load that failed part-way keeps the entries read before the failure, and counts them.
   const bool whole = ParseDirectory(head, directory, &announced);
-  LoadSyncLinks(app);
+  LoadSyncLinks(file);
   if (whole) return;
   // Entries missing from a file that goes on: its first line did not end within the limit.
-  if (longer) RefuseFile(app, "its first line is too long");
-  app.exitMessages.Set(kLoadTopic, path + ": its first line announces " + std::to_string(announced) +
-                                       " entries, but the file holds only " + std::to_string(directory.Count()) +
-                                       "; those were loaded");
-  DiskError(app);
+  if (longer) RefuseFile(file, "its first line is too long");
+  file.exitMessages.Set(kLoadTopic, path + ": its first line announces " + std::to_string(announced) +
+                                        " entries, but the file holds only " + std::to_string(directory.Count()) +
+                                        "; those were loaded");
+  DiskError(file.view.screen);
 }
 
-void SaveDirectory(App& app) {
-  app.popups.CloseAll();
-  app.popups.Open({.column = 20, .row = 8, .width = 41, .height = 1, .frameColor = kWhite,
-                   .textColor = kBrightWhite});
-  app.win.WinPrint(kPopupWindow, " Please Wait While I Update The Entries.");
-  app.Redraw();
+void SaveDirectory(DirectoryFile file) {
+  PopupScreen& screen = file.view.screen;
+  screen.popups.CloseAll();
+  screen.popups.Open({.column = 20, .row = 8, .width = 41, .height = 1, .frameColor = kWhite,
+                      .textColor = kBrightWhite});
+  screen.win.WinPrint(kPopupWindow, " Please Wait While I Update The Entries.");
+  screen.Redraw();
   // The file the load could not read is kept; the reason is already noted for the exit.
-  if (app.directoryFile.loadFailed) DiskError(app);
-  const std::string bytes = FormatDirectory(app.directory);
-  ProgramSyncLinks& sync = app.directoryFile.sync;
+  if (file.state.loadFailed) DiskError(screen);
+  const std::string bytes = FormatDirectory(file.view.table);
+  ProgramSyncLinks& sync = file.state.sync;
   std::vector<LinkRef> links;
   SyncState next;
-  if (sync.active) next = NextSyncState(app, bytes, links);
-  const PhonelisSave result = SavePhonelis(app.platform.files, app.platform.clock, app.DataFile(kDirectoryFile),
-                                           bytes, app.directoryFile.stamp);
-  app.directoryFile.stamp = result.known;
+  if (sync.active) next = NextSyncState(file, bytes, links);
+  const PhonelisSave result =
+      SavePhonelis(file.files, file.clock, PathOf(file, kDirectoryFile), bytes, file.state.stamp);
+  file.state.stamp = result.known;
   if (sync.active && result.saved) {
     // The entries' places now are where the next save finds them from.
     sync.state = std::move(next);
     sync.links = std::move(links);
-    app.directory.MarkOrigins();
+    file.view.table.MarkOrigins();
   }
-  if (!result.keptChanged.empty()) app.exitMessages.Set(result.keptChanged, result.keptChanged);
+  if (!result.keptChanged.empty()) file.exitMessages.Set(result.keptChanged, result.keptChanged);
   if (!result.saved) {
-    app.exitMessages.Set(kSaveTopic, result.failure);
-    DiskError(app);
+    file.exitMessages.Set(kSaveTopic, result.failure);
+    DiskError(screen);
   }
   // Whatever failed before is in the file now.
-  app.exitMessages.Clear(kSaveTopic);
+  file.exitMessages.Clear(kSaveTopic);
   if (result.backupFailure.empty())
-    app.exitMessages.Clear(kBackupTopic);
+    file.exitMessages.Clear(kBackupTopic);
   else
-    app.exitMessages.Set(kBackupTopic, result.backupFailure);
-  app.popups.CloseAll();
-  ShowList(app);
+    file.exitMessages.Set(kBackupTopic, result.backupFailure);
+  screen.popups.CloseAll();
+  ShowList(file.view);
 }

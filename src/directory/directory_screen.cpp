@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "records/app_config.h"
+#include "records/phone_entry.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -21,9 +23,7 @@ constexpr int kKeyHelpFirstRow = 19;
 
 }  // namespace
 
-void DrawDirectoryScreen(App& app, std::span<const KeyHelp> keyHelp) {
-  WindowLayer& win = app.win;
-  const AppConfig& c = app.config;
+void DrawDirectoryScreen(WindowLayer& win, const AppConfig& c, std::span<const KeyHelp> keyHelp) {
   win.WinSetColor(kDirectoryWindow, c.screenLinesColor, c.screenBackColor);
   // The three columns: name, number, notes.
   win.WinPrintAt(kDirectoryWindow, 1, 1, BoxRow("╔═╤╗"_cp437, {21, 17, 38}));
@@ -64,13 +64,14 @@ void DrawDirectoryScreen(App& app, std::span<const KeyHelp> keyHelp) {
   win.WinPrintAt(kDirectoryWindow, 1, 16, " Dolvane V1.3 ");
 }
 
-void ShowList(App& app, bool highlight, bool refresh) {
-  WindowLayer& win = app.win;
-  const AppConfig& c = app.config;
-  const int selection = app.directory.selection < 1 ? 1 : app.directory.selection;
+void ShowList(DirectoryView view, bool highlight, bool refresh) {
+  WindowLayer& win = view.screen.win;
+  const AppConfig& c = view.colors;
+  const DirectoryTable& table = view.table;
+  const int selection = table.selection < 1 ? 1 : table.selection;
   const int top = ((selection - 1) / kListRows) * kListRows + 1;
   auto printRow = [&](int i) {
-    const PhoneEntry& e = app.directory.At(i);
+    const PhoneEntry& e = table.At(i);
     const int row = i - top + 4;
     win.WinPrintAt(kDirectoryWindow, row, 2, VisibleText(e.substr(0, 21)));
     win.WinPrintAt(kDirectoryWindow, row, 24, VisibleText(e.substr(21, 17)));
@@ -78,11 +79,11 @@ void ShowList(App& app, bool highlight, bool refresh) {
   };
   win.WinSetColor(kDirectoryWindow, c.normalTextColor, c.normalBackColor);
   for (int i = top; i < top + kListRows && i <= kTableSlots; ++i) printRow(i);
-  if (highlight && app.directory.HasEntries()) {
+  if (highlight && table.HasEntries()) {
     const int bg = c.normalTextColor > 7 ? c.normalTextColor - 8 : c.normalTextColor;
     win.WinSetColor(kDirectoryWindow, c.normalBackColor, bg);
     printRow(selection);
   }
-  if (refresh) app.Redraw();
+  if (refresh) view.screen.Redraw();
 }
 

@@ -6,7 +6,9 @@
 
 #include "directory/directory_file.h"
 #include "directory/directory_screen.h"
-#include "runtime/app.h"
+#include "records/app_config.h"
+#include "records/phone_entry.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -22,80 +24,81 @@ constexpr FieldSpec kName{kNameStart, kNameWidth, 2, 21};
 constexpr FieldSpec kNumber{kNumberStart, kNumberWidth, 24, 17};
 constexpr FieldSpec kNotes{kNotesStart, kNotesWidth, 42, 38};
 
-int EntryRow(const App& app) {
-  const int selection = app.directory.selection;
+int EntryRow(const DirectoryTable& table) {
+  const int selection = table.selection;
   const int top = ((selection - 1) / 14) * 14 + 1;
   return 4 + selection - top;
 }
 
 // Edits one field of the selected entry in a frameless window laid over it; returns the key that
 // ended the editing. Esc puts back the text the field had when it was entered.
-Key EditField(App& app, const FieldSpec& f, bool numberHint) {
-  PhoneEntry& entry = app.directory.At(app.directory.selection);
+Key EditField(DirectoryView view, const FieldSpec& f, bool numberHint) {
+  PopupScreen& screen = view.screen;
+  PhoneEntry& entry = view.table.At(view.table.selection);
   std::string text = TrimRight(std::string_view(entry).substr(f.offset, f.width));
   const std::string saved = text;
-  const int row = EntryRow(app);
+  const int row = EntryRow(view.table);
   if (numberHint) {
-    app.popups.Open({.window = kHintWindow, .column = 10, .row = row + 2, .width = 45,
-                     .height = 1, .frameColor = kBrightWhite, .textColor = kYellow});
-    app.win.WinPrint(kHintWindow, " Start The Number With 'X' To Ignore Prefix.");
+    screen.popups.Open({.window = kHintWindow, .column = 10, .row = row + 2, .width = 45,
+                        .height = 1, .frameColor = kBrightWhite, .textColor = kYellow});
+    screen.win.WinPrint(kHintWindow, " Start The Number With 'X' To Ignore Prefix.");
   }
-  app.popups.Open({.window = kFieldWindow, .column = f.column, .row = row, .width = f.viewWidth,
-                   .height = 1, .textColor = kBrightWhite});
-  app.Redraw();
+  screen.popups.Open({.window = kFieldWindow, .column = f.column, .row = row, .width = f.viewWidth,
+                      .height = 1, .textColor = kBrightWhite});
+  screen.Redraw();
 
   // Editing starts after the existing text.
-  app.StuffKeys({keys::End});
+  screen.StuffKeys({keys::End});
   const LineEditResult edit = EditLine(
-      app.win, app, text,
+      screen.win, screen, text,
       {.allowed = kTypeableText, .exitChars = "\r\t\x1b", .maxLength = f.width});
   text = edit.exitKey == keys::Esc ? saved : edit.text;
 
-  WindowLayer& win = app.win;
-  win.WinSetColor(kDirectoryWindow, app.config.normalTextColor, app.config.normalBackColor);
+  WindowLayer& win = screen.win;
+  win.WinSetColor(kDirectoryWindow, view.colors.normalTextColor, view.colors.normalBackColor);
   win.WinPrintAt(kDirectoryWindow, row, f.column, std::string(static_cast<size_t>(f.viewWidth), ' '));
   win.WinPrintAt(kDirectoryWindow, row, f.column,
                  VisibleText(std::string_view(text).substr(0, static_cast<size_t>(f.viewWidth))));
-  app.popups.CloseAll();
+  screen.popups.CloseAll();
 
   entry.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.width), PadField(text, f.width));
   return edit.exitKey;
 }
 
 // Passes over name, number and notes until the notes are left with something other than Tab.
-void RunEntryForm(App& app) {
+void RunEntryForm(DirectoryFile file) {
   for (;;) {
-    EditField(app, kName, false);
-    EditField(app, kNumber, true);
-    if (EditField(app, kNotes, false) != keys::Tab) break;
+    EditField(file.view, kName, false);
+    EditField(file.view, kNumber, true);
+    if (EditField(file.view, kNotes, false) != keys::Tab) break;
   }
-  SaveDirectory(app);
+  SaveDirectory(file);
 }
 
 }  // namespace
 
-void InsertEntry(App& app) {
-  DirectoryTable& directory = app.directory;
+void InsertEntry(DirectoryFile file) {
+  DirectoryTable& directory = file.view.table;
   const int count = directory.Count();
   const int selection = directory.selection;
   if (count >= kMaxEntries || selection < 1 || selection > count + 1) return;
   directory.SetCount(count + 1);
   for (int i = count + 1; i > selection; --i) directory.SwapSlots(i, i - 1);
   directory.ClearSlot(selection);
-  ShowList(app, false, false);
-  RunEntryForm(app);
+  ShowList(file.view, false, false);
+  RunEntryForm(file);
 }
 
-void EditEntry(App& app) {
-  if (!app.directory.SelectionIsEntry()) return;
-  ShowList(app, false, false);
-  RunEntryForm(app);
+void EditEntry(DirectoryFile file) {
+  if (!file.view.table.SelectionIsEntry()) return;
+  ShowList(file.view, false, false);
+  RunEntryForm(file);
 }
 
-void EditNotes(App& app) {
-  if (!app.directory.SelectionIsEntry()) return;
-  if (EditField(app, kNotes, false) == keys::Tab)
-    RunEntryForm(app);
+void EditNotes(DirectoryFile file) {
+  if (!file.view.table.SelectionIsEntry()) return;
+  if (EditField(file.view, kNotes, false) == keys::Tab)
+    RunEntryForm(file);
   else
-    SaveDirectory(app);
+    SaveDirectory(file);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-class App;
+#include "directory/directory_file.h"
 
 // Ins: a blank entry in front of the selected one, then the form on it.
-void InsertEntry(App& app);
+void InsertEntry(DirectoryFile file);
 // E: the form over the selected row: name, number and notes in turn, again while notes end in Tab.
-void EditEntry(App& app);
+void EditEntry(DirectoryFile file);
 // N: the notes of the selected entry, then the form if they end in Tab.
-void EditNotes(App& app);
+void EditNotes(DirectoryFile file);

@@ -6,7 +6,7 @@
 #include "directory/directory_screen.h"
 #include "platform/cp437.h"
 #include "platform/cp437_literal.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 #include "screen/text.h"
 
 namespace {
@@ -36,29 +36,29 @@ namespace {
 constexpr const char* kFindPrompt =
     " Type The Letters To Search For.  'F2' To Continue.  'Esc' Exits ";
 
-void ShowFindText(App& app, const std::string& text) {
-  WindowLayer& win = app.win;
+void ShowFindText(PopupScreen& screen, const std::string& text) {
+  WindowLayer& win = screen.win;
   win.WinLocate(kPopupWindow, 3, 2);
   win.WinSetColor(kPopupWindow, kBrightWhite, kBlack);
   win.WinPrint(kPopupWindow, text);
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   win.WinPrint(kPopupWindow, std::string("█"_cp437) + std::string(18, ' '));
-  app.Redraw();
+  screen.Redraw();
 }
 
 // Moves the selection to the first match from `start`; `wrap` goes on from entry 1 when nothing
 // matches after it.
-void SearchFrom(App& app, const std::string& text, int start, bool wrap) {
-  int found = FindText(app.directory, start, text);
-  if (found == 0 && wrap && start > 1) found = FindText(app.directory, 1, text);
+void SearchFrom(DirectoryView view, const std::string& text, int start, bool wrap) {
+  int found = FindText(view.table, start, text);
+  if (found == 0 && wrap && start > 1) found = FindText(view.table, 1, text);
   if (found == 0) return;
-  app.directory.selection = found;
-  ShowList(app);
+  view.table.selection = found;
+  ShowList(view);
 }
 
 // A typed key into the search text; false when there is nothing to look for again (the bell
 // rung for a letter that has no code page 437 form). Backspace always looks again.
-bool AddTyped(App& app, std::string& text, Key k) {
+bool AddTyped(PopupScreen& screen, std::string& text, Key k) {
   if (k == keys::Backspace) {
     if (!text.empty()) text.pop_back();
     return true;
@@ -68,7 +68,7 @@ bool AddTyped(App& app, std::string& text, Key k) {
     // A letter beyond ASCII is looked for as the directory holds it.
     const TypedText typed = TextOfKey(k);
     if (typed.refused) {
-      app.Bell();
+      screen.Bell();
       return false;
     }
     text += typed.bytes;
@@ -81,60 +81,61 @@ bool AddTyped(App& app, std::string& text, Key k) {
   return text.size() != before;
 }
 
-void RunFind(App& app, bool pasted) {
-  app.popups.Open({.column = 9, .row = 19, .width = 65, .height = 3, .frameColor = kBrightWhite,
-                   .textColor = kYellow});
-  WindowLayer& win = app.win;
+void RunFind(DirectoryView view, bool pasted) {
+  PopupScreen& screen = view.screen;
+  screen.popups.Open({.column = 9, .row = 19, .width = 65, .height = 3, .frameColor = kBrightWhite,
+                      .textColor = kYellow});
+  WindowLayer& win = screen.win;
   win.WinPrintLine(kPopupWindow, kFindPrompt);
   win.WinPrintLine(kPopupWindow, Repeat("─"_cp437, 65));
   win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
   win.WinPrint(kPopupWindow, " █"_cp437);
 
   std::string text;
-  app.Redraw();
+  screen.Redraw();
   static constexpr Key kOwnKeys[] = {keys::F2};
   const ModalKeys modal{.helpTopic = help::kFind,
                         .drag = DragLimits{.leftmost = 2, .rightmost = 14, .topmost = 2, .bottom = 21},
                         .own = kOwnKeys};
   for (;;) {
-    const Key k = pasted ? Key::Paste() : app.ReadModalKey(modal);
+    const Key k = pasted ? Key::Paste() : screen.ReadModalKey(modal);
     pasted = false;
     if (k.IsPaste()) {
       // The pasted line is typed in whole and looked for once; the bell says when nothing has it.
-      for (const Key typed : app.Pasted()) AddTyped(app, text, typed);
-      ShowFindText(app, text);
-      if (text.empty() || FindText(app.directory, 1, text) == 0)
-        app.Bell();
+      for (const Key typed : screen.Pasted()) AddTyped(screen, text, typed);
+      ShowFindText(screen, text);
+      if (text.empty() || FindText(view.table, 1, text) == 0)
+        screen.Bell();
       else
-        SearchFrom(app, text, 1, false);
+        SearchFrom(view, text, 1, false);
       continue;
     }
     if (k == keys::F2) {
       // Continue after the entry found last, round to the top when nothing follows it.
-      int start = app.directory.selection + 1;
-      if (start > app.directory.Count()) start = 1;
-      ShowFindText(app, text);
-      SearchFrom(app, text, start, true);
+      int start = view.table.selection + 1;
+      if (start > view.table.Count()) start = 1;
+      ShowFindText(screen, text);
+      SearchFrom(view, text, start, true);
       continue;
     }
     if (k == keys::Esc || k == keys::Enter) {
-      app.popups.CloseAll();
+      screen.popups.CloseAll();
       return;
     }
-    if (!AddTyped(app, text, k)) continue;
-    ShowFindText(app, text);
-    SearchFrom(app, text, 1, false);
+    if (!AddTyped(screen, text, k)) continue;
+    ShowFindText(screen, text);
+    SearchFrom(view, text, 1, false);
   }
 }
 
 }  // namespace
 
-void FindEntry(App& app) { RunFind(app, false); }
+void FindEntry(DirectoryView view) { RunFind(view, false); }
 
-void FindPastedText(App& app) {
-  if (app.Pasted().empty()) {
-    app.Bell();  // an empty first line: nothing to look for
+void FindPastedText(DirectoryView view) {
+  if (view.screen.Pasted().empty()) {
+    view.screen.Bell();  // an empty first line: nothing to look for
     return;
   }
-  RunFind(app, true);
+  RunFind(view, true);
 }

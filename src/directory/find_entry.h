@@ -2,14 +2,13 @@
 // F: the incremental find window over the directory screen.
 #include <string_view>
 
+#include "directory/directory_screen.h"
 #include "records/phone_entry.h"
 
-class App;
-
-void FindEntry(App& app);
+void FindEntry(DirectoryView view);
 // A paste at the directory screen: the find window with the paste's first line typed in, or the
 // bell when that line is empty.
-void FindPastedText(App& app);
+void FindPastedText(DirectoryView view);
 
 // The longest search text the find window accepts.
 constexpr int kFindTextMax = 21;

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/printer.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 
 namespace {
 
@@ -19,32 +19,32 @@ std::string Leadered(std::string_view field, size_t width) {
   return s;
 }
 
-void ShowPrinting(App& app) {
-  app.win.WinClear(kPopupWindow);
-  app.win.WinLocate(kPopupWindow, 1, 23);
-  app.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
-  app.win.WinPrint(kPopupWindow, "Printing Phone Directory");
-  app.Redraw();
+void ShowPrinting(PopupScreen& screen) {
+  screen.win.WinClear(kPopupWindow);
+  screen.win.WinLocate(kPopupWindow, 1, 23);
+  screen.win.WinSetColor(kPopupWindow, kBlink | kBrightWhite, kBlack);
+  screen.win.WinPrint(kPopupWindow, "Printing Phone Directory");
+  screen.Redraw();
 }
 
 // Waits for Enter (true: go on) or Esc (false: give up); F1 is help, and nothing drags.
-bool AskToGoOn(App& app) {
+bool AskToGoOn(PopupScreen& screen) {
   for (;;) {
-    const Key k = app.ReadModalKey({.helpTopic = help::kPrint});
+    const Key k = screen.ReadModalKey({.helpTopic = help::kPrint});
     if (k == keys::Enter) return true;
     if (k == keys::Esc) return false;
   }
 }
 
 // The printer-not-ready prompt; true when the user chose to go on.
-bool PrinterNotReady(App& app) {
-  app.win.WinClear(kPopupWindow);
-  app.win.WinLocate(kPopupWindow, 1, 1);
-  app.win.WinSetColor(kPopupWindow, kLightRed, kBlack);
-  app.win.WinPrint(kPopupWindow, kNotReady);
-  app.Redraw();
-  if (!AskToGoOn(app)) return false;
-  ShowPrinting(app);
+bool PrinterNotReady(PopupScreen& screen) {
+  screen.win.WinClear(kPopupWindow);
+  screen.win.WinLocate(kPopupWindow, 1, 1);
+  screen.win.WinSetColor(kPopupWindow, kLightRed, kBlack);
+  screen.win.WinPrint(kPopupWindow, kNotReady);
+  screen.Redraw();
+  if (!AskToGoOn(screen)) return false;
+  ShowPrinting(screen);
   return true;
 }
 
@@ -70,30 +70,30 @@ class PrintJob {
 enum class Sent { Done, Failed, Abandon };
 
 // A failed line is not sent again: after Enter the listing goes on with the next one.
-Sent SendLine(App& app, std::string_view bytes) {
-  if (app.platform.printer.Write(bytes)) return Sent::Done;
-  return PrinterNotReady(app) ? Sent::Failed : Sent::Abandon;
+Sent SendLine(PopupScreen& screen, Printer& printer, std::string_view bytes) {
+  if (printer.Write(bytes)) return Sent::Done;
+  return PrinterNotReady(screen) ? Sent::Failed : Sent::Abandon;
 }
 
-void PrintListing(App& app) {
-  PrintJob job(app.platform.printer);
+void PrintListing(PopupScreen& screen, const DirectoryTable& table, Printer& printer) {
+  PrintJob job(printer);
   const std::string heading = PageHeading();
-  if (SendLine(app, heading) == Sent::Abandon) return;
+  if (SendLine(screen, printer, heading) == Sent::Abandon) return;
   int page = 0;
-  for (int i = 1; i <= app.directory.Count(); ++i) {
-    if (SendLine(app, EntryPrintLine(app.directory.At(i))) == Sent::Abandon) return;
+  for (int i = 1; i <= table.Count(); ++i) {
+    if (SendLine(screen, printer, EntryPrintLine(table.At(i))) == Sent::Abandon) return;
     // A page heading that failed leaves the counter where it was, so the next entry brings
     // the heading again.
     if (++page >= kEntriesPerPage) {
-      const Sent s = SendLine(app, heading);
+      const Sent s = SendLine(screen, printer, heading);
       if (s == Sent::Abandon) return;
       if (s == Sent::Done) page = 0;
     }
   }
-  if (SendLine(app, "\f\r") == Sent::Abandon) return;
+  if (SendLine(screen, printer, "\f\r") == Sent::Abandon) return;
   // A command target reports its failure only when the job ends; there is nothing left to
   // retry then, so either key closes the prompt.
-  if (!job.Finish()) PrinterNotReady(app);
+  if (!job.Finish()) PrinterNotReady(screen);
 }
 
 }  // namespace
@@ -116,14 +116,14 @@ std::string EntryPrintLine(const PhoneEntry& entry) {
   return line;
 }
 
-void PrintDirectory(App& app) {
-  app.popups.Open({.column = 3, .row = 8, .width = 75, .height = 1, .frameColor = kLightRed,
-                   .textColor = kBrightWhite});
-  app.win.WinPrint(kPopupWindow, kConfirm);
-  app.Redraw();
-  if (AskToGoOn(app)) {
-    ShowPrinting(app);
-    PrintListing(app);
+void PrintDirectory(PopupScreen& screen, const DirectoryTable& table, Printer& printer) {
+  screen.popups.Open({.column = 3, .row = 8, .width = 75, .height = 1, .frameColor = kLightRed,
+                      .textColor = kBrightWhite});
+  screen.win.WinPrint(kPopupWindow, kConfirm);
+  screen.Redraw();
+  if (AskToGoOn(screen)) {
+    ShowPrinting(screen);
+    PrintListing(screen, table, printer);
   }
-  app.popups.CloseAll();
+  screen.popups.CloseAll();
 }

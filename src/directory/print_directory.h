@@ -3,10 +3,11 @@
 
 #include "records/phone_entry.h"
 
-class App;
+class PopupScreen;
+class Printer;
 
 // P: after a confirmation, lists the whole directory on the printer, a heading every 50 entries.
-void PrintDirectory(App& app);
+void PrintDirectory(PopupScreen& screen, const DirectoryTable& table, Printer& printer);
 
 constexpr int kEntriesPerPage = 50;
 

@@ -1,7 +1,7 @@
 #include "directory/sort_entries.h"
 
 #include "directory/directory_file.h"
-#include "runtime/app.h"
+#include "runtime/popup_screen.h"
 
 bool EntriesInOrder(const DirectoryTable& table) {
   const int count = table.Count();
@@ -22,17 +22,18 @@ void ShellSortEntries(DirectoryTable& table) {
   }
 }
 
-void SortEntries(App& app) {
-  const bool timerWasOn = app.TimerEnabled();
-  app.SetTimerEnabled(false);
-  app.popups.Open({.column = 20, .row = 10, .width = 38, .height = 1, .frameColor = kLightRed,
-                   .textColor = kBlink | kBrightWhite});
-  app.win.WinPrint(kPopupWindow, " Please Wait While I Sort The Entries");
-  app.Redraw();
+void SortEntries(DirectoryFile file) {
+  PopupScreen& screen = file.view.screen;
+  const bool timerWasOn = screen.TimerEnabled();
+  screen.SetTimerEnabled(false);
+  screen.popups.Open({.column = 20, .row = 10, .width = 38, .height = 1, .frameColor = kLightRed,
+                      .textColor = kBlink | kBrightWhite});
+  screen.win.WinPrint(kPopupWindow, " Please Wait While I Sort The Entries");
+  screen.Redraw();
 
-  const bool inOrder = EntriesInOrder(app.directory);
-  if (!inOrder) ShellSortEntries(app.directory);
-  app.popups.CloseAll();
-  app.SetTimerEnabled(timerWasOn);
-  if (!inOrder) SaveDirectory(app);
+  const bool inOrder = EntriesInOrder(file.view.table);
+  if (!inOrder) ShellSortEntries(file.view.table);
+  screen.popups.CloseAll();
+  screen.SetTimerEnabled(timerWasOn);
+  if (!inOrder) SaveDirectory(file);
 }

@@ -1,10 +1,9 @@
 #pragma once
 // S: sorts the directory and rewrites the file when anything moved.
+#include "directory/directory_file.h"
 #include "records/phone_entry.h"
 
-class App;
-
-void SortEntries(App& app);
+void SortEntries(DirectoryFile file);
 
 // True when no entry is greater than the one after it (bytes compared unsigned).
 bool EntriesInOrder(const DirectoryTable& table);

@@ -27,11 +27,7 @@ std::unique_ptr<ContactReader> OpenAbook(ByteSource& bytes, const RegionChoice&)
 
 template <int kVersion>
 std::string WriteVcardFile(const std::vector<EntryText>& entries, const std::string& region) {
-  const std::vector<std::string> uids = StableUids(entries);
-  std::string data;
-  data.reserve(entries.size() * 256);
-  for (size_t i = 0; i < entries.size(); ++i) data += CardOfEntry(entries[i], uids[i], kVersion, region);
-  return data;
+  return VcardFileOfEntries(entries, kVersion, region);
 }
 
 std::string WriteCsvFile(const std::vector<EntryText>& entries, const std::string&) {

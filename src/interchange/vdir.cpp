@@ -5,6 +5,7 @@
 #include <map>
 
 #include "interchange/vcard.h"
+#include "platform/ascii_text.h"
 #include "platform/phone_numbers.h"
 
 namespace {
@@ -66,6 +67,49 @@ std::vector<std::string> StableUids(const std::vector<EntryText>& entries) {
   return uids;
 }
 
-std::string CardOfEntry(const EntryText& entry, const std::string& uid, int version, const std::string& region) {
-  return WriteVcard(OutOfEntries({entry}, uid), version, region);
+namespace {
+
+// Whether `entry` can be one number of a card whose note is `note`: the reader gives a number of
+// a card with several the notes "KIND: NOTE" (or the one it has), which must be the entry's own.
+bool JoinsCardWithNote(const EntryText& entry, const std::string& note) {
+  if (entry.number.empty()) return false;
+  const KindAndNote split = SplitKindFromNotes(entry.notes);
+  if (split.note != note) return false;
+  const std::string back = split.kind.empty() ? note : note.empty() ? split.kind : split.kind + ": " + note;
+  return back == entry.notes;
+}
+
+}  // namespace
+
+std::vector<std::vector<size_t>> CardGroups(const std::vector<EntryText>& entries) {
+  std::vector<std::vector<size_t>> groups;
+  for (size_t i = 0; i < entries.size();) {
+    std::vector<size_t> group = {i};
+    const EntryText& first = entries[i];
+    const std::string note = SplitKindFromNotes(first.notes).note;
+    // The reader trims a card's note, so a note with blanks at its ends could not come back.
+    if (!first.name.empty() && JoinsCardWithNote(first, note) && note == Trim(note)) {
+      while (i + group.size() < entries.size()) {
+        const EntryText& next = entries[i + group.size()];
+        if (next.name != first.name || !JoinsCardWithNote(next, note)) break;
+        group.push_back(i + group.size());
+      }
+    }
+    i += group.size();
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+std::string VcardFileOfEntries(const std::vector<EntryText>& entries, int version, const std::string& region) {
+  const std::vector<std::string> uids = StableUids(entries);
+  std::string data;
+  data.reserve(entries.size() * 256);
+  std::vector<EntryText> members;
+  for (const std::vector<size_t>& group : CardGroups(entries)) {
+    members.clear();
+    for (const size_t i : group) members.push_back(entries[i]);
+    AppendVcard(data, OutOfEntries(members, uids[group.front()]), version, region);
+  }
+  return data;
 }

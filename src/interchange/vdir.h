@@ -17,5 +17,10 @@ std::string StableUid(const EntryText& entry, int occurrence);
 // The UIDs of the exportable entries, in their order.
 std::vector<std::string> StableUids(const std::vector<EntryText>& entries);
 
-// The card of one entry, as every export writes it.
-std::string CardOfEntry(const EntryText& entry, const std::string& uid, int version, const std::string& region);
+// The entries that leave a file export as one card, by their indexes in order: a run of
+// neighbours with one name, each with a number, whose notes past each number's kind agree, so
+// that the card, read back, gives those same entries in the same order. Every other entry is a
+// card of its own.
+std::vector<std::vector<size_t>> CardGroups(const std::vector<EntryText>& entries);
+// The vCard file of the entries: a card a group, with each number's kind as its TYPE.
+std::string VcardFileOfEntries(const std::vector<EntryText>& entries, int version, const std::string& region);

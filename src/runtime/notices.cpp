@@ -93,14 +93,14 @@ void ShowHelp(App& app, HelpTopic topic) {
   app.Redraw();
 }
 
-void ShowNotice(App& app, std::string_view text) {
-  app.popups.Open({.column = 22, .row = 8, .width = 34, .height = 1, .frameColor = kWhite,
-                   .textColor = kBrightWhite});
-  app.win.WinPrint(kPopupWindow, text);
-  app.Redraw();
-  app.PauseUntilEsc(3000);
-  app.popups.CloseAll();
+void ShowNotice(PopupScreen& screen, std::string_view text) {
+  screen.popups.Open({.column = 22, .row = 8, .width = 34, .height = 1, .frameColor = kWhite,
+                      .textColor = kBrightWhite});
+  screen.win.WinPrint(kPopupWindow, text);
+  screen.Redraw();
+  screen.PauseUntilEsc(3000);
+  screen.popups.CloseAll();
   throw BackToCommandLoop{};
 }
 
-void DiskError(App& app) { ShowNotice(app, kNoticeDiskError); }
+void DiskError(PopupScreen& screen) { ShowNotice(screen, kNoticeDiskError); }

@@ -7,6 +7,7 @@
 #include "runtime/help_topics.h"
 
 class App;
+class PopupScreen;
 
 inline constexpr std::string_view kNoticeDiskError = "  There Has Been A Disk Error!   ";
 inline constexpr std::string_view kNoticeViewerMissing = "  The File VIEW.COM Is Missing.  ";
@@ -17,9 +18,9 @@ inline constexpr std::string_view kNoticeLogMissing = " The File DIALLOG.LOG Is 
 // the notice box instead (and so in the command loop).
 void ShowHelp(App& app, HelpTopic topic);
 // Shows the text for three seconds, then continues with the command loop: never returns.
-[[noreturn]] void ShowNotice(App& app, std::string_view text);
+[[noreturn]] void ShowNotice(PopupScreen& screen, std::string_view text);
 // The disk-error recovery: the disk-error notice, then the command loop.
-[[noreturn]] void DiskError(App& app);
+[[noreturn]] void DiskError(PopupScreen& screen);
 
 // The pager's command words, the program as a full path: DOLVANE_VIEWER, else $PAGER when it names
 // a pager that takes +/pattern, else less. Empty when it is not installed (or DOLVANE_VIEWER does

@@ -9,92 +9,20 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if ! command -v baresip >/dev/null 2>&1; then
-  echo "SKIP: baresip is not installed (apt-get install baresip)"
-  exit 77
-fi
-modules=/usr/lib/baresip/modules
-for m in account ctrl_tcp menu g711 aubridge; do
-  if [[ ! -e "$modules/$m.so" ]]; then
-    echo "SKIP: baresip has no $m module in $modules"
-    exit 77
-  fi
-done
-
+source "$here/baresip_lib.sh"
 source "$here/lib.sh"
 e2e_init "${1:?usage: test_baresip.sh DLV13}"
 
-# Four free ports: SIP for each instance (baresip takes the next one for TLS too) and control.
-read -r sip_a sip_b ctrl_a ctrl_b < <(python3 - <<'PY'
-import socket
-def free(n):
-    s = socket.socket(); s.bind(("127.0.0.1", n)); s.close()
-found, port = [], 20000 + __import__("random").randrange(20000)
-while len(found) < 4:
-    try:
-        for p in (port, port + 1):
-            free(p)
-        for kind in (socket.SOCK_DGRAM,):
-            for p in (port, port + 1):
-                s = socket.socket(socket.AF_INET, kind); s.bind(("127.0.0.1", p)); s.close()
-        found.append(port)
-    except OSError:
-        pass
-    port += 2
-print(*found)
-PY
-)
+read -r sip_a sip_b ctrl_a ctrl_b < <(baresip_free_ports)
 number=5550100
 
-make_instance() {  # make_instance DIR SIP-PORT CONTROL-PORT ACCOUNT
-  mkdir -p "$1"
-  cat >"$1/config" <<CONF
-poll_method		epoll
-sip_listen		127.0.0.1:$2
-net_interface		127.0.0.1
-audio_player		aubridge,play$2
-audio_source		aubridge,source$2
-audio_alert		aubridge,alert$2
-module_path		$modules
-module			g711.so
-module			aubridge.so
-module_tmp		account.so
-module_app		menu.so
-module_app		ctrl_tcp.so
-ctrl_tcp_listen		127.0.0.1:$3
-CONF
-  echo "$4" >"$1/accounts"
-  : >"$1/contacts"
-}
 # The caller's account lives at the callee's address, so a number it dials becomes
 # sip:NUMBER@callee; the callee's account is that number and answers at once.
 make_instance "$E2E_WORK/caller" "$sip_a" "$ctrl_a" "<sip:dolvane@127.0.0.1:$sip_b>;regint=0"
 make_instance "$E2E_WORK/callee" "$sip_b" "$ctrl_b" "<sip:$number@127.0.0.1:$sip_b>;regint=0;answermode=auto"
 
-pids=()
-finish() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  e2e_cleanup
-}
-trap finish EXIT
+trap baresip_finish EXIT
 
-start_baresip() {  # start_baresip NAME CONTROL-PORT
-  baresip -f "$E2E_WORK/$1" </dev/null >"$E2E_WORK/$1.log" 2>&1 &
-  pids+=($!)
-  local pid=$!
-  for _ in $(seq 100); do
-    if python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $2), 0.2)" 2>/dev/null; then
-      return 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then break; fi
-    sleep 0.05
-  done
-  echo "SKIP: baresip could not start here ($1):"
-  tail -5 "$E2E_WORK/$1.log"
-  exit 77
-}
 start_baresip callee "$ctrl_b"
 start_baresip caller "$ctrl_a"
 

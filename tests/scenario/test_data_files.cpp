@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/feature_handles.h"
 #include "config/config_file.h"
 #include "directory/directory_file.h"
 #include "modem/dial_settings.h"
@@ -61,7 +62,7 @@ TEST(DirectoryFile, CountAbove1000LoadsAndSavesAThousand) {
     EXPECT_EQ(s.app->directory.Count(), 1000);
     EXPECT_EQ(s.app->directory.At(1000), entries[999]);
     EXPECT_EQ(s.app->directory.At(1001), BlankEntry());
-    SaveDirectory(*s.app);
+    SaveDirectory(DirectoryFileOf(*s.app));
   });
   s.Run("/N");
   EXPECT_EQ(notices.shown, 0);
@@ -114,7 +115,7 @@ TEST(DirectoryFile, UnreadableFileIsADiskErrorNotACrash) {
     EXPECT_EQ(notices.shown, 1);
     s.app->directory.At(1) = Entry("New", "1");
     s.app->directory.SetCount(1);
-    SaveDirectory(*s.app);
+    SaveDirectory(DirectoryFileOf(*s.app));
   }).Then([&] { EXPECT_EQ(notices.shown, 2); });
   s.Run("/N");
   EXPECT_TRUE(std::filesystem::is_directory("phonelis"));
@@ -133,7 +134,7 @@ TEST(DirectoryFile, SaveShowsItsMessageThenTheListAndSizeFollowsTheCount) {
     a.directory.At(3) = Entry("Changed", "123456789012345678901234567890", "x");
     a.directory.At(12) = BlankEntry();
     a.directory.SetCount(11);
-    SaveDirectory(a);
+    SaveDirectory(DirectoryFileOf(a));
   }).Then([&] {
     EXPECT_FALSE(s.term.Contains("Please Wait")) << s.term.Dump();
     EXPECT_EQ(s.app->directory.selection, 3);
@@ -161,7 +162,7 @@ TEST(DirectoryFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
   s.PassTitle().Then([&] {
     s.files.failWrites = true;
     s.app->directory.At(1) = Entry("Lost Edit");
-    SaveDirectory(*s.app);
+    SaveDirectory(DirectoryFileOf(*s.app));
     ADD_FAILURE() << "a failed save does not return to its caller";
   }).Then([&] {
     continued = true;  // back in the command loop
@@ -253,7 +254,7 @@ TEST(ConfigFile, SaveWritesTheCurrentSettingsAndLeavesThemAlone) {
     a.config.dialPrefix = "";
     a.config.modemSetup = "ATZ,,";
     before = a.config;
-    SaveConfig(a);
+    SaveConfig(ConfigFileOf(a));
     EXPECT_EQ(a.config, before);  // "none" exists only in the file
   });
   s.Run("/N /1200");
@@ -284,7 +285,7 @@ TEST(ConfigFile, FailedSaveShowsTheDiskErrorAndKeepsTheOldFile) {
     s.files.failWrites = true;
     s.app->config.comPort = ComPort::Com4;
     before = s.app->config;
-    SaveConfig(*s.app);
+    SaveConfig(ConfigFileOf(*s.app));
     ADD_FAILURE() << "a failed save does not return to its caller";
   }).Then([&] { EXPECT_EQ(s.app->config, before); });
   s.Run("/N");
@@ -384,14 +385,14 @@ TEST(DirectoryFileScenario, ReasonsForDiskErrorsAreSaidAtExit) {
   s.PassTitle().Then([&] {
     s.files.failWrites = true;
     s.app->directory.SetCount(2);
-    SaveDirectory(*s.app);
+    SaveDirectory(DirectoryFileOf(*s.app));
   }).Then([&] {
     EXPECT_EQ(s.app->exitMessages.Lines(),
               (std::vector<std::string>{
                   "phonelis: its first line announces 5 entries, but the file holds only 3; those were loaded",
                   "cannot save phonelis: injected failure"}));
     s.files.failWrites = false;
-    SaveDirectory(*s.app);
+    SaveDirectory(DirectoryFileOf(*s.app));
   }).Then([&] {
     // A save that works takes back the failed one; what the load found stays said.
     EXPECT_EQ(s.app->exitMessages.Lines().size(), 1u);

@@ -11,25 +11,12 @@
 #include "interchange/commands.h"
 #include "interchange/formats.h"
 #include "platform/data_dir_lock.h"
+#include "support/run_command.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NoEnv(const char*) { return ""; }
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Dlv(std::vector<std::string> args, const std::string& input = "") {
-  std::ostringstream out, err;
-  std::istringstream in(input);
-  const int status = RunInterchange(args, out, err, in, NoEnv);
-  return {status, out.str(), err.str()};
-}
 
 const std::vector<std::string> kBook = {
     Entry("Ann Lee", "(212) 555-0100", "cell"),
@@ -47,6 +34,45 @@ std::map<std::string, std::string> FolderBytes(const std::string& dir) {
 }
 
 }  // namespace
+
+// A person's numbers side by side leave a vCard file as one card, each with its kind, so that a
+// phone shows one contact; what could not come back the same stays a card of its own.
+TEST(InterchangeCommands, AVcardFileHasOneCardForNeighboursOfOneNameWithTheirKinds) {
+  TempDir dir;
+  fs::create_directory("home");
+  const std::vector<std::string> book = {
+      Entry("Ann Smith", "212-555-0101", "cell: call after 8pm"),
+      Entry("Ann Smith", "212-555-0102", "work: call after 8pm"),
+      Entry("Ann Smith", "212-555-0103", "call after 8pm"),
+      Entry("Ann Smith", "212-555-0104", "home: another note"),  // another note: a card of its own
+      Entry("Bob Jones", "555-0199", "cell"),
+      Entry("Bob Jones", "555-0198", "work fax"),
+      Entry("Ann Smith", "212-555-0105", "cell: call after 8pm"),  // not a neighbour
+      Entry("Ann Smith"),                                          // no number
+      Entry("Ann Smith", "212-555-0106", "cell"),
+  };
+  WriteFileBytes("home/phonelis", PhonelisBytes(book));
+  for (const std::string format : {"vcard", "vcard3"}) {
+    const std::string file = format + ".vcf";
+    ASSERT_EQ(Dlv({"--dir", "home", "--export", format, file}).status, 0);
+    const std::string cards = ReadFileBytes(file);
+    size_t count = 0;
+    for (size_t at = cards.find("BEGIN:VCARD"); at != std::string::npos; at = cards.find("BEGIN:VCARD", at + 1)) ++count;
+    EXPECT_EQ(count, 6u) << format << "\n" << cards;
+    const std::string first = cards.substr(0, cards.find("END:VCARD"));
+    const bool v3 = format == "vcard3";
+    EXPECT_NE(first.find(v3 ? "TEL;TYPE=CELL:212-555-0101" : ";TYPE=cell;"), std::string::npos) << first;
+    EXPECT_NE(first.find("212-555-0103"), std::string::npos) << first;
+    EXPECT_NE(first.find("\r\nNOTE:call after 8pm\r\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("0104"), std::string::npos) << first;
+    // Read back, the same entries in the same order.
+    const std::string fresh = "fresh-" + format;
+    fs::create_directory(fresh);
+    const Outcome imported = Dlv({"--dir", fresh, "--import", file});
+    EXPECT_EQ(imported.err, "dlv13: 9 entries added\n") << format;
+    EXPECT_EQ(ReadFileBytes(fresh + "/phonelis"), PhonelisBytes(book)) << format;
+  }
+}
 
 TEST(InterchangeCommands, EveryFormatRoundTripsThePhonebook) {
   TempDir dir;

@@ -12,25 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "interchange/commands.h"
+#include "support/run_command.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NoEnv(const char*) { return ""; }
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Dlv(std::vector<std::string> args, const std::string& input = "") {
-  std::ostringstream out, err;
-  std::istringstream in(input);
-  const int status = RunInterchange(args, out, err, in, NoEnv);
-  return {status, out.str(), err.str()};
-}
 
 // What a terminal would act on, or what turns the text around: none may reach it.
 std::string FirstHarm(const std::string& text) {

@@ -6,25 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "interchange/commands.h"
+#include "support/run_command.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NoEnv(const char*) { return ""; }
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Dlv(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  std::istringstream in;
-  const int status = RunInterchange(args, out, err, in, NoEnv);
-  return {status, out.str(), err.str()};
-}
 
 std::map<std::string, std::string> Folder(const std::string& dir) {
   std::map<std::string, std::string> files;

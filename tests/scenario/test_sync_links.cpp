@@ -7,13 +7,12 @@
 
 #include "interchange/commands.h"
 #include "platform/key.h"
+#include "support/run_command.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NoEnv(const char*) { return ""; }
 
 std::string Sync(const std::string& folder) {
   std::ostringstream out, err;

@@ -10,35 +10,14 @@
 #include "app/program.h"
 #include "records/app_config.h"
 #include "runtime/app.h"
+#include "support/entries.h"
 #include "support/fakes.h"
 #include "support/file_bytes.h"
-
-// A fresh temporary directory that is the current directory while it lives.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
+#include "support/temp_dir.h"
 
 // Row 2 of the directory screen, as the user reads it: the column headings in the frame.
 inline constexpr const char* kDirectoryHeadingRow =
     "║         Name        │  Phone Number   │                  Notes               ║";
-
-// An 89-character entry from its three fields.
-std::string Entry(const std::string& name, const std::string& number = "",
-                  const std::string& notes = "");
-// Entries "Name 1".."Name <count>", numbered 555-1001 on, with notes "note 1" on.
-std::vector<std::string> NumberedEntries(int count);
-std::string NumberedEntry(int i);  // the i-th of them
-// A phonelis file's bytes for these entries.
-std::string PhonelisBytes(const std::vector<std::string>& entries);
 
 // A key from the generator: a third of them extended keys of any scan code (F1 and F10 too), the
 // rest any byte, where a byte in `avoid` becomes `instead`.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "directory/directory_file.h"
-#include "support/scenario.h"
+#include "support/entries.h"
 
 namespace {
 

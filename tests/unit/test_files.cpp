@@ -21,7 +21,8 @@
 #include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "support/scenario.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "platform/file_replace.h"
 #include "platform/folders.h"
 #include "support/file_bytes.h"
-#include "support/scenario.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,8 @@
 #include "interchange/vcard.h"
 #include "interchange/vdir.h"
 #include "platform/phone_numbers.h"
-#include "support/scenario.h"
+#include "support/entries.h"
+#include "support/file_bytes.h"
 
 namespace {
 

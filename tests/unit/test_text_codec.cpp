@@ -9,7 +9,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/phone_numbers.h"
 #include "platform/text_codec.h"
-#include "support/scenario.h"
+#include "support/temp_dir.h"
 
 TEST(TextCodec, EachCharacterExactTransliteratedOrRefused) {
   struct Case {
