@@ -106,11 +106,16 @@ std::string ImportFormatNames(std::string_view separator, std::string_view last)
   return Names(&InterchangeFormat::CanImport, separator, last);
 }
 
-const InterchangeFormat& DetectFormat(const std::string& path, std::string_view bytes) {
+const InterchangeFormat* FormatOfName(const std::string& path) {
   const std::string lower = LowerAscii(path);
   for (const InterchangeFormat& f : kFormats)
     for (const std::string_view ending : f.endings)
-      if (!f.folder && f.CanImport() && lower.ends_with(ending)) return f;
+      if (!f.folder && f.CanImport() && lower.ends_with(ending)) return &f;
+  return nullptr;
+}
+
+const InterchangeFormat& DetectFormat(const std::string& path, std::string_view bytes) {
+  if (const InterchangeFormat* named = FormatOfName(path)) return *named;
   for (const InterchangeFormat& f : kFormats)
     if (!f.folder && f.CanImport() && f.recognise != nullptr && f.recognise(bytes)) return f;
   return *FindFormat("csv");

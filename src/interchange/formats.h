@@ -54,3 +54,5 @@ std::string ImportFormatNames(std::string_view separator = ", ", std::string_vie
 
 // A file's format from its name, else from its first bytes; CSV when nothing tells.
 const InterchangeFormat& DetectFormat(const std::string& path, std::string_view bytes);
+// The format a file's name tells, if it tells one.
+const InterchangeFormat* FormatOfName(const std::string& path);

@@ -110,9 +110,13 @@ bool ImportFile(const InterchangeRequest& r, const RegionChoice& region, std::is
   std::string error;
   if (!standardInput && !file.Open(r.target, error)) return CannotRead(name, error, report);
   ByteSource& source = standardInput ? static_cast<ByteSource&>(stream) : file;
+  // The first bytes are read ahead only when neither --format nor the name tells the format: a
+  // copy of them would stay for the whole import.
+  if (const InterchangeFormat* known = r.format != nullptr ? r.format : FormatOfName(r.target))
+    return ImportFrom(name, source, *known, region, tally, report);
   std::string head;
   if (!ReadHead(source, kHeadBytes, head)) return CannotRead(name, source.Failure(), report);
-  const InterchangeFormat& format = r.format != nullptr ? *r.format : DetectFormat(r.target, head);
+  const InterchangeFormat& format = DetectFormat(r.target, head);
   PrefixedBytes bytes(std::move(head), source);
   return ImportFrom(name, bytes, format, region, tally, report);
 }

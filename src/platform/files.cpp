@@ -180,6 +180,40 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
     out.folderRefused = true;
     return out;
   }
+  const auto finish = [&r, &out] {
+    if (r.syncFolder && !SyncFolder(r.dirFd)) {
+      out.error = EIO;
+      out.why = "cannot flush the directory to disk";
+      return out;
+    }
+    out.ok = true;
+    return out;
+  };
+  // A file that is not there yet is written unnamed and gets its name only when it is whole and
+  // on disk: never half-written under its name either, and no temporary name to make, rename and
+  // flush. Where the system cannot (no O_TMPFILE, no /proc) or the name appears meanwhile, it goes
+  // through a named temporary file as a replacement does.
+  struct stat there {};
+  if (::fstatat(r.dirFd, r.base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    const int unnamed = ::openat(r.dirFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+      bool ok = step(::fchmod(unnamed, r.mode) == 0, "cannot set the permissions");
+      if (ok && r.keepOwner && (*r.keepOwner != ::geteuid() || r.keepGroup != ::getegid()))
+        if (::fchown(unnamed, *r.keepOwner, r.keepGroup) != 0) { /* not permitted: keep ours */ }
+      ok = ok && step(WriteFully(unnamed, r.data), "cannot write");
+      ok = ok && step(::fsync(unnamed) == 0, "cannot flush to disk");
+      const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+      const bool linked =
+          ok && ::linkat(AT_FDCWD, self.c_str(), r.dirFd, r.base.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      // After the link, which changes the file's status.
+      ok = linked && step(::fstat(unnamed, &out.written) == 0, "cannot look at what was written");
+      const bool closed = CloseChecked(unnamed);
+      ok = ok && step(closed, "cannot write");
+      if (linked && !ok) ::unlinkat(r.dirFd, r.base.c_str(), 0);
+      if (ok) return finish();
+      if (!out.why.empty()) return out;
+    }
+  }
   std::string tmp;
   const int fd = CreateTemporary(r.dirFd, r.base, tmp);
   if (fd < 0) {
@@ -210,13 +244,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
   }
   if (!ok || r.newFileOnly) ::unlinkat(r.dirFd, tmp.c_str(), 0);
   if (!ok) return out;
-  if (r.syncFolder && !SyncFolder(r.dirFd)) {
-    out.error = EIO;
-    out.why = "cannot flush the directory to disk";
-    return out;
-  }
-  out.ok = true;
-  return out;
+  return finish();
 }
 
 std::string FollowLinksSafely(const std::string& name, FileFailure& failure) {

@@ -386,6 +386,39 @@ TEST(DiskFiles, ANewFileOnlyWriteNeverReplacesOne) {
   EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"fresh", "there"}));
 }
 
+// A file that is new gets its name only whole: nothing else ever shows in the folder, and what
+// was written is told as the file stands under its name, its mode and link included.
+TEST(DiskFiles, ANewFileComesWholeUnderItsNameAlone) {
+  TempDir dir;
+  const int dirFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirFd, 0);
+  for (const bool newFileOnly : {false, true}) {
+    const std::string name = newFileOnly ? "only-new.vcf" : "card.vcf";
+    ReplaceRequest request;
+    request.dirFd = dirFd;
+    request.base = name;
+    request.data = "BEGIN:VCARD\r\nEND:VCARD\r\n";
+    request.mode = 0640;
+    request.newFileOnly = newFileOnly;
+    request.syncFolder = newFileOnly;
+    const ReplaceOutcome made = ReplaceInFolder(request);
+    ASSERT_TRUE(made.ok) << made.why;
+    EXPECT_EQ(ReadFileBytes(name), request.data);
+    EXPECT_EQ(ModeOf(name), 0640u);
+    const struct stat st = StatOf(name);
+    EXPECT_EQ(made.written.st_ino, st.st_ino);
+    EXPECT_EQ(made.written.st_nlink, 1u);
+    EXPECT_EQ(made.written.st_ctim.tv_nsec, st.st_ctim.tv_nsec);
+    // Once there, it is replaced through a renamed file, or refused where only a new one may go.
+    request.data = "again";
+    const ReplaceOutcome again = ReplaceInFolder(request);
+    EXPECT_EQ(again.ok, !newFileOnly);
+    EXPECT_EQ(ReadFileBytes(name), newFileOnly ? "BEGIN:VCARD\r\nEND:VCARD\r\n" : "again");
+  }
+  ::close(dirFd);
+  EXPECT_EQ(DirNames(dir.path()), (std::vector<std::string>{"card.vcf", "only-new.vcf"}));
+}
+
 // Another user's link in a sticky, world-writable directory (as /tmp is) is not followed by any
 // operation; ours, the directory owner's, and links elsewhere are.
 TEST(DiskFiles, LinksInASharedDirectoryAreFollowedOnlyWhenTrusted) {
