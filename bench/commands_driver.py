@@ -116,6 +116,15 @@ def fresh(folder):
     os.makedirs(path(folder))
 
 
+def gone(name):
+    """A preparation that removes the file: abook --convert writes over no file (it reads its whole
+    input, then stops with "cannot write file"), so each of its runs needs the output gone."""
+    def remove():
+        if os.path.exists(path(name)):
+            os.remove(path(name))
+    return remove
+
+
 class Figure:
     def __init__(self, name, ours, peer, goal):
         self.name, self.ours, self.peer, self.goal = name, ours, peer, goal
@@ -207,21 +216,21 @@ def main():
 
     f = Figure("--import 1000 vCards (2-3 numbers each)", "dlv13", "abook --convert", "time <= 1.5, memory <= 1")
     measure(f, lambda: fresh("d"), [dlv, "--dir", path("d"), "--import", path("cards.vcf")],
-            None, conv + ["--informat", "vcard", "--infile", path("cards.vcf"), "--outformat", "abook",
+            gone("abook.out"), conv + ["--informat", "vcard", "--infile", path("cards.vcf"), "--outformat", "abook",
                           "--outfile", path("abook.out")])
     figures.append(f)
 
     f = Figure("--import 1000 vCards, half with a 20 kB photo (%.0f MB)" % (os.path.getsize(path("photos.vcf")) / 1e6),
                "dlv13", "abook --convert", "time <= 1, memory <= card + 1000 entries + a few MB")
     measure(f, lambda: fresh("d"), [dlv, "--dir", path("d"), "--import", path("photos.vcf")],
-            None, conv + ["--informat", "vcard", "--infile", path("photos.vcf"), "--outformat", "abook",
+            gone("abook.out"), conv + ["--informat", "vcard", "--infile", path("photos.vcf"), "--outformat", "abook",
                           "--outfile", path("abook.out")])
     figures.append(f)
 
     f = Figure("--import 100,000 vCards (%.0f MB)" % (os.path.getsize(path("many.vcf")) / 1e6), "dlv13",
                "abook --convert", "time <= 1, memory <= a few MB")
     measure(f, lambda: fresh("d"), [dlv, "--dir", path("d"), "--import", path("many.vcf")],
-            None, conv + ["--informat", "vcard", "--infile", path("many.vcf"), "--outformat", "abook",
+            gone("abook.out"), conv + ["--informat", "vcard", "--infile", path("many.vcf"), "--outformat", "abook",
                           "--outfile", path("abook.out")])
     figures.append(f)
 
@@ -232,7 +241,7 @@ def main():
 
     f = Figure("--import 1000 CSV rows", "dlv13", "abook --convert", "time <= 1.5, memory <= 1")
     measure(f, lambda: fresh("d"), [dlv, "--dir", path("d"), "--import", path("rows.csv"), "--format", "csv"],
-            None, conv + ["--informat", "csv", "--infile", path("rows.csv"), "--outformat", "abook",
+            gone("abook.out"), conv + ["--informat", "csv", "--infile", path("rows.csv"), "--outformat", "abook",
                           "--outfile", path("abook.out")])
     figures.append(f)
 
@@ -240,7 +249,7 @@ def main():
     # To standard output, as abook writes its file: no flush to disk (an export to FILE adds one).
     f = Figure("--export vcard (4.0), 1000 entries", "dlv13", "abook --convert", "")
     measure(f, None, [dlv, "--dir", path("book"), "--export", "vcard"],
-            None, conv + ["--informat", "abook", "--infile", path("book.abook"), "--outformat", "vcard",
+            gone("abook.vcf"), conv + ["--informat", "abook", "--infile", path("book.abook"), "--outformat", "vcard",
                           "--outfile", path("abook.vcf")], ours_stdout=path("out.vcf"))
     f.libphonenumber = phone_ms
     f.goal = "beyond libphonenumber's %.1f ms: <= 1.5" % f.libphonenumber
