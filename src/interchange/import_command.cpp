@@ -156,7 +156,7 @@ int RunImport(const InterchangeRequest& r, const std::string& dir, const RegionC
     // import can be taken back from the shell.
     DiskFiles files;
     SystemClock clock;
-    const PhonelisSave saved = SavePhonelis(files, clock, PhonelisPath(dir), FormatDirectory(table), read);
+    const PhonelisSave saved = SavePhonelis(files, clock, PhonelisPath(dir), DirectoryContent(table), read);
     if (!saved.keptChanged.empty()) report.Line(ShownWhole(saved.keptChanged));
     if (!saved.saved) {
       report.Line(ShownWhole(saved.failure), "; nothing imported");

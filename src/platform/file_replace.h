@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 // The start of the temporary names of rewrites of `base` in a folder whose names are at most
 // `nameMax` bytes: "." base ".", base cut (at a character's start) so that six more letters fit.
 std::string TemporaryStem(const std::string& base, size_t nameMax);
@@ -26,7 +28,7 @@ bool SyncFolder(int dirFd);
 struct ReplaceRequest {
   int dirFd = -1;            // the folder (O_PATH is enough)
   std::string base;          // the file's name in it
-  std::string_view data;
+  FileContent data = std::string_view();
   mode_t mode = 0644;
   std::optional<uid_t> keepOwner;  // chown the new file to this owner and `keepGroup` where we may
   gid_t keepGroup = 0;

@@ -42,6 +42,44 @@ bool WriteFully(int fd, std::string_view data) {
   return true;
 }
 
+std::string FileContent::Whole() const {
+  std::string all;
+  all.reserve(size_);
+  WriteTo([&all](std::string_view piece) {
+    all += piece;
+    return true;
+  });
+  return all;
+}
+
+bool WriteContent(int fd, const FileContent& data) {
+  if (!data.InPieces()) return data.WriteTo([fd](std::string_view whole) { return WriteFully(fd, whole); });
+  // Small pieces (a phonebook's lines) are gathered, so that the file still goes in few writes.
+  constexpr size_t kGather = 8 * 1024;
+  std::string gathered;
+  size_t total = 0;
+  const auto flush = [&] {
+    const bool ok = WriteFully(fd, gathered);
+    gathered.clear();
+    return ok;
+  };
+  const bool written = data.WriteTo([&](std::string_view piece) {
+    total += piece.size();
+    if (gathered.size() + piece.size() > kGather && !flush()) return false;
+    if (piece.size() >= kGather) return WriteFully(fd, piece);
+    if (gathered.empty()) gathered.reserve(kGather);
+    gathered += piece;
+    return true;
+  });
+  if (!written || !flush()) return false;
+  // The length the content promised is what a rewrite in place cuts the file to.
+  if (total != data.Size()) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Far beyond any data file of the program; stops a runaway file from eating the memory.
@@ -200,7 +238,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
       bool ok = step(::fchmod(unnamed, r.mode) == 0, "cannot set the permissions");
       if (ok && r.keepOwner && (*r.keepOwner != ::geteuid() || r.keepGroup != ::getegid()))
         if (::fchown(unnamed, *r.keepOwner, r.keepGroup) != 0) { /* not permitted: keep ours */ }
-      ok = ok && step(WriteFully(unnamed, r.data), "cannot write");
+      ok = ok && step(WriteContent(unnamed, r.data), "cannot write");
       ok = ok && step(::fsync(unnamed) == 0, "cannot flush to disk");
       const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
       const bool linked =
@@ -227,7 +265,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
   // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
   if (ok && r.keepOwner && (*r.keepOwner != ::geteuid() || r.keepGroup != ::getegid()))
     if (::fchown(fd, *r.keepOwner, r.keepGroup) != 0) { /* not permitted: keep ours */ }
-  ok = ok && step(WriteFully(fd, r.data), "cannot write");
+  ok = ok && step(WriteContent(fd, r.data), "cannot write");
   ok = ok && step(::fsync(fd) == 0, "cannot flush to disk");
   ok = ok && step(::fstat(fd, &out.written) == 0, "cannot look at what was written");
   const bool closed = CloseChecked(fd);
@@ -338,7 +376,7 @@ std::string FileFailure::Brief() const {
   return reason.empty() ? "the reason is unknown" : reason;
 }
 
-bool Files::Rewrite(const std::string& name, std::string_view data, const WriteOptions& options) {
+bool Files::Rewrite(const std::string& name, const FileContent& data, const WriteOptions& options) {
   if (WriteAtomic(name, data, options)) return true;
   if (!LastFailure().directoryRefused || options.newFileOnly) return false;
   return WriteInPlace(name, data);
@@ -421,7 +459,7 @@ std::optional<std::string> DiskFiles::Read(const std::string& name, size_t maxBy
   return data;
 }
 
-bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) {
+bool DiskFiles::WriteAtomic(const std::string& name, const FileContent& data, const WriteOptions& options) {
   failure_ = {};
   if (name.empty()) return Fail("no file name");
   const std::string target = FollowLinksSafely(name, failure_);
@@ -476,7 +514,7 @@ bool DiskFiles::WriteAtomic(const std::string& name, std::string_view data, cons
   return true;
 }
 
-bool DiskFiles::WriteInPlace(const std::string& name, std::string_view data) {
+bool DiskFiles::WriteInPlace(const std::string& name, const FileContent& data) {
   failure_ = {};
   const std::string target = FollowLinksSafely(name, failure_);
   if (target.empty()) return false;
@@ -495,7 +533,7 @@ bool DiskFiles::WriteInPlace(const std::string& name, std::string_view data) {
   }
   // The old bytes are written over only once the new ones are sure to fit: a full disk or a
   // file-size limit found half-way would leave neither version.
-  const auto size = static_cast<off_t>(data.size());
+  const auto size = static_cast<off_t>(data.Size());
   if (size > st.st_size) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
@@ -507,7 +545,7 @@ bool DiskFiles::WriteInPlace(const std::string& name, std::string_view data) {
         errno != ENOSYS)
       return fail("cannot write");
   }
-  if (!WriteFully(fd, data)) return fail("cannot write");
+  if (!WriteContent(fd, data)) return fail("cannot write");
   if (::fsync(fd) != 0) return fail("cannot flush to disk");
   // Cut only now: until here a crash leaves the new bytes followed by the old tail, which the
   // count line at the start keeps out of every load.

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Why the last failing call of a Files object failed, for the messages at exit.
 struct FileFailure {
@@ -40,6 +42,33 @@ struct FileStamp {
   }
 };
 
+// What a write puts in a file: bytes in one run, or in pieces given one after the other, so that
+// a file made of many records need not be built whole in memory first. It only refers to the
+// bytes (or to what the pieces are made from), which must outlive it.
+class FileContent {
+ public:
+  using Sink = std::function<bool(std::string_view)>;
+  // Gives every piece to the sink in order; false as soon as the sink is.
+  using Pieces = std::function<bool(const Sink&)>;
+
+  // Not explicit: any text is content.
+  FileContent(std::string_view whole) : size_(whole.size()), whole_(whole) {}
+  FileContent(const std::string& whole) : FileContent(std::string_view(whole)) {}
+  FileContent(const char* whole) : FileContent(std::string_view(whole)) {}
+  // `size` is the pieces' length together; a write checks it.
+  FileContent(size_t size, Pieces pieces) : size_(size), pieces_(std::move(pieces)) {}
+
+  size_t Size() const { return size_; }
+  bool InPieces() const { return static_cast<bool>(pieces_); }
+  bool WriteTo(const Sink& sink) const { return pieces_ ? pieces_(sink) : sink(whole_); }
+  std::string Whole() const;
+
+ private:
+  size_t size_;
+  std::string_view whole_;
+  Pieces pieces_;
+};
+
 struct WriteOptions {
   // The file's permissions; unset: the old file's, or 0644 less the umask for a new one.
   std::optional<unsigned> permissions = std::nullopt;
@@ -69,15 +98,15 @@ class Files {
   }
   // Writes a temporary file beside `name` (beside a link's target), flushes it to disk and
   // renames it over `name`, so a failure leaves the previous file whole.
-  virtual bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) = 0;
-  bool WriteAtomic(const std::string& name, std::string_view data) { return WriteAtomic(name, data, {}); }
+  virtual bool WriteAtomic(const std::string& name, const FileContent& data, const WriteOptions& options) = 0;
+  bool WriteAtomic(const std::string& name, const FileContent& data) { return WriteAtomic(name, data, {}); }
   // Writes over the file from its start, flushes, then cuts it to the new length; the file keeps
   // its permissions. Not safe from a crash in the middle: only for a file whose folder takes no
   // new file.
-  virtual bool WriteInPlace(const std::string& /*name*/, std::string_view /*data*/) { return false; }
+  virtual bool WriteInPlace(const std::string& /*name*/, const FileContent& /*data*/) { return false; }
   // WriteAtomic, and where the folder takes no new file while the file itself may be written
   // (a read-only or shared folder), WriteInPlace: the change is kept either way.
-  bool Rewrite(const std::string& name, std::string_view data, const WriteOptions& options = {});
+  bool Rewrite(const std::string& name, const FileContent& data, const WriteOptions& options = {});
   // Gives the file `name` stands for the second name `alias` without copying a byte: in one step
   // over whatever `alias` was when `replace`, else failing with EEXIST when `alias` is there.
   // Fails where the two cannot share the file (another file system, a folder that cannot be
@@ -105,8 +134,8 @@ class DiskFiles : public Files {
   std::optional<std::string> ReadAll(const std::string& name) override;
   std::optional<std::string> ReadHead(const std::string& name, size_t maxBytes) override;
   using Files::WriteAtomic;
-  bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) override;
-  bool WriteInPlace(const std::string& name, std::string_view data) override;
+  bool WriteAtomic(const std::string& name, const FileContent& data, const WriteOptions& options) override;
+  bool WriteInPlace(const std::string& name, const FileContent& data) override;
   bool LinkAs(const std::string& name, const std::string& alias, bool replace) override;
   std::optional<FileStamp> Stamp(const std::string& name) override;
   std::optional<FileStamp> LastWritten() const override { return written_; }
@@ -129,6 +158,9 @@ class DiskFiles : public Files {
 // Writes all of `data` to `fd`, through interrupted and partial writes; false, with errno set,
 // when the descriptor takes no more.
 bool WriteFully(int fd, std::string_view data);
+// All of the content to `fd`, its pieces gathered into few writes; false, with errno set, when the
+// descriptor takes no more or the pieces are not the length the content says (EIO).
+bool WriteContent(int fd, const FileContent& data);
 
 // The file `name` stands for once its symbolic links are followed under the shared-directory rule:
 // the path of something that is not a link (or does not exist yet, to be created there). "" when a

@@ -25,20 +25,21 @@ std::string CopyTime(Clock& clock) {
 
 }  // namespace
 
-std::string FormatDirectory(const DirectoryTable& table) {
+std::string FormatDirectory(const DirectoryTable& table) { return DirectoryContent(table).Whole(); }
+
+FileContent DirectoryContent(const DirectoryTable& table) {
   const int count = table.Count();
-  std::string s = std::to_string(count) + "\r\n";
-  s.reserve(s.size() + kLineBytes * static_cast<size_t>(count));
-  for (int i = 1; i <= count; ++i) {
-    const PhoneEntry& e = table.At(i);
-    // A malformed entry must not shift every later line of the file.
-    if (e.size() == static_cast<size_t>(kEntryLength))
-      s += e;
-    else
-      s += PadField(e, kEntryLength);
-    s += "\r\n";
-  }
-  return s;
+  const size_t size = std::to_string(count).size() + 2 + kLineBytes * static_cast<size_t>(count);
+  return FileContent(size, [&table, count](const FileContent::Sink& sink) {
+    if (!sink(std::to_string(count) + "\r\n")) return false;
+    for (int i = 1; i <= count; ++i) {
+      const PhoneEntry& e = table.At(i);
+      // A malformed entry must not shift every later line of the file.
+      const bool whole = e.size() == static_cast<size_t>(kEntryLength) ? sink(e) : sink(PadField(e, kEntryLength));
+      if (!whole || !sink("\r\n")) return false;
+    }
+    return true;
+  });
 }
 
 bool ParseDirectory(std::string_view data, DirectoryTable& table, int* announcedOut) {
@@ -71,7 +72,7 @@ bool ParseDirectory(std::string_view data, DirectoryTable& table, int* announced
   return whole;
 }
 
-PhonelisSave SavePhonelis(Files& files, Clock& clock, const std::string& path, std::string_view bytes,
+PhonelisSave SavePhonelis(Files& files, Clock& clock, const std::string& path, const FileContent& bytes,
                           const std::optional<FileStamp>& known) {
   PhonelisSave result;
   result.known = known;

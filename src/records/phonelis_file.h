@@ -17,6 +17,9 @@ constexpr size_t kDirectoryHeadBytes = kDirectoryCountLineLimit + (kEntryLength 
 
 // The file's bytes for the table's entries.
 std::string FormatDirectory(const DirectoryTable& table);
+// The same bytes as pieces, straight from the table (which must outlive it): a save need not hold
+// the whole file in memory beside the table.
+FileContent DirectoryContent(const DirectoryTable& table);
 // Fills the table and its count with the entries read; `announced` (when given) gets the count
 // line's number as it is used (at most 1000). False when the file ended before the count line
 // promised (the entries read stay).
@@ -37,5 +40,5 @@ struct PhonelisSave {
 // new file). The file it replaces is kept as PATH~. When the file on disk is not the version
 // `known` (another program changed it since), that version is first kept beside it as
 // PATH.changed-YYYYMMDD-HHMMSS; if it cannot be kept, nothing is written.
-PhonelisSave SavePhonelis(Files& files, Clock& clock, const std::string& path, std::string_view bytes,
+PhonelisSave SavePhonelis(Files& files, Clock& clock, const std::string& path, const FileContent& bytes,
                           const std::optional<FileStamp>& known);

@@ -343,7 +343,7 @@ std::optional<std::string> FaultyFiles::ReadHead(const std::string& name, size_t
   return DiskFiles::ReadHead(name, maxBytes);
 }
 
-bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) {
+bool FaultyFiles::WriteAtomic(const std::string& name, const FileContent& data, const WriteOptions& options) {
   ++atomicWrites;
   ++writesOf[name];
   injected_.reset();
@@ -359,7 +359,7 @@ bool FaultyFiles::WriteAtomic(const std::string& name, std::string_view data, co
   return DiskFiles::WriteAtomic(name, data, options);
 }
 
-bool FaultyFiles::WriteInPlace(const std::string& name, std::string_view data) {
+bool FaultyFiles::WriteInPlace(const std::string& name, const FileContent& data) {
   ++inPlaceWrites;
   ++writesOf[name];
   injected_.reset();

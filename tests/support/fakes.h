@@ -228,8 +228,8 @@ class FaultyFiles : public DiskFiles {
   std::optional<std::string> ReadAll(const std::string& name) override;
   std::optional<std::string> ReadHead(const std::string& name, size_t maxBytes) override;
   using DiskFiles::WriteAtomic;
-  bool WriteAtomic(const std::string& name, std::string_view data, const WriteOptions& options) override;
-  bool WriteInPlace(const std::string& name, std::string_view data) override;
+  bool WriteAtomic(const std::string& name, const FileContent& data, const WriteOptions& options) override;
+  bool WriteInPlace(const std::string& name, const FileContent& data) override;
   bool LinkAs(const std::string& name, const std::string& alias, bool replace) override;
   bool Append(const std::string& name, std::string_view data) override;
   FileFailure LastFailure() const override;

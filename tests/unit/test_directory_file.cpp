@@ -46,6 +46,7 @@ TEST(DirectoryFile, FormatIsCountLineAndFixedLines) {
     const std::string bytes = format(count);
     EXPECT_EQ(bytes.size(), std::to_string(count).size() + 2 + 91u * static_cast<size_t>(count)) << count;
     EXPECT_EQ(bytes, std::to_string(count) + "\r\n" + Lines(1, count)) << count;
+    EXPECT_EQ(DirectoryContent(table).Size(), bytes.size()) << count;  // what a save checks its pieces by
   }
   // The table, and so the file, never holds more than 1000 entries, nor a negative count.
   EXPECT_EQ(format(1200), format(1000));
@@ -59,6 +60,7 @@ TEST(DirectoryFile, FormatPadsAMalformedEntrySoLaterLinesStayInPlace) {
   table.SetCount(3);
   EXPECT_EQ(FormatDirectory(table),
             "3\r\n" + Line(NumberedEntry(1)) + Line(PadField("too short", 89)) + Line(NumberedEntry(3)));
+  EXPECT_EQ(DirectoryContent(table).Size(), FormatDirectory(table).size());
 }
 
 TEST(DirectoryFile, ParseCases) {

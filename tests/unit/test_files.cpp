@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -176,6 +177,50 @@ TEST(DiskFiles, WriteAtomicReplacesAndReadsBackEveryByte) {
   ASSERT_TRUE(files.WriteAtomic("link", "via link"));
   EXPECT_TRUE(fs::is_symlink("link"));
   EXPECT_EQ(files.ReadAll("sub/inner"), "via link");
+}
+
+// Content in pieces goes into the file as the one run of its bytes, whatever the pieces' sizes,
+// atomically and in place; pieces that stop short of the size promised, or a write the disk
+// refuses half-way, leave the old file whole and no temporary behind.
+TEST(DiskFiles, ContentInPiecesIsWrittenWhole) {
+  TempDir dir;
+  DiskFiles files;
+  const auto inPieces = [](const std::vector<std::string>& pieces, size_t size) {
+    return FileContent(size, [&pieces](const FileContent::Sink& sink) {
+      return std::all_of(pieces.begin(), pieces.end(), [&sink](const std::string& piece) { return sink(piece); });
+    });
+  };
+  std::vector<std::string> lines;
+  size_t linesSize = 0;
+  for (int i = 0; i < 1000; ++i) linesSize += lines.emplace_back("line " + std::to_string(i) + "\r\n").size();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {""},
+      lines,
+      {"head", std::string(20000, 'b'), "tail"},                  // one larger than what is gathered
+      {std::string(8191, 'a'), "b", std::string(8192, 'c'), "d"},  // at the gathering's edge
+  };
+  for (size_t n = 0; n < cases.size(); ++n) {
+    std::string whole;
+    for (const std::string& piece : cases[n]) whole += piece;
+    ASSERT_TRUE(files.WriteAtomic("data", inPieces(cases[n], whole.size()))) << n;
+    EXPECT_EQ(ReadFileBytes("data"), whole) << n;
+    WriteFileBytes("data", std::string(30000, 'o'));
+    ASSERT_TRUE(files.WriteInPlace("data", inPieces(cases[n], whole.size()))) << n;
+    EXPECT_EQ(ReadFileBytes("data"), whole) << n;
+    EXPECT_EQ(inPieces(cases[n], whole.size()).Whole(), whole) << n;
+  }
+
+  ASSERT_TRUE(files.WriteAtomic("data", "the old contents"));
+  const std::vector<std::string> abc = {"a", "bc"};
+  EXPECT_FALSE(files.WriteAtomic("data", inPieces(abc, 4)));
+  EXPECT_EQ(files.LastFailure().reason, "cannot write: Input/output error");
+  bool written = true;
+  ASSERT_TRUE(UnderFileSizeLimit(4096, [&] { written = files.WriteAtomic("data", inPieces(lines, linesSize)); }));
+  EXPECT_FALSE(written);
+  EXPECT_EQ(files.LastFailure().reason, "cannot write: File too large");
+  EXPECT_EQ(ReadFileBytes("data"), "the old contents");
+  EXPECT_EQ(DirNames(dir.path()), std::vector<std::string>{"data"});
 }
 
 TEST(DiskFiles, WriteAtomicKeepsPermissionsAndAppliesTheUmask) {
@@ -397,13 +442,14 @@ TEST(DiskFiles, ANewFileComesWholeUnderItsNameAlone) {
     ReplaceRequest request;
     request.dirFd = dirFd;
     request.base = name;
-    request.data = "BEGIN:VCARD\r\nEND:VCARD\r\n";
+    const std::string card = "BEGIN:VCARD\r\nEND:VCARD\r\n";
+    request.data = card;
     request.mode = 0640;
     request.newFileOnly = newFileOnly;
     request.syncFolder = newFileOnly;
     const ReplaceOutcome made = ReplaceInFolder(request);
     ASSERT_TRUE(made.ok) << made.why;
-    EXPECT_EQ(ReadFileBytes(name), request.data);
+    EXPECT_EQ(ReadFileBytes(name), card);
     EXPECT_EQ(ModeOf(name), 0640u);
     const struct stat st = StatOf(name);
     EXPECT_EQ(made.written.st_ino, st.st_ino);
