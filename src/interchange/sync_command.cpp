@@ -204,11 +204,14 @@ int RunSync(const InterchangeRequest& r, const std::string& dir, const std::stri
   // Then the folder: a run cut short here is finished by the next, which finds its cards. Each
   // card is written and flushed before it is renamed into place, so none is ever half there; the
   // folder's names are flushed once for all of them, before phonelis and the state say so.
-  for (const SyncFile& f : plan.write)
-    if (!WriteFileInFolder(folder, f.name, f.bytes, error, false)) {
-      report.Line("cannot write ", Shown(folder + "/" + f.name), ": ", error, "; phonelis is left as it is");
-      return kExitFailed;
-    }
+  if (!plan.write.empty()) {
+    FolderWriter cards(folder);
+    for (const SyncFile& f : plan.write)
+      if (!cards.Write(f.name, f.bytes, error, false)) {
+        report.Line("cannot write ", Shown(folder + "/" + f.name), ": ", error, "; phonelis is left as it is");
+        return kExitFailed;
+      }
+  }
   for (const std::string& name : plan.remove)
     if (!RemoveFileInFolder(folder, name, error)) {
       report.Line("cannot remove ", Shown(folder + "/" + name), ": ", error, "; phonelis is left as it is");

@@ -34,6 +34,10 @@ struct ReplaceRequest {
   gid_t keepGroup = 0;
   bool newFileOnly = false;  // fail with EEXIST where `base` is there, never replace it
   bool syncFolder = true;    // false: the caller flushes the folder once after many files
+  // What the caller writing many files of the folder has looked at already: whether the folder is
+  // append-only (unset: looked at here), and that it has just found no entry named `base`.
+  std::optional<bool> appendOnly;
+  bool knownMissing = false;
 };
 struct ReplaceOutcome {
   bool ok = false;

@@ -212,7 +212,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
     return done;
   };
   // There a temporary file could be made but never renamed or removed again.
-  if (AppendOnlyFolder(r.dirFd)) {
+  if (r.appendOnly ? *r.appendOnly : AppendOnlyFolder(r.dirFd)) {
     errno = EPERM;
     step(false, "the folder is append-only");
     out.folderRefused = true;
@@ -232,7 +232,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
   // flush. Where the system cannot (no O_TMPFILE, no /proc) or the name appears meanwhile, it goes
   // through a named temporary file as a replacement does.
   struct stat there {};
-  if (::fstatat(r.dirFd, r.base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+  if (r.knownMissing || (::fstatat(r.dirFd, r.base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)) {
     const int unnamed = ::openat(r.dirFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
       bool ok = step(::fchmod(unnamed, r.mode) == 0, "cannot set the permissions");

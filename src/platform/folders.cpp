@@ -149,9 +149,13 @@ bool RemoveFile(const std::string& path, std::string& error) {
 
 namespace {
 
+bool IsNameInFolder(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 // The folder for the *at calls, and `name` checked to be one of its entries.
 int OpenFolderFor(const std::string& dir, const std::string& name, std::string& error) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+  if (!IsNameInFolder(name)) {
     error = "not a name inside the folder";
     return -1;
   }
@@ -181,30 +185,55 @@ bool ReadFileInFolder(const std::string& dir, const std::string& name, std::stri
 
 bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error,
                        bool syncFolder) {
-  const int dirFd = OpenFolderFor(dir, name, error);
-  if (dirFd < 0) return false;
-  struct stat st {};
-  const bool existed = ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (existed && !S_ISREG(st.st_mode)) {
-    error = NotAFile(st);
-    ::close(dirFd);
+  if (!IsNameInFolder(name)) {
+    error = "not a name inside the folder";
     return false;
   }
+  return FolderWriter(dir).Write(name, data, error, syncFolder);
+}
+
+FolderWriter::FolderWriter(const std::string& dir)
+    : dirFd_(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), openError_(dirFd_ < 0 ? errno : 0) {
+  if (dirFd_ < 0) return;
+  appendOnly_ = AppendOnlyFolder(dirFd_);
   const mode_t mask = ::umask(0);
   ::umask(mask);
+  newFileMode_ = 0644 & ~mask;
+}
+
+FolderWriter::~FolderWriter() {
+  if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+bool FolderWriter::Write(const std::string& name, std::string_view data, std::string& error, bool syncFolder) {
+  if (!IsNameInFolder(name)) {
+    error = "not a name inside the folder";
+    return false;
+  }
+  if (dirFd_ < 0) {
+    error = std::strerror(openError_);
+    return false;
+  }
+  struct stat st {};
+  const bool existed = ::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool missing = !existed && errno == ENOENT;
+  if (existed && !S_ISREG(st.st_mode)) {
+    error = NotAFile(st);
+    return false;
+  }
   ReplaceRequest request;
-  request.dirFd = dirFd;
+  request.dirFd = dirFd_;
   request.base = name;
   request.data = data;
-  request.syncFolder = syncFolder;
-  request.mode = existed ? (st.st_mode & 07777) : (0644 & ~mask);
+  request.mode = existed ? (st.st_mode & 07777) : newFileMode_;
   if (existed) {
     request.keepOwner = st.st_uid;
     request.keepGroup = st.st_gid;
   }
   request.syncFolder = syncFolder;
+  request.appendOnly = appendOnly_;
+  request.knownMissing = missing;
   const ReplaceOutcome outcome = ReplaceInFolder(request);
-  ::close(dirFd);
   if (outcome.ok) return true;
   error = outcome.noTemporary ? "cannot create a temporary file: " + std::string(std::strerror(outcome.error))
                               : outcome.why;

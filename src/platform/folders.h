@@ -49,6 +49,22 @@ bool ReadFileInFolder(const std::string& dir, const std::string& name, std::stri
 // files flushes the folder once after all of them (FlushFolder).
 bool WriteFileInFolder(const std::string& dir, const std::string& name, std::string_view data, std::string& error,
                        bool syncFolder = true);
+// WriteFileInFolder for many files of one folder: the folder is opened, and looked at (whether it
+// is append-only, the umask for new files), once for all of them.
+class FolderWriter {
+ public:
+  explicit FolderWriter(const std::string& dir);
+  ~FolderWriter();
+  FolderWriter(const FolderWriter&) = delete;
+  FolderWriter& operator=(const FolderWriter&) = delete;
+  bool Write(const std::string& name, std::string_view data, std::string& error, bool syncFolder = true);
+
+ private:
+  int dirFd_ = -1;
+  int openError_ = 0;
+  bool appendOnly_ = false;
+  unsigned newFileMode_ = 0644;
+};
 // Removes a regular file; a link or anything else is refused and left as it is. One that is not
 // there is no failure.
 bool RemoveFileInFolder(const std::string& dir, const std::string& name, std::string& error);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,72 @@ TEST(Folders, WritesMakeRegularFilesInsideTheFolderAndLeaveLinksAlone) {
   ASSERT_TRUE(RemoveFileInFolder("cards", "new.vcf", error)) << error;
   EXPECT_TRUE(RemoveFileInFolder("cards", "new.vcf", error)) << "gone already is no failure";
   EXPECT_EQ(Names("cards"), (std::vector<std::string>{"linked.vcf", "sub.vcf", longName}));
+}
+
+// One writer for many cards of a folder, looked at once, does what a write of each does: new cards
+// get the umask's permissions, a card already there keeps its own and is replaced, whatever is no
+// regular file or no name inside the folder is refused; an append-only folder takes none (a
+// temporary file there could never be removed), and a folder that is not there gives its reason
+// for each card.
+TEST(Folders, AWriterOfManyCardsWritesEachAsAWriteOfItsOwn) {
+  TempDir dir;
+  fs::create_directory("cards");
+  WriteFileBytes("cards/there.vcf", "old");
+  ASSERT_EQ(chmod("cards/there.vcf", 0600), 0);
+  fs::create_symlink("../outside", "cards/linked.vcf");
+  fs::create_directory("cards/sub.vcf");
+  const mode_t oldMask = umask(027);
+  FolderWriter writer("cards");
+  umask(oldMask);
+  WriteFileBytes("cards/appeared.vcf", "made by another program since");
+  struct Case {
+    std::string name;
+    bool written;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a.vcf", true, ""},
+      {"b.vcf", true, ""},
+      {"there.vcf", true, ""},
+      {"appeared.vcf", true, ""},
+      {"linked.vcf", false, "a symbolic link, not a file; it is left as it is"},
+      {"sub.vcf", false, "a folder, not a file"},
+      {"../escape.vcf", false, "not a name inside the folder"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(writer.Write(c.name, "card " + c.name, error, false), c.written) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  EXPECT_EQ(ReadFileBytes("cards/a.vcf"), "card a.vcf");
+  EXPECT_EQ(ReadFileBytes("cards/there.vcf"), "card there.vcf");
+  EXPECT_EQ(ReadFileBytes("cards/appeared.vcf"), "card appeared.vcf");
+  struct stat st {};
+  ASSERT_EQ(stat("cards/b.vcf", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(stat("cards/there.vcf", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_FALSE(FileExists("escape.vcf"));
+  EXPECT_EQ(Names("cards"),
+            (std::vector<std::string>{"a.vcf", "appeared.vcf", "b.vcf", "linked.vcf", "sub.vcf", "there.vcf"}));
+
+  std::string error;
+  FolderWriter nowhere("missing");
+  EXPECT_FALSE(nowhere.Write("a.vcf", "x", error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(fs::exists("missing"));
+
+  if (::system("chattr +a cards 2>/dev/null") != 0) {
+    std::cout << "note: an append-only folder is not possible here; not run\n";
+    return;
+  }
+  FolderWriter appendOnly("cards");
+  const bool written = appendOnly.Write("c.vcf", "x", error);
+  EXPECT_EQ(::system("chattr -a cards"), 0);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "the folder is append-only: Operation not permitted");
+  EXPECT_EQ(Names("cards"),
+            (std::vector<std::string>{"a.vcf", "appeared.vcf", "b.vcf", "linked.vcf", "sub.vcf", "there.vcf"}));
 }
 
 // What a killed write left in the folder goes: our own temporaries of card names, cut ones too,
