@@ -167,31 +167,44 @@ def latency(dlv, work, runs):
         p.wait_for(b"Ann Smith")
         caller = os.open(os.path.join(iax, "caller"), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         tty.setraw(caller)
+        def pump(from_callee=None):
+            # One wait: the callee's modem relayed to dlv13's port and back (what came from it
+            # handed to from_callee before the screen is read), the caller's replies dropped, the
+            # screen read. Whether the screen drew.
+            r = select.select([callee, relay, p.master, caller], [], [], 0.05)[0]
+            if callee in r:
+                chunk = os.read(callee, 4096)
+                os.write(relay, chunk)
+                if from_callee:
+                    from_callee(chunk)
+            if relay in r:
+                try:
+                    os.write(callee, os.read(relay, 4096))
+                except OSError:
+                    pass
+            if caller in r:
+                os.read(caller, 4096)
+            if p.master in r:
+                p.drain(0)
+            return p.master in r
+
         times = []
         for run in range(runs):
             p.seen = b""
             os.write(caller, b"ATDT3125550199\r")
             start = None
             buf = b""
+
+            def caller_id(chunk):
+                nonlocal buf, start
+                buf += chunk
+                if start is None and b"NMBR=" in buf:
+                    start = time.monotonic()
+                    p.seen = b""  # what was drawn for the lines before (DATE, NAME) is not it
+
             end = time.monotonic() + 15
             while time.monotonic() < end:
-                r = select.select([callee, relay, p.master, caller], [], [], 0.05)[0]
-                if callee in r:
-                    chunk = os.read(callee, 4096)
-                    buf += chunk
-                    os.write(relay, chunk)
-                    if start is None and b"NMBR=" in buf:
-                        start = time.monotonic()
-                        p.seen = b""  # what was drawn for the lines before (DATE, NAME) is not it
-                if relay in r:
-                    try:
-                        os.write(callee, os.read(relay, 4096))
-                    except OSError:
-                        pass
-                if caller in r:
-                    os.read(caller, 4096)
-                if p.master in r:
-                    p.drain(0)
+                if pump(caller_id):
                     if start is not None and b"met at the fair" in p.seen:
                         times.append((time.monotonic() - start) * 1000.0)
                         break
@@ -202,18 +215,7 @@ def latency(dlv, work, runs):
             os.write(callee, b"ATH\r")
             end = time.monotonic() + 9
             while time.monotonic() < end:
-                r = select.select([callee, relay, p.master, caller], [], [], 0.05)[0]
-                if callee in r:
-                    os.write(relay, os.read(callee, 4096))
-                if relay in r:
-                    try:
-                        os.write(callee, os.read(relay, 4096))
-                    except OSError:
-                        pass
-                if caller in r:
-                    os.read(caller, 4096)
-                if p.master in r:
-                    p.drain(0)
+                pump()
             time.sleep(0.2)
         p.finish()
         return times

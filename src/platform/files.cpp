@@ -218,6 +218,14 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
     out.folderRefused = true;
     return out;
   }
+  // The new file's mode, owner and bytes, flushed to disk: before it gets its name either way.
+  const auto fill = [&r, &step](int fd) {
+    const bool ok = step(::fchmod(fd, r.mode) == 0, "cannot set the permissions");
+    // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
+    if (ok && r.keepOwner && (*r.keepOwner != ::geteuid() || r.keepGroup != ::getegid()))
+      if (::fchown(fd, *r.keepOwner, r.keepGroup) != 0) { /* not permitted: keep ours */ }
+    return ok && step(WriteContent(fd, r.data), "cannot write") && step(::fsync(fd) == 0, "cannot flush to disk");
+  };
   const auto finish = [&r, &out] {
     if (r.syncFolder && !SyncFolder(r.dirFd)) {
       out.error = EIO;
@@ -235,11 +243,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
   if (r.knownMissing || (::fstatat(r.dirFd, r.base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)) {
     const int unnamed = ::openat(r.dirFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
-      bool ok = step(::fchmod(unnamed, r.mode) == 0, "cannot set the permissions");
-      if (ok && r.keepOwner && (*r.keepOwner != ::geteuid() || r.keepGroup != ::getegid()))
-        if (::fchown(unnamed, *r.keepOwner, r.keepGroup) != 0) { /* not permitted: keep ours */ }
-      ok = ok && step(WriteContent(unnamed, r.data), "cannot write");
-      ok = ok && step(::fsync(unnamed) == 0, "cannot flush to disk");
+      bool ok = fill(unnamed);
       const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
       const bool linked =
           ok && ::linkat(AT_FDCWD, self.c_str(), r.dirFd, r.base.c_str(), AT_SYMLINK_FOLLOW) == 0;
@@ -261,12 +265,7 @@ ReplaceOutcome ReplaceInFolder(const ReplaceRequest& r) {
   }
   // Held until the rename: a later start only removes temporary files nobody holds.
   ::flock(fd, LOCK_EX | LOCK_NB);
-  bool ok = step(::fchmod(fd, r.mode) == 0, "cannot set the permissions");
-  // Ownership is kept where we may (root editing a user's file); otherwise it becomes ours.
-  if (ok && r.keepOwner && (*r.keepOwner != ::geteuid() || r.keepGroup != ::getegid()))
-    if (::fchown(fd, *r.keepOwner, r.keepGroup) != 0) { /* not permitted: keep ours */ }
-  ok = ok && step(WriteContent(fd, r.data), "cannot write");
-  ok = ok && step(::fsync(fd) == 0, "cannot flush to disk");
+  bool ok = fill(fd);
   ok = ok && step(::fstat(fd, &out.written) == 0, "cannot look at what was written");
   const bool closed = CloseChecked(fd);
   ok = ok && step(closed, "cannot write");
